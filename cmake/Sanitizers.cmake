@@ -1,0 +1,8 @@
+if(KORVO_SANITIZE)
+  string(REPLACE "," ";" _korvo_sanitizers "${KORVO_SANITIZE}")
+  foreach(_s IN LISTS _korvo_sanitizers)
+    add_compile_options(-fsanitize=${_s})
+    add_link_options(-fsanitize=${_s})
+  endforeach()
+  add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=all)
+endif()

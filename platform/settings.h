@@ -1,0 +1,88 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvo::platform {
+
+// One configurable value: its key in the settings file, its default, and
+// whether it is a secret (secrets are never written to the log or any output).
+struct SettingDefinition {
+  std::string_view key;
+  std::string_view defaultValue;
+  bool secret;
+  std::string_view meaning;
+};
+
+// The keys of every setting the service reads. The table of defaults lives in
+// settings.cpp; docs/settings.md documents each one.
+namespace setting {
+inline constexpr std::string_view kRemoteUser = "remote.user";
+inline constexpr std::string_view kRemotePassword = "remote.password";
+inline constexpr std::string_view kErpAdminPassword = "erp.admin_password";
+inline constexpr std::string_view kErpAlternativeAdminPassword = "erp.alternative_admin_password";
+inline constexpr std::string_view kWebServiceToken = "webservice.token";
+inline constexpr std::string_view kWebServiceEndpoint = "webservice.endpoint";
+inline constexpr std::string_view kWebServiceWsdl = "webservice.wsdl";
+inline constexpr std::string_view kWebServiceNamespace = "webservice.namespace";
+inline constexpr std::string_view kMigrationCloudHost = "migration.cloud_host";
+inline constexpr std::string_view kDateSeparator = "regional.date_separator";
+inline constexpr std::string_view kTimeSeparator = "regional.time_separator";
+}  // namespace setting
+
+// Looks up an environment variable; replaceable in tests.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+std::optional<std::string> systemEnvironment(const std::string& name);
+
+// The service's settings: built-in defaults, overridden by a `key = value`
+// settings file beside the executable, overridden in turn by environment
+// variables (DAVUDIZEVURAZIDIZ_ followed by the key in upper case with dots
+// as underscores, e.g. DAVUDIZEVURAZIDIZ_REMOTE_PASSWORD).
+//
+// File syntax: one `key = value` per line; blank lines and lines starting with
+// '#' are ignored; blanks around key and value are dropped; a value in double
+// quotes keeps its blanks. An unknown key or a line without '=' is an error
+// naming the file and line, so a typo never silently falls back to a default.
+//
+// A Settings object is a plain value, safe to read from many threads.
+class Settings {
+ public:
+  // Defaults only.
+  Settings();
+
+  // Defaults, then `file` if it exists, then the environment. Throws
+  // korvo::Error for an unreadable or malformed file.
+  static Settings load(const std::filesystem::path& file,
+                       const EnvironmentLookup& environment = systemEnvironment);
+
+  // The settings file's name beside the executable.
+  static constexpr std::string_view kFileName = "davudizevurazidiz.conf";
+
+  // The value of a known key; throws korvo::Error for an unknown key.
+  const std::string& text(std::string_view key) const;
+  // The value as a decimal integer; throws korvo::Error naming the key (never
+  // the value, which might be a secret) when it is not one.
+  long long integer(std::string_view key) const;
+
+  // Replaces a value; for tests and for values decided at run time.
+  void set(std::string_view key, std::string value);
+
+  // The value fit for output: secrets are masked.
+  std::string printable(std::string_view key) const;
+
+  static std::string environmentName(std::string_view key);
+  static std::span<const SettingDefinition> definitions();
+
+ private:
+  void applyFileText(std::string_view text, const std::string& origin);
+  void applyEnvironment(const EnvironmentLookup& environment);
+
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace korvo::platform

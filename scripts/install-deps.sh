@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs every system package that building, testing and running the service needs.
+# Debian 12 (bookworm); run as root.
+set -euo pipefail
+
+packages=(
+  # tool chain
+  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  # libraries
+  libsqlite3-dev sqlite3
+  firebird-dev libfbclient2
+  libboost1.81-dev
+  nlohmann-json3-dev
+  libsystemd-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  firebird3.0-server firebird3.0-utils
+  wrk nginx-light procps
+)
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${packages[@]}"
