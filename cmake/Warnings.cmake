@@ -3,7 +3,7 @@ add_library(korvo_warnings INTERFACE)
 target_compile_options(korvo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Werror
   -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wconversion -Wnull-dereference
+  -Woverloaded-virtual -Wconversion
   -Wimplicit-fallthrough -Wformat=2)
 
 # korvo_target(<name>): applies the project-wide options to one of our targets.

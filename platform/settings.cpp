@@ -37,6 +37,8 @@ constexpr std::array kDefinitions{
                       "date separator of log lines and of the korvo answer"},
     SettingDefinition{setting::kTimeSeparator, ":", false,
                       "time separator of log lines and of the korvo answer"},
+    SettingDefinition{setting::kDatabaseBusyTimeout, "5000", false,
+                      "milliseconds a configuration-database statement waits for another program's lock"},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

@@ -33,6 +33,7 @@ inline constexpr std::string_view kWebServiceNamespace = "webservice.namespace";
 inline constexpr std::string_view kMigrationCloudHost = "migration.cloud_host";
 inline constexpr std::string_view kDateSeparator = "regional.date_separator";
 inline constexpr std::string_view kTimeSeparator = "regional.time_separator";
+inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_ms";
 }  // namespace setting
 
 // Looks up an environment variable; replaceable in tests.

@@ -1,0 +1,9 @@
+#include "core/controller_versao_sistema.h"
+
+#include "core/dao_versao_sistema.h"
+
+namespace korvo::core {
+
+void TControllerVersaoSistema::AtualizarBancoDados() { TDAOVersao::atualizarBancoDados(); }
+
+}  // namespace korvo::core

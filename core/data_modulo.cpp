@@ -1,0 +1,97 @@
+#include "core/data_modulo.h"
+
+#include <iostream>
+
+#include "platform/error.h"
+
+namespace korvo::core {
+namespace {
+
+// The one process-wide data module. Created by the service start before any
+// other thread exists and released after the remote-method server stopped,
+// so the holder itself needs no lock of its own beyond creation.
+std::mutex& holderLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::unique_ptr<TFrmDM>& holder() {
+  static std::unique_ptr<TFrmDM> instance;
+  return instance;
+}
+
+}  // namespace
+
+void noticeToStandardError(const std::string& message) { std::cerr << message << std::endl; }
+
+TFrmDM::TFrmDM(const platform::Settings& settings, NoticeSink notices)
+    : settings_(settings), notices_(std::move(notices)) {}
+
+TFrmDM::~TFrmDM() = default;
+
+TFrmDM& TFrmDM::criar(const platform::Settings& settings, NoticeSink notices) {
+  std::lock_guard guard(holderLock());
+  holder() = std::make_unique<TFrmDM>(settings, std::move(notices));
+  return *holder();
+}
+
+TFrmDM& TFrmDM::instancia() {
+  std::lock_guard guard(holderLock());
+  if (!holder()) throw Error("O módulo de dados não foi criado");
+  return *holder();
+}
+
+bool TFrmDM::existe() {
+  std::lock_guard guard(holderLock());
+  return holder() != nullptr;
+}
+
+void TFrmDM::liberar() {
+  std::unique_ptr<TFrmDM> released;
+  {
+    std::lock_guard guard(holderLock());
+    released = std::move(holder());
+  }
+}
+
+void TFrmDM::abrir(const std::filesystem::path& database) {
+  auto guard = bloquear();
+  fechar();
+  try {
+    platform::SqliteDatabase::Options options;
+    options.busyTimeoutMilliseconds = static_cast<int>(settings_.integer(platform::setting::kDatabaseBusyTimeout));
+    connection_ = std::make_unique<platform::SqliteDatabase>(database, options);
+  } catch (const platform::SqliteError& error) {
+    throw platform::SqliteError(error.code(), database.string() + ": " + error.what());
+  }
+  qryVersao_.emplace(*connection_);
+  qryDAO_.emplace(*connection_);
+}
+
+void TFrmDM::abrirAoLado(const std::filesystem::path& directory) {
+  abrir(directory / kDatabaseFileName);
+}
+
+void TFrmDM::fechar() {
+  auto guard = bloquear();
+  qryVersao_.reset();
+  qryDAO_.reset();
+  connection_.reset();
+}
+
+platform::SqliteDatabase& TFrmDM::SQLiteConnection() {
+  if (!connection_) throw Error("A conexão com o banco de dados de configuração está fechada");
+  return *connection_;
+}
+
+platform::SqliteQuery& TFrmDM::QryVersao() {
+  if (!qryVersao_) throw Error("A conexão com o banco de dados de configuração está fechada");
+  return *qryVersao_;
+}
+
+platform::SqliteQuery& TFrmDM::QryDAO() {
+  if (!qryDAO_) throw Error("A conexão com o banco de dados de configuração está fechada");
+  return *qryDAO_;
+}
+
+}  // namespace korvo::core

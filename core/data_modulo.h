@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/settings.h"
+#include "platform/sqlite.h"
+#include "platform/sqlite_query.h"
+
+namespace korvo::core {
+
+// Receives a notice that needs no answer (the message of a failed migration
+// statement). The default writes it to standard error, where the service
+// manager's journal keeps it.
+using NoticeSink = std::function<void(const std::string& message)>;
+void noticeToStandardError(const std::string& message);
+
+// The shared data module: the connection to the local configuration database
+// "raviduda.sqlite" and the shared queries the migrations (QryVersao) and the
+// data-access classes (QryDAO) run on.
+//
+// One instance exists per service run, created by criar() and released by
+// liberar(); data-access classes reach it through instancia(). A shared
+// query serves one operation at a time, so every operation holds bloquear()
+// from setting the SQL text until the query is closed or the transaction
+// finished; the whole migration run holds it too. The lock is recursive so
+// that an operation may call another operation of the store while holding it.
+class TFrmDM {
+ public:
+  static constexpr std::string_view kDatabaseFileName = "raviduda.sqlite";
+
+  TFrmDM(const platform::Settings& settings, NoticeSink notices);
+  ~TFrmDM();
+  TFrmDM(const TFrmDM&) = delete;
+  TFrmDM& operator=(const TFrmDM&) = delete;
+
+  // Process-wide instance.
+  static TFrmDM& criar(const platform::Settings& settings, NoticeSink notices = noticeToStandardError);
+  static TFrmDM& instancia();  // throws korvo::Error when none was created
+  static bool existe();
+  static void liberar();
+
+  // Opens `database`, creating the file when it does not exist. A file that
+  // is not an SQLite database is refused and left untouched. Throws
+  // korvo::Error with SQLite's message, prefixed with the path.
+  void abrir(const std::filesystem::path& database);
+  // Opens kDatabaseFileName in `directory` (the executable's directory).
+  void abrirAoLado(const std::filesystem::path& directory);
+  void fechar();
+  bool conectado() const { return connection_ != nullptr; }
+
+  std::unique_lock<std::recursive_mutex> bloquear() { return std::unique_lock(lock_); }
+
+  platform::SqliteDatabase& SQLiteConnection();
+  platform::SqliteQuery& QryVersao();
+  platform::SqliteQuery& QryDAO();
+
+  const platform::Settings& settings() const { return settings_; }
+  void notificar(const std::string& message) const { notices_(message); }
+
+ private:
+  platform::Settings settings_;
+  NoticeSink notices_;
+  std::recursive_mutex lock_;
+  std::unique_ptr<platform::SqliteDatabase> connection_;
+  std::optional<platform::SqliteQuery> qryVersao_;
+  std::optional<platform::SqliteQuery> qryDAO_;
+};
+
+}  // namespace korvo::core

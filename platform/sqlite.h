@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvo::platform {
+
+// An error reported by SQLite, carrying SQLite's own message text.
+class SqliteError : public Error {
+ public:
+  SqliteError(int code, const std::string& message) : Error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// One connection to an SQLite database file. Texts travel as bytes in both
+// directions: nothing is validated or re-encoded, so a row that holds bytes
+// which are not UTF-8 reads back exactly as stored.
+//
+// A connection is used by one thread at a time; callers that share it hold
+// their own lock.
+class SqliteDatabase {
+ public:
+  struct Options {
+    // How long a statement waits for another process's lock before failing
+    // with "database is locked"; never forever.
+    int busyTimeoutMilliseconds = 5000;
+    bool writeAheadLog = true;
+  };
+
+  // Opens the file, creating it when it does not exist. A file that is not
+  // an SQLite database is refused here ("file is not a database") and left
+  // untouched. A read-only file opens read-only; writes then fail.
+  SqliteDatabase(const std::filesystem::path& path, const Options& options);
+  ~SqliteDatabase();
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  // Runs one or more statements that return no rows.
+  void execute(std::string_view sql);
+
+  // True while an explicit transaction is open.
+  bool inTransaction() const;
+
+  const std::filesystem::path& path() const { return path_; }
+  sqlite3* handle() const { return handle_.get(); }
+
+  // Throws SqliteError with the connection's current message.
+  [[noreturn]] void fail(int code) const;
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const;
+  };
+  std::filesystem::path path_;
+  std::unique_ptr<sqlite3, Closer> handle_;
+};
+
+// One prepared statement. Parameters are bound by name (":NAME", with the
+// colon); columns are read by name, without regard to case.
+class SqliteStatement {
+ public:
+  SqliteStatement(SqliteDatabase& database, std::string_view sql);
+  ~SqliteStatement();
+  SqliteStatement(SqliteStatement&& other) noexcept;
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(SqliteStatement&&) = delete;
+
+  void bind(std::string_view name, std::string_view text);
+  void bind(std::string_view name, std::int64_t value);
+  void bindNull(std::string_view name);
+
+  // Advances to the next row; false when there is none (or for a change).
+  bool step();
+  void reset();
+
+  int columnCount() const;
+  std::string columnName(int index) const;
+  bool isNull(int index) const;
+  std::string text(int index) const;
+  std::int64_t integer(int index) const;
+
+ private:
+  int parameterIndex(std::string_view name) const;
+  SqliteDatabase* database_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// An explicit transaction that rolls back in its destructor unless committed.
+class SqliteTransaction {
+ public:
+  explicit SqliteTransaction(SqliteDatabase& database);
+  ~SqliteTransaction();
+  SqliteTransaction(const SqliteTransaction&) = delete;
+  SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
+  void commit();
+
+ private:
+  SqliteDatabase& database_;
+  bool open_ = true;
+};
+
+}  // namespace korvo::platform

@@ -1,0 +1,83 @@
+#include "core/data_modulo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/error.h"
+#include "tests/core/data_modulo_fixture.h"
+
+namespace korvo::core {
+namespace {
+
+std::string conteudo(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+TEST(DataModuloInstancia, IsAnErrorBeforeCreationAndAfterRelease) {
+  EXPECT_FALSE(TFrmDM::existe());
+  EXPECT_THROW(TFrmDM::instancia(), Error);
+  TFrmDM::criar(platform::Settings{});
+  EXPECT_TRUE(TFrmDM::existe());
+  TFrmDM::liberar();
+  EXPECT_THROW(TFrmDM::instancia(), Error);
+}
+
+TEST_F(DataModuloTest, OpensBesideTheGivenDirectoryInWriteAheadMode) {
+  dm().abrirAoLado(dir_.path());
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "raviduda.sqlite"));
+  EXPECT_EQ(coluna("PRAGMA journal_mode;"), std::vector<std::string>{"wal"});
+}
+
+TEST_F(DataModuloTest, RefusesACorruptFileAndLeavesItUntouched) {
+  dm().fechar();
+  const auto lixo = dir_.path() / "corrompido.sqlite";
+  const std::string bytes(4096, '\x5a');
+  std::ofstream(lixo, std::ios::binary) << bytes;
+  try {
+    dm().abrir(lixo);
+    ADD_FAILURE() << "a corrupt file was opened";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("file is not a database"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(lixo.string()), std::string::npos);
+  }
+  EXPECT_EQ(conteudo(lixo), bytes);
+  EXPECT_FALSE(dm().conectado());
+}
+
+TEST_F(DataModuloTest, AMissingDirectoryIsAClearError) {
+  EXPECT_THROW(dm().abrir(dir_.path() / "nao-existe" / "raviduda.sqlite"), Error);
+  EXPECT_THROW(dm().QryDAO(), Error);
+}
+
+TEST_F(DataModuloTest, TextsTravelAsBytesAndEmptyResultsReadAsBlankAndZero) {
+  auto guard = dm().bloquear();
+  auto& query = dm().QryDAO();
+  query.setSql("CREATE TABLE T (NOME TEXT, NUMERO INTEGER)");
+  query.execute();
+  const std::string invalido = "M\xC1QUINA\xFF\xFE\x80";  // Latin-1 and stray bytes, not UTF-8
+  query.setSql("INSERT INTO T (NOME, NUMERO) VALUES (:NOME, :NUMERO)");
+  query.param(":NOME", invalido);
+  query.param("NUMERO", std::int64_t{7});
+  query.execute();
+
+  query.setSql("SELECT NOME, NUMERO, NULL AS VAZIO FROM T");
+  query.open();
+  ASSERT_EQ(query.recordCount(), 1u);
+  EXPECT_EQ(query.text("nome"), invalido);
+  EXPECT_EQ(query.integer("NUMERO"), 7);
+  EXPECT_EQ(query.text("VAZIO"), "");
+  EXPECT_EQ(query.integer("VAZIO"), 0);
+  EXPECT_THROW(query.text("NAO_EXISTE"), Error);
+
+  query.setSql("SELECT NOME, NUMERO FROM T WHERE 0");
+  query.open();
+  EXPECT_TRUE(query.eof());
+  EXPECT_EQ(query.text("NOME"), "");
+  EXPECT_EQ(query.integer("NUMERO"), 0);
+}
+
+}  // namespace
+}  // namespace korvo::core

@@ -1,0 +1,56 @@
+#include "core/enum_sistema.h"
+
+#include <gtest/gtest.h>
+
+namespace korvo::core {
+namespace {
+
+TEST(Catalogo, EveryCodeHasItsDisplayNameAndLogFile) {
+  struct Case {
+    TEnumSistema sistema;
+    const char* descricao;
+    const char* log;
+  };
+  const Case cases[] = {
+      {TEnumSistema::Vizarara, "RAVIDUDA", "LogRaviduda.log"},
+      {TEnumSistema::KorvoConfigurador, "KORVO CONFIGURADOR", "LogKorvoConfigurador.log"},
+      {TEnumSistema::BackupService, "BACKUP SERVICE", "LogBackupService.log"},
+      {TEnumSistema::BusinessService, "BUSINESS SERVICE", "LogBusinessService.log"},
+      {TEnumSistema::EcommerceService, "ECOMMERCE SERVICE", "LogEcommerceService.log"},
+      {TEnumSistema::RepresentanteService, "REPRESENTANTE SERVICE", "LogRepresentanteService.log"},
+      {TEnumSistema::RivudiziRururer, "RAVIDUDA SERVICE", "LogRivudiziRururer.log"},
+      {TEnumSistema::KorvoRepresentante, "KORVO REPRESENTANTE", "LogKorvoRepresentante.log"},
+      {TEnumSistema::ChequeReceberService, "CHEQUERECEBER SERVICE", "LogChequeReceberService.log"},
+      {TEnumSistema::DavudizevuRazidiz, "INTEGRADOR SERVICE", "LogDavudizevuRazidiz.log"},
+      {static_cast<TEnumSistema>(10), "EXCEPTION", "LogException.log"},
+      {static_cast<TEnumSistema>(-1), "EXCEPTION", "LogException.log"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(descricaoSistema(c.sistema), c.descricao);
+    EXPECT_EQ(arquivoLogSistema(c.sistema), c.log);
+  }
+}
+
+TEST(Catalogo, SistemaPorDescricaoIgnoresAsciiCaseOnly) {
+  struct Case {
+    const char* descricao;
+    TEnumSistema esperado;
+  };
+  const Case cases[] = {
+      {"integrador service", TEnumSistema::DavudizevuRazidiz},
+      {"Korvo Representante", TEnumSistema::KorvoRepresentante},
+      {"RAVIDUDA SERVICE", TEnumSistema::RivudiziRururer},
+      {" INTEGRADOR SERVICE", kSistemaDesconhecido},
+      {"INTEGRADOR SERVICE ", kSistemaDesconhecido},
+      {"INTEGRADOR_SERVICE", kSistemaDesconhecido},
+      {"", kSistemaDesconhecido},
+      {"EXCEPTION", kSistemaDesconhecido},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sistemaPorDescricao(c.descricao), c.esperado) << '"' << c.descricao << '"';
+  }
+  EXPECT_EQ(arquivoLogSistema(sistemaPorDescricao("nenhum")), "LogException.log");
+}
+
+}  // namespace
+}  // namespace korvo::core

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/enum_sistema.h"
+#include "platform/date_time.h"
+
+namespace korvo::util {
+
+// How a log line's timestamp is written: the machine's regional separators.
+struct FormatoLog {
+  std::string separadorData = "/";
+  std::string separadorHora = ":";
+};
+
+// The text log of one system of the family, in a file beside its executable.
+//
+// The file always holds exactly the lines written since the writer was made
+// (or since the last size reset), each followed by CR LF:
+//   "dd/mm/yyyy hh:mm:ss -> message"
+// with the message cut to its first 254 bytes. The first line of a writer
+// replaces whatever an earlier run left; once the file on disk has grown past
+// 1,024,000 bytes the next line starts it afresh.
+//
+// While the file on disk is still what this writer last wrote, a line is
+// appended; otherwise (after a failed write, or when someone else changed the
+// file) the whole line list is written again. Either way, after each call the
+// file equals the line list.
+//
+// Registra never raises and may be called from any thread; one lock orders
+// the calls, so lines are never interleaved, lost or reordered.
+class TLogKorvo {
+ public:
+  static constexpr std::uintmax_t kTamanhoMaximo = 1'024'000;
+  static constexpr std::size_t kTamanhoMensagem = 254;
+
+  using Formato = FormatoLog;
+  using Relogio = std::function<DateTime()>;
+
+  // `diretorio` ends with a path separator; nothing is read or written yet.
+  TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato = {},
+            Relogio relogio = DateTime::now);
+
+  void Registra(std::string_view valor) noexcept;
+
+  std::filesystem::path arquivo() const;
+
+  // The timestamp text of a line, in the writer's format.
+  static std::string carimbo(const DateTime& momento, const Formato& formato);
+  // The first 254 bytes of `valor`, never ending inside a UTF-8 sequence.
+  static std::string_view cortarMensagem(std::string_view valor);
+
+ private:
+  // What the file on disk looked like right after our last successful write.
+  struct Estado {
+    bool sincronizado = false;
+    std::uintmax_t tamanho = 0;
+    std::uint64_t dispositivo = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modificadoNs = 0;
+  };
+
+  void registrar(std::string_view valor);
+  bool arquivoAindaNosso() const;
+  void gravarTudo();
+  void acrescentar(std::string_view linha);
+  void lembrarArquivo();
+
+  const std::string diretorio_;
+  const std::string nomeArquivo_;
+  const Formato formato_;
+  const Relogio relogio_;
+
+  std::mutex lock_;
+  std::string linhas_;  // the line list, each line with its CR LF
+  Estado estado_;
+};
+
+}  // namespace korvo::util
