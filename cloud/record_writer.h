@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "cloud/json_writer.h"
+#include "cloud/record_layout.h"
+
+namespace korvo::cloud {
+
+// Writes a record as one JSON object: its fields in table order, each by its
+// kind; arrays as [...], lists in the list object form
+// {"listHelper":[n],"items":[...]} with no spare null slots after the entries.
+void writeRecord(JsonWriter& writer, const RecordLayout& layout, const void* record);
+
+template <class Record>
+std::string recordToJson(const RecordLayout& layout, const Record& record) {
+  std::string out;
+  out.reserve(256);
+  JsonWriter writer(out);
+  writeRecord(writer, layout, &record);
+  return out;
+}
+
+}  // namespace korvo::cloud
