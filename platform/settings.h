@@ -26,6 +26,7 @@ inline constexpr std::string_view kRemoteUser = "remote.user";
 inline constexpr std::string_view kRemotePassword = "remote.password";
 inline constexpr std::string_view kErpAdminPassword = "erp.admin_password";
 inline constexpr std::string_view kErpAlternativeAdminPassword = "erp.alternative_admin_password";
+inline constexpr std::string_view kErpCodePage = "erp.code_page";
 inline constexpr std::string_view kWebServiceToken = "webservice.token";
 inline constexpr std::string_view kWebServiceEndpoint = "webservice.endpoint";
 inline constexpr std::string_view kWebServiceWsdl = "webservice.wsdl";
@@ -33,6 +34,19 @@ inline constexpr std::string_view kWebServiceNamespace = "webservice.namespace";
 inline constexpr std::string_view kMigrationCloudHost = "migration.cloud_host";
 inline constexpr std::string_view kDateSeparator = "regional.date_separator";
 inline constexpr std::string_view kTimeSeparator = "regional.time_separator";
+// Remote-method server (platform/datasnap).
+inline constexpr std::string_view kRemoteTcpPort = "remote.tcp_port";
+inline constexpr std::string_view kRemoteListenAddress = "remote.listen_address";
+inline constexpr std::string_view kRemoteSessionTimeoutMs = "remote.session_timeout_ms";
+inline constexpr std::string_view kRemoteWebRoot = "remote.web_root";
+inline constexpr std::string_view kRemoteMaxHeaderBytes = "remote.max_header_bytes";
+inline constexpr std::string_view kRemoteMaxBodyBytes = "remote.max_body_bytes";
+inline constexpr std::string_view kRemoteReadTimeoutMs = "remote.read_timeout_ms";
+inline constexpr std::string_view kRemoteIdleTimeoutMs = "remote.idle_timeout_ms";
+inline constexpr std::string_view kRemoteMaxConnections = "remote.max_connections";
+inline constexpr std::string_view kRemoteMaxSessions = "remote.max_sessions";
+inline constexpr std::string_view kRemoteStopWaitMs = "remote.stop_wait_ms";
+inline constexpr std::string_view kRemoteCallThreads = "remote.call_threads";
 inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_ms";
 }  // namespace setting
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <memory>
+#include <optional>
+
+#include "platform/datasnap/connection_set.h"
+#include "platform/datasnap/rest_service.h"
+#include "platform/datasnap/transport_limits.h"
+
+namespace korvo::platform::datasnap {
+
+// One HTTP connection: reads requests one at a time under the limits, hands
+// each to the call pool (a method may block on its database), and writes the
+// answer back on the connection's strand. Keeps the connection alive between
+// requests until the idle time-out.
+class HttpConnection final : public TrackedConnection, public std::enable_shared_from_this<HttpConnection> {
+ public:
+  HttpConnection(boost::asio::ip::tcp::socket socket, const RestService& service, boost::asio::thread_pool& calls,
+                 const TransportLimits& limits, ConnectionSet& set);
+  ~HttpConnection() override;
+
+  void start();
+  void close() override;
+
+ private:
+  void awaitRequest();
+  void readRequest();
+  void onRead(boost::beast::error_code ec);
+  void answer(HttpResponse response);
+  void refuse(boost::beast::http::status status, std::string_view message);
+  void shutdown();
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  std::shared_ptr<HttpResponse> response_;
+  const RestService& service_;
+  boost::asio::thread_pool& calls_;
+  const TransportLimits& limits_;
+  ConnectionSet& set_;
+  std::atomic<bool> closing_{false};
+};
+
+}  // namespace korvo::platform::datasnap

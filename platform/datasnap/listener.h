@@ -1,0 +1,43 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korvo::platform::datasnap {
+
+// Accepts connections on one port and hands each socket, bound to a strand
+// of its own, to `onAccept`. Binding happens in the constructor so that a
+// taken port fails start() at once with the system's message.
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  using AcceptHandler = std::function<void(boost::asio::ip::tcp::socket)>;
+
+  // Throws korvo::Error naming `what` and the port, with the OS message.
+  Listener(boost::asio::io_context& io, const std::string& address, std::uint16_t port, std::string what,
+           AcceptHandler onAccept);
+
+  std::uint16_t port() const { return port_; }
+
+  void start();
+  // Stops accepting; while the io threads run, returns once the acceptor is
+  // closed. Never call it from an io thread.
+  void close();
+
+ private:
+  void accept();
+
+  boost::asio::io_context& io_;
+  boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer retry_;
+  std::uint16_t port_ = 0;
+  AcceptHandler onAccept_;
+};
+
+}  // namespace korvo::platform::datasnap

@@ -1,0 +1,147 @@
+#include "platform/datasnap/server.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/datasnap/admin_class.h"
+#include "platform/datasnap/http_connection.h"
+#include "platform/datasnap/proxy_generator.h"
+#include "platform/error.h"
+
+namespace korvo::platform::datasnap {
+namespace asio = boost::asio;
+namespace {
+
+std::size_t positive(const Settings& settings, std::string_view key) {
+  const auto value = settings.integer(key);
+  if (value <= 0) throw Error("Setting " + std::string(key) + " must be a positive number");
+  return static_cast<std::size_t>(value);
+}
+
+std::chrono::milliseconds milliseconds(const Settings& settings, std::string_view key) {
+  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(positive(settings, key)));
+}
+
+std::uint16_t portSetting(const Settings& settings, std::string_view key) {
+  const auto value = settings.integer(key);
+  if (value < 0 || value > 65535) throw Error("Setting " + std::string(key) + " must be a port number");
+  return static_cast<std::uint16_t>(value);
+}
+
+TransportLimits limitsFrom(const Settings& settings) {
+  TransportLimits limits;
+  limits.maxHeaderBytes = positive(settings, setting::kRemoteMaxHeaderBytes);
+  limits.maxBodyBytes = positive(settings, setting::kRemoteMaxBodyBytes);
+  limits.maxConnections = positive(settings, setting::kRemoteMaxConnections);
+  limits.readTimeout = milliseconds(settings, setting::kRemoteReadTimeoutMs);
+  limits.idleTimeout = milliseconds(settings, setting::kRemoteIdleTimeoutMs);
+  limits.tcpIdleTimeout = milliseconds(settings, setting::kRemoteSessionTimeoutMs);
+  return limits;
+}
+
+std::filesystem::path webRootFrom(const Settings& settings) {
+  const auto& configured = settings.text(setting::kRemoteWebRoot);
+  return configured.empty() ? std::filesystem::current_path() : std::filesystem::path(configured);
+}
+
+// Network threads only move bytes; the call pool runs the methods.
+std::size_t networkThreadCount() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+}  // namespace
+
+Server::Server(const Settings& settings, std::vector<ServerClass> classes)
+    : limits_(limitsFrom(settings)),
+      listenAddress_(settings.text(setting::kRemoteListenAddress)),
+      stopWait_(milliseconds(settings, setting::kRemoteStopWaitMs)),
+      networkThreads_(networkThreadCount()),
+      tcpPort_(portSetting(settings, setting::kRemoteTcpPort)),
+      authentication_(settings.text(setting::kRemoteUser), settings.text(setting::kRemotePassword)),
+      sessions_(milliseconds(settings, setting::kRemoteSessionTimeoutMs),
+                positive(settings, setting::kRemoteMaxSessions)),
+      httpConnections_(limits_.maxConnections),
+      tcpConnections_(limits_.maxConnections),
+      calls_(positive(settings, setting::kRemoteCallThreads)) {
+  registry_.add(makeAdminClass(metadata_));
+  for (auto& serverClass : classes) registry_.add(std::move(serverClass));
+  files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_), limits_.maxBodyBytes * 4);
+  rest_.emplace(registry_, authentication_, sessions_, *files_);
+  tcpServices_.emplace(TcpServices{registry_, authentication_, calls_, limits_, tcpConnections_});
+}
+
+Server::~Server() {
+  stop();
+  calls_.join();
+}
+
+void Server::setHttpPort(std::uint16_t port) { httpPort_ = port; }
+
+void Server::setHostName(std::string hostName) { hostName_ = std::move(hostName); }
+
+void Server::start() {
+  if (running_) return;
+  // Both ports are bound before anything runs: if the second is taken, the
+  // first listener is released again and start() fails as a whole.
+  auto tcp = std::make_shared<Listener>(io_, listenAddress_, tcpPort_, "TCP",
+                                        [this](asio::ip::tcp::socket s) { acceptTcp(std::move(s)); });
+  auto http = std::make_shared<Listener>(io_, listenAddress_, httpPort_, "HTTP",
+                                         [this](asio::ip::tcp::socket s) { acceptHttp(std::move(s)); });
+  tcpPort_ = tcp->port();
+  httpPort_ = http->port();
+  tcpListener_ = std::move(tcp);
+  httpListener_ = std::move(http);
+
+  io_.restart();
+  tcpListener_->start();
+  httpListener_->start();
+  sweepTimer_.emplace(io_);
+  scheduleSweep();
+  threads_.reserve(networkThreads_);
+  for (std::size_t i = 0; i < networkThreads_; ++i) threads_.emplace_back([this] { io_.run(); });
+  running_ = true;
+}
+
+void Server::stop() {
+  if (!running_) return;
+  tcpListener_->close();
+  httpListener_->close();
+  httpConnections_.closeAll();
+  tcpConnections_.closeAll();
+  // Calls in progress keep their connection alive; wait for them, bounded.
+  const auto deadline = std::chrono::steady_clock::now() + stopWait_;
+  httpConnections_.waitUntilEmpty(deadline);
+  tcpConnections_.waitUntilEmpty(deadline);
+
+  io_.stop();
+  for (auto& thread : threads_) thread.join();
+  threads_.clear();
+  sweepTimer_.reset();
+  tcpListener_.reset();
+  httpListener_.reset();
+  sessions_.clear();
+  running_ = false;
+}
+
+void Server::acceptHttp(asio::ip::tcp::socket socket) {
+  auto connection = std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, httpConnections_);
+  if (httpConnections_.tryAdd(connection)) connection->start();
+}
+
+void Server::acceptTcp(asio::ip::tcp::socket socket) {
+  auto connection = std::make_shared<TcpConnection>(std::move(socket), *tcpServices_);
+  if (tcpConnections_.tryAdd(connection)) connection->start();
+}
+
+// Expired sessions are released even when nobody asks for them again.
+void Server::scheduleSweep() {
+  const auto period = std::min<std::chrono::milliseconds>(sessions_.timeout(), std::chrono::seconds(30));
+  sweepTimer_->expires_after(period);
+  sweepTimer_->async_wait([this](boost::system::error_code ec) {
+    if (ec) return;
+    asio::post(calls_, [this] { sessions_.sweep(); });
+    scheduleSweep();
+  });
+}
+
+}  // namespace korvo::platform::datasnap

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/datasnap/authentication_manager.h"
+#include "platform/datasnap/class_registry.h"
+#include "platform/datasnap/connection_set.h"
+#include "platform/datasnap/file_dispatcher.h"
+#include "platform/datasnap/listener.h"
+#include "platform/datasnap/metadata_provider.h"
+#include "platform/datasnap/rest_service.h"
+#include "platform/datasnap/session_manager.h"
+#include "platform/datasnap/tcp_connection.h"
+#include "platform/datasnap/transport_limits.h"
+#include "platform/settings.h"
+
+namespace korvo::platform::datasnap {
+
+// The remote-method server: the published classes (plus DSAdmin), the
+// authentication manager, the HTTP service with its sessions and file
+// dispatcher, and the TCP transport, on one pool of network threads and one
+// pool of call threads.
+//
+// start() binds the TCP port setting and the HTTP port (throws korvo::Error
+// with the system's message when either is taken; nothing stays open then).
+// stop() closes both listeners and every connection, waits a bounded time for
+// calls in progress, and ends the HTTP sessions; a later start() binds the
+// same ports again at once (a port given as 0 is bound to the port the
+// system chose the first time). Control operations are for one thread (the
+// service's); running() and the port queries may be asked from any thread.
+class Server {
+ public:
+  Server(const Settings& settings, std::vector<ServerClass> classes);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  void setHttpPort(std::uint16_t port);
+  void setHostName(std::string hostName);
+  const std::string& hostName() const { return hostName_; }
+
+  void start();
+  void stop();
+  bool running() const { return running_; }
+
+  // The bound ports while running; otherwise the ports the next start binds.
+  std::uint16_t tcpPort() const { return tcpPort_; }
+  std::uint16_t httpPort() const { return httpPort_; }
+
+  std::size_t httpSessionCount() const { return sessions_.size(); }
+  std::size_t connectionCount() const { return httpConnections_.size() + tcpConnections_.size(); }
+
+  static constexpr std::uint16_t kDefaultHttpPort = 8080;
+
+ private:
+  void acceptHttp(boost::asio::ip::tcp::socket socket);
+  void acceptTcp(boost::asio::ip::tcp::socket socket);
+  void scheduleSweep();
+
+  TransportLimits limits_;
+  std::string listenAddress_;
+  std::chrono::milliseconds stopWait_;
+  std::size_t networkThreads_;
+  std::string hostName_;
+  std::atomic<std::uint16_t> tcpPort_;
+  std::atomic<std::uint16_t> httpPort_{kDefaultHttpPort};
+  std::atomic<bool> running_{false};
+
+  ClassRegistry registry_;
+  MetadataProvider metadata_{registry_};
+  AuthenticationManager authentication_;
+  SessionManager sessions_;
+  std::optional<FileDispatcher> files_;
+  std::optional<RestService> rest_;
+  ConnectionSet httpConnections_;
+  ConnectionSet tcpConnections_;
+  std::optional<TcpServices> tcpServices_;
+
+  boost::asio::thread_pool calls_;
+  // Declared last so that it goes first: handlers still queued when the
+  // server is destroyed release their connections while the rest lives.
+  boost::asio::io_context io_;
+  std::optional<boost::asio::steady_timer> sweepTimer_;
+  std::shared_ptr<Listener> tcpListener_;
+  std::shared_ptr<Listener> httpListener_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace korvo::platform::datasnap

@@ -1,0 +1,139 @@
+#include "platform/datasnap/tcp_connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include "platform/datasnap/protocol_choices.h"
+#include "platform/error.h"
+
+namespace korvo::platform::datasnap {
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+TcpConnection::TcpConnection(asio::ip::tcp::socket socket, const TcpServices& services)
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), services_(services) {}
+
+TcpConnection::~TcpConnection() { services_.set.remove(this); }
+
+void TcpConnection::start() {
+  asio::post(socket_.get_executor(), [self = shared_from_this()] { self->readLength(); });
+}
+
+void TcpConnection::close() {
+  closing_ = true;
+  asio::post(socket_.get_executor(), [self = shared_from_this()] { self->shutdown(); });
+}
+
+void TcpConnection::shutdown() {
+  error_code ignored;
+  timer_.cancel();
+  socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  socket_.close(ignored);
+}
+
+// The timer closes the socket when it fires; every completed step re-arms it.
+void TcpConnection::armTimer(std::chrono::milliseconds timeout) {
+  timer_.expires_after(timeout);
+  timer_.async_wait([self = shared_from_this()](error_code ec) {
+    if (!ec) self->shutdown();
+  });
+}
+
+// Between messages a connection may idle as long as a session lives; a
+// message that has begun must arrive whole within the read time-out.
+void TcpConnection::readLength() {
+  if (closing_) return shutdown();
+  armTimer(services_.limits.tcpIdleTimeout);
+  asio::async_read(socket_, asio::buffer(length_), [self = shared_from_this()](error_code ec, std::size_t) {
+    if (ec) return self->shutdown();
+    const auto length = tcp_protocol::decodeLength(self->length_);
+    if (length > self->services_.limits.maxBodyBytes) {
+      return self->reply(tcp_protocol::errorReply("Message larger than the server accepts"), true);
+    }
+    self->readPayload(length);
+  });
+}
+
+void TcpConnection::readPayload(std::uint32_t length) {
+  armTimer(services_.limits.readTimeout);
+  payload_.resize(length);
+  asio::async_read(socket_, asio::buffer(payload_), [self = shared_from_this()](error_code ec, std::size_t) {
+    if (ec) return self->shutdown();
+    self->timer_.cancel();
+    self->handle(std::move(self->payload_));
+  });
+}
+
+void TcpConnection::handle(std::string payload) {
+  tcp_protocol::ClientMessage message;
+  try {
+    message = tcp_protocol::parseClientMessage(payload);
+  } catch (const std::exception& e) {
+    return reply(tcp_protocol::errorReply(e.what()), !session_);
+  }
+
+  if (auto* connect = std::get_if<tcp_protocol::ConnectMessage>(&message)) {
+    if (session_) return reply(tcp_protocol::errorReply("Already connected"), false);
+    if (!services_.authentication.authenticate(connect->user, connect->password)) {
+      return reply(tcp_protocol::errorReply(protocol::kAuthenticationFailedMessage), true);
+    }
+    session_ = std::make_shared<Session>(newSessionId());
+    return reply(tcp_protocol::connectedReply(session_->id()), false);
+  }
+  if (!session_) return reply(tcp_protocol::errorReply("Connect before any command"), true);
+
+  if (auto* prepare = std::get_if<tcp_protocol::PrepareMessage>(&message)) {
+    try {
+      auto [className, methodName] = tcp_protocol::splitMethodText(prepare->text);
+      const auto* serverClass = services_.registry.findClass(className);
+      if (serverClass == nullptr) throw Error("Server class " + className + " not found");
+      auto method = ClassRegistry::findMethod(*serverClass, methodName);
+      if (!method) throw Error("Server method " + methodName + " not found");
+      return reply(tcp_protocol::parametersReply(serverClass->methods[*method]), false);
+    } catch (const std::exception& e) {
+      return reply(tcp_protocol::errorReply(e.what()), false);
+    }
+  }
+  execute(std::move(std::get<tcp_protocol::ExecuteMessage>(message)));
+}
+
+void TcpConnection::execute(tcp_protocol::ExecuteMessage message) {
+  asio::post(services_.calls, [self = shared_from_this(), message = std::move(message)] {
+    if (self->closing_) return;
+    std::string answer;
+    try {
+      auto [className, methodName] = tcp_protocol::splitMethodText(message.text);
+      const auto* serverClass = self->services_.registry.findClass(className);
+      if (serverClass == nullptr) throw Error("Server class " + className + " not found");
+      auto method = ClassRegistry::findMethod(*serverClass, methodName);
+      if (!method) throw Error("Server method " + methodName + " not found");
+      const auto& info = serverClass->methods[*method];
+      if (message.parameters.size() != info.parameters.size()) {
+        throw Error(serverClass->name + "." + info.name + " expects " + std::to_string(info.parameters.size()) +
+                    " parameter(s), got " + std::to_string(message.parameters.size()));
+      }
+      answer = tcp_protocol::resultReply(self->session_->call(*serverClass, *method, message.parameters));
+    } catch (const std::exception& e) {
+      answer = tcp_protocol::errorReply(e.what());
+    } catch (...) {
+      answer = tcp_protocol::errorReply("Unknown error");
+    }
+    asio::post(self->socket_.get_executor(),
+               [self, answer = std::move(answer)]() mutable { self->reply(std::move(answer), false); });
+  });
+}
+
+void TcpConnection::reply(std::string payload, bool thenClose) {
+  if (closing_) return shutdown();
+  outgoing_ = tcp_protocol::frame(payload);
+  armTimer(services_.limits.readTimeout);
+  asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this(), thenClose](error_code ec,
+                                                                                           std::size_t) {
+    self->timer_.cancel();
+    if (ec || thenClose) return self->shutdown();
+    self->readLength();
+  });
+}
+
+}  // namespace korvo::platform::datasnap

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/datasnap/authentication_manager.h"
+#include "platform/datasnap/class_registry.h"
+#include "platform/datasnap/connection_set.h"
+#include "platform/datasnap/session.h"
+#include "platform/datasnap/tcp_codec.h"
+#include "platform/datasnap/transport_limits.h"
+
+namespace korvo::platform::datasnap {
+
+// Everything a TCP connection needs from its server; must outlive it.
+struct TcpServices {
+  const ClassRegistry& registry;
+  const AuthenticationManager& authentication;
+  boost::asio::thread_pool& calls;
+  const TransportLimits& limits;
+  ConnectionSet& set;
+};
+
+// One TCP connection: the session lives as long as the connection. The
+// first message must be a connect with accepted credentials; a refused
+// caller gets the error reply and the connection closes. Messages are
+// handled one at a time, so the session's calls run one after another.
+class TcpConnection final : public TrackedConnection, public std::enable_shared_from_this<TcpConnection> {
+ public:
+  TcpConnection(boost::asio::ip::tcp::socket socket, const TcpServices& services);
+  ~TcpConnection() override;
+
+  void start();
+  void close() override;
+
+ private:
+  void readLength();
+  void readPayload(std::uint32_t length);
+  void handle(std::string payload);
+  void execute(tcp_protocol::ExecuteMessage message);
+  void reply(std::string payload, bool thenClose);
+  void armTimer(std::chrono::milliseconds timeout);
+  void shutdown();
+
+  boost::asio::ip::tcp::socket socket_;
+  boost::asio::steady_timer timer_;
+  const TcpServices& services_;
+  std::array<unsigned char, tcp_protocol::kLengthBytes> length_{};
+  std::string payload_;
+  std::string outgoing_;
+  std::shared_ptr<Session> session_;
+  std::atomic<bool> closing_{false};
+};
+
+}  // namespace korvo::platform::datasnap

@@ -1,0 +1,87 @@
+#include "servermethods/integrador_class.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace korvo {
+namespace {
+
+using Arguments = std::span<const std::string>;
+using platform::datasnap::MethodResult;
+
+// One row per remote method, in the published order. Only these rows are
+// reachable from outside.
+struct RemoteMethod {
+  std::string_view name;
+  std::array<std::string_view, 3> parameters;
+  std::size_t parameterCount;
+  bool returnsText;
+  MethodResult (*call)(TIntegrador&, Arguments);
+};
+
+constexpr std::array<RemoteMethod, 9> kMethods{{
+    {"korvo", {}, 0, true, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
+    {"mongo", {}, 0, true, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
+    {"SetReceberUpdateGuid", {"Json"}, 1, false,
+     [](TIntegrador& o, Arguments a) -> MethodResult {
+       o.SetReceberUpdateGuid(a[0]);
+       return std::nullopt;
+     }},
+    {"SetReceberRemoveGuid", {"Json"}, 1, false,
+     [](TIntegrador& o, Arguments a) -> MethodResult {
+       o.SetReceberRemoveGuid(a[0]);
+       return std::nullopt;
+     }},
+    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, 3, true,
+     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCrediarioCliente(a[0], a[1], a[2]); }},
+    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, 3, true,
+     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceira(a[0], a[1], a[2]); }},
+    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, 2, true,
+     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetCadCategoriaFinanceira(a[0], a[1]); }},
+    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, 3, true,
+     [](TIntegrador& o, Arguments a) -> MethodResult {
+       return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]);
+     }},
+    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, 2, true,
+     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
+}};
+
+class IntegradorInstance final : public platform::datasnap::ServerInstance {
+ public:
+  explicit IntegradorInstance(std::unique_ptr<TIntegrador> object) : object_(std::move(object)) {}
+
+  MethodResult invoke(std::size_t method, Arguments arguments) override {
+    const auto& row = kMethods.at(method);
+    if (arguments.size() != row.parameterCount) {
+      throw Error("TIntegrador." + std::string(row.name) + " called with a wrong number of parameters");
+    }
+    return row.call(*object_, arguments);
+  }
+
+ private:
+  std::unique_ptr<TIntegrador> object_;
+};
+
+}  // namespace
+
+platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory) {
+  platform::datasnap::ServerClass serverClass;
+  serverClass.name = "TIntegrador";
+  for (const auto& row : kMethods) {
+    platform::datasnap::MethodInfo info;
+    info.name = row.name;
+    for (std::size_t i = 0; i < row.parameterCount; ++i) info.parameters.emplace_back(row.parameters[i]);
+    info.returnsText = row.returnsText;
+    serverClass.methods.push_back(std::move(info));
+  }
+  serverClass.createInstance = [factory = std::move(factory)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
+    auto object = factory();
+    if (!object) throw Error("The TIntegrador factory made no object");
+    return std::make_unique<IntegradorInstance>(std::move(object));
+  };
+  return serverClass;
+}
+
+}  // namespace korvo
