@@ -1,0 +1,56 @@
+// Lines per second of the log writer with an empty log file and with one of
+// 1,000,000 bytes: the cost of a line must not grow with the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "util/log_korvo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A message of the length a remote method's log lines have.
+const std::string kMensagem = "TIntegrador --> GetCategoriaFinanceiraSaldo --> Inicio --> F 12345678901";
+
+void LinhasPorSegundo(benchmark::State& state) {
+  const auto inicial = static_cast<std::size_t>(state.range(0));
+  auto pattern = (fs::temp_directory_path() / "korvo-log-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const std::string diretorio = pattern + "/";
+  std::optional<korvo::util::TLogKorvo> log;
+  std::size_t escritas = 0;
+
+  // Every 100 lines (about 10 kB) the writer is made anew and filled to the
+  // starting size, so every measured line is added to a file of that size.
+  for (auto _ : state) {
+    if (escritas % 100 == 0) {
+      state.PauseTiming();
+      log.emplace(diretorio, korvo::core::TEnumSistema::DavudizevuRazidiz);
+      const std::string enchimento(250, 'x');
+      std::size_t tamanho = 0;
+      while (tamanho + 277 <= inicial) {
+        log->Registra(enchimento);
+        tamanho += 275;
+      }
+      state.ResumeTiming();
+    }
+    log->Registra(kMensagem);
+    ++escritas;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(escritas));
+  log.reset();
+  fs::remove_all(pattern);
+}
+
+BENCHMARK(LinhasPorSegundo)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
