@@ -86,8 +86,12 @@ DateTime parseIso8601(std::string_view text) {
     }
   }
   if (!cursor.atEnd() || !value.isValid()) throw notIso8601(text);
-  if (offsetMinutes == 0) return value;
-  return DateTime::fromEpochMilliseconds(value.epochMilliseconds() - std::int64_t{offsetMinutes} * 60'000);
+  if (offsetMinutes != 0) {
+    value = DateTime::fromEpochMilliseconds(value.epochMilliseconds() - std::int64_t{offsetMinutes} * 60'000);
+  }
+  // The family's date type spans the years 1 to 9999.
+  if (value.year < 1 || value.year > 9999) throw Error("'" + std::string(text.substr(0, 40)) + "' is out of the range of dates");
+  return value;
 }
 
 }  // namespace korvo::cloud

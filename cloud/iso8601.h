@@ -10,7 +10,8 @@ namespace korvo::cloud {
 // hh[:nn[:ss[.fff]]] in extended or basic form, then an optional zone 'Z',
 // +hh, +hh:nn or +hhnn). A zone offset is applied so that the result is UTC;
 // 'Z' or no zone leaves the value as written. Digits of a fraction beyond the
-// millisecond are dropped. Anything else throws korvo::Error.
+// millisecond are dropped. Anything else, and a result outside the years 1 to
+// 9999, throws korvo::Error.
 DateTime parseIso8601(std::string_view text);
 
 }  // namespace korvo::cloud

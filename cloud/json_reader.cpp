@@ -20,11 +20,9 @@ using Json = nlohmann::json;
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto x = a[i];
-    auto y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (a[i] == b[i]) continue;
+    const auto lower = static_cast<char>(a[i] | 0x20);
+    if (lower < 'a' || lower > 'z' || lower != static_cast<char>(b[i] | 0x20)) return false;
   }
   return true;
 }
@@ -191,8 +189,12 @@ class RecordFiller {
     if (ignoring()) return true;
     auto& frame = top();
     if (frame.type == FrameType::Root || frame.type == FrameType::Record) {
+      // Members mostly come in table order: start looking after the last match.
+      const auto fields = frame.layout->fields;
+      const std::size_t start = frame.field == nullptr ? 0 : static_cast<std::size_t>(frame.field - fields.data()) + 1;
       frame.field = nullptr;
-      for (const auto& candidate : frame.layout->fields) {
+      for (std::size_t n = 0; n < fields.size(); ++n) {
+        const auto& candidate = fields[(start + n) % fields.size()];
         if (equalsIgnoringAsciiCase(name, candidate.name.substr(1))) {
           frame.field = &candidate;
           break;

@@ -201,8 +201,10 @@ void appendMoney(std::string& out, Money value) {
     std::uint64_t divisor = 1;
     for (int i = kSignificantDigits; i < digits; ++i) divisor *= 10;
     auto kept = magnitude / divisor;
-    if (magnitude % divisor >= (divisor + 1) / 2) ++kept;
-    magnitude = kept * divisor;  // at most 10^19, which still fits
+    // Half away from zero, unless that leaves the range of Money: the text must read back.
+    const auto limit = units < 0 ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (magnitude % divisor >= (divisor + 1) / 2 && (kept + 1) * divisor <= limit) ++kept;
+    magnitude = kept * divisor;
   }
 
   if (units < 0 && magnitude != 0) out += '-';
@@ -220,9 +222,9 @@ void appendMoney(std::string& out, Money value) {
 }
 
 void appendDateTime(std::string& out, const DateTime& value) {
-  // Only a real calendar date of years 0 to 9999 fits the form; anything else
+  // Only a real calendar date of years 1 to 9999 fits the form; anything else
   // can only come from a programming error and is written as the zero date.
-  const DateTime& date = value.isValid() && value.year >= 0 && value.year <= 9999 ? value : DateTime{};
+  const DateTime& date = value.isValid() && value.year >= 1 && value.year <= 9999 ? value : DateTime{};
   char text[26];
   auto put = [&text](int at, int number, int width) {
     for (int i = width - 1; i >= 0; --i) {

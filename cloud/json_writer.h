@@ -53,9 +53,12 @@ void appendJsonString(std::string& out, std::string_view utf8);
 
 // Money in general format with at most 15 significant digits, '.' as decimal
 // point, no exponent and no trailing zeros: 1234.5, 100, 0, -0.75, 0.0001.
+// Excess digits round half away from zero, except where that would write an
+// amount beyond Money's range (which could not be read back).
 void appendMoney(std::string& out, Money value);
 
 // yyyy-mm-ddThh:nn:ss.zzzZ, the stored value unchanged (no zone conversion).
+// A value that is no real date of the years 1 to 9999 gives the zero date.
 void appendDateTime(std::string& out, const DateTime& value);
 
 }  // namespace korvo::cloud

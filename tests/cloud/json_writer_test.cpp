@@ -76,8 +76,11 @@ TEST(JsonMoney, KeepsAtMostFifteenSignificantDigits) {
   EXPECT_EQ(moneyUnits(1'234'567'890'123'456), "123456789012.346");
   EXPECT_EQ(moneyUnits(-1'234'567'890'123'456), "-123456789012.346");
   EXPECT_EQ(moneyUnits(1'234'567'890'123'450), "123456789012.345");
-  EXPECT_EQ(moneyUnits(INT64_MAX), "922337203685478");
-  EXPECT_EQ(moneyUnits(INT64_MIN), "-922337203685478");
+  // Rounding up would leave Money's range and the text could not be read back.
+  EXPECT_EQ(moneyUnits(INT64_MAX), "922337203685477");
+  EXPECT_EQ(moneyUnits(INT64_MIN), "-922337203685477");
+  EXPECT_EQ(moneyUnits(9'223'372'036'854'765'000), "922337203685477");
+  EXPECT_EQ(moneyUnits(9'223'372'036'854'745'000), "922337203685475");
 }
 
 TEST(JsonDateTime, IsoFormWithMillisecondsAndZ) {
@@ -87,6 +90,7 @@ TEST(JsonDateTime, IsoFormWithMillisecondsAndZ) {
   // Only a programming error can make an impossible value; it is written as the zero date.
   EXPECT_EQ(dateTime({2023, 2, 29}), R"("1899-12-30T00:00:00.000Z")");
   EXPECT_EQ(dateTime({10000, 1, 1}), R"("1899-12-30T00:00:00.000Z")");
+  EXPECT_EQ(dateTime({0, 1, 1}), R"("1899-12-30T00:00:00.000Z")");
 }
 
 TEST(JsonWriter, PlacesCommasAndNoWhiteSpace) {
