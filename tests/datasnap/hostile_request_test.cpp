@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/asio/write.hpp>
+#include <fstream>
+#include <thread>
+
+#include "tests/datasnap/test_support.h"
+
+namespace korvo::platform::datasnap {
+namespace {
+
+using namespace testing;
+
+// A raw loopback connection whose reads give up after five seconds, so a
+// server that fails to close cannot hang the test.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) : socket_(io_) {
+    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    timeval timeout{5, 0};
+    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  void send(const std::string& bytes) {
+    boost::system::error_code ignored;
+    boost::asio::write(socket_, boost::asio::buffer(bytes), ignored);
+  }
+  // Everything the server sends until it closes; "<timeout>" if it does not.
+  std::string readUntilClosed() {
+    std::string received;
+    char chunk[4096];
+    while (true) {
+      const auto got = ::recv(socket_.native_handle(), chunk, sizeof chunk, 0);
+      if (got == 0) return received;
+      if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? "<timeout>" : received;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+};
+
+Settings tightSettings() {
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteMaxHeaderBytes, "2048");
+  settings.set(setting::kRemoteMaxBodyBytes, "1024");
+  settings.set(setting::kRemoteReadTimeoutMs, "300");
+  settings.set(setting::kRemoteIdleTimeoutMs, "300");
+  return settings;
+}
+
+class HostileRequestTest : public ::testing::Test {
+ protected:
+  std::uint16_t port() const { return running_.server.httpPort(); }
+  RunningServer running_{tightSettings()};
+};
+
+TEST_F(HostileRequestTest, OversizedHeaderIsRefusedWith431) {
+  RawConnection connection(port());
+  connection.send("GET /datasnap/rest/TProbe/Instance/ HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(4096, 'a') +
+                  "\r\n\r\n");
+  EXPECT_EQ(connection.readUntilClosed().rfind("HTTP/1.1 431", 0), 0U);
+}
+
+TEST_F(HostileRequestTest, OversizedBodyIsRefusedWith413AndNoMethodRuns) {
+  const int before = probeObjectsAlive;
+  auto answer = httpCall(port(), "POST", "/datasnap/rest/TProbe/%22Echo%22/a/",
+                         {{"Authorization", goodCredentials()}}, std::string(4096, 'b'));
+  EXPECT_EQ(answer.status, 413U);
+  EXPECT_EQ(probeObjectsAlive, before);
+}
+
+TEST_F(HostileRequestTest, ASlowClientIsCutOffAtTheReadTimeOut) {
+  RawConnection connection(port());
+  connection.send("GET /datasnap/rest/TProbe/Instance/ HTTP/1.1\r\nHost: x\r\n");
+  EXPECT_EQ(connection.readUntilClosed(), "");
+}
+
+TEST_F(HostileRequestTest, AnIdleConnectionIsClosed) {
+  RawConnection connection(port());
+  EXPECT_EQ(connection.readUntilClosed(), "");
+}
+
+TEST_F(HostileRequestTest, MalformedHttpIsABadRequest) {
+  RawConnection connection(port());
+  connection.send("GARBAGE\r\n\r\n");
+  EXPECT_EQ(connection.readUntilClosed().rfind("HTTP/1.1 400", 0), 0U);
+}
+
+TEST_F(HostileRequestTest, InvalidPercentEncodingIsABadRequestAndNoMethodRuns) {
+  const int before = probeObjectsAlive;
+  for (const char* target : {"/datasnap/rest/TProbe/Echo/%ZZ/x/", "/datasnap/rest/TProbe/Echo/%C3/x/",
+                             "/datasnap/rest/TProbe/Echo/%/x/"}) {
+    auto answer = httpGet(port(), target, {{"Authorization", goodCredentials()}});
+    EXPECT_EQ(answer.status, 400U) << target;
+  }
+  EXPECT_EQ(probeObjectsAlive, before);
+}
+
+TEST_F(HostileRequestTest, FileRequestsCannotLeaveTheWebRoot) {
+  const auto root = std::filesystem::current_path();
+  for (const char* target : {"/../../../../etc/passwd", "/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+                             "/..%2f..%2f..%2fetc%2fpasswd", "/%2Fetc%2Fpasswd", "/.git/config"}) {
+    auto answer = httpGet(port(), target);
+    EXPECT_TRUE(answer.status == 404U || answer.status == 400U) << target << " " << answer.status;
+    EXPECT_EQ(answer.body.find("root:"), std::string::npos) << target;
+  }
+}
+
+TEST(ConnectionCap, ConnectionsBeyondTheCapAreClosed) {
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteMaxConnections, "2");
+  RunningServer running(settings);
+  RawConnection first(running.server.httpPort());
+  RawConnection second(running.server.httpPort());
+  // The first two are served once they ask; wait until the server holds them.
+  for (int i = 0; i < 500 && running.server.connectionCount() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  RawConnection third(running.server.httpPort());
+  EXPECT_EQ(third.readUntilClosed(), "");
+  first.send("GET /datasnap/rest/DSAdmin/GetPlatformName/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+             "Authorization: " + goodCredentials() + "\r\n\r\n");
+  EXPECT_EQ(first.readUntilClosed().rfind("HTTP/1.1 200", 0), 0U);
+}
+
+}  // namespace
+}  // namespace korvo::platform::datasnap

@@ -1,0 +1,159 @@
+#pragma once
+
+// Helpers shared by the remote-method server tests: a probe server class, a
+// server on loopback with free ports, and a small blocking HTTP client.
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/datasnap/authentication_manager.h"
+#include "platform/datasnap/server.h"
+#include "platform/error.h"
+#include "platform/settings.h"
+
+namespace korvo::platform::datasnap::testing {
+
+// TProbe.Instance answers the serial number of the session's object, so
+// tests can tell objects apart; Echo joins its inputs with '|'; Fail raises;
+// Store is a procedure.
+inline std::atomic<int> probeObjectsAlive{0};
+
+class ProbeInstance final : public ServerInstance {
+ public:
+  explicit ProbeInstance(int serial) : serial_(serial) { ++probeObjectsAlive; }
+  ~ProbeInstance() override { --probeObjectsAlive; }
+  MethodResult invoke(std::size_t method, std::span<const std::string> arguments) override {
+    switch (method) {
+      case 0: return std::to_string(serial_);
+      case 1: return arguments[0] + "|" + arguments[1];
+      case 2: throw Error("Probe failure: " + arguments[0]);
+      case 3: return std::nullopt;
+      case 4: return std::to_string(++calls_);
+      default: throw Error("no such method");
+    }
+  }
+
+ private:
+  int serial_;
+  int calls_ = 0;
+};
+
+inline ServerClass probeClass() {
+  static std::atomic<int> serials{0};
+  ServerClass c;
+  c.name = "TProbe";
+  c.methods = {{"Instance", {}, true},
+               {"Echo", {"A", "B"}, true},
+               {"Fail", {"Why"}, true},
+               {"updateStore", {"Value"}, false},
+               {"Count", {}, true}};
+  c.createInstance = [] { return std::make_unique<ProbeInstance>(++serials); };
+  return c;
+}
+
+inline Settings loopbackSettings() {
+  Settings settings;
+  settings.set(setting::kRemoteTcpPort, "0");
+  settings.set(setting::kRemoteListenAddress, "127.0.0.1");
+  settings.set(setting::kRemoteCallThreads, "4");
+  settings.set(setting::kRemoteStopWaitMs, "2000");
+  return settings;
+}
+
+// A started server on 127.0.0.1 with ports chosen by the system.
+struct RunningServer {
+  explicit RunningServer(const Settings& settings = loopbackSettings(),
+                         std::vector<ServerClass> classes = {probeClass()})
+      : server(settings, std::move(classes)) {
+    server.setHttpPort(0);
+    server.start();
+  }
+  Server server;
+};
+
+inline std::string basic(const std::string& user, const std::string& password) {
+  return "Basic " + encodeBase64(user + ":" + password);
+}
+inline std::string goodCredentials() { return basic("korvo", "qelun7362="); }
+
+struct HttpAnswer {
+  unsigned status = 0;
+  std::string body;
+  std::string pragma;
+  std::string contentType;
+  std::string wwwAuthenticate;
+  bool closed = false;  // the server closed without an answer
+};
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+inline HttpAnswer httpCall(std::uint16_t port, const std::string& verb, const std::string& target,
+                           const Headers& headers = {}, const std::string& body = {}) {
+  namespace beast = boost::beast;
+  namespace http = beast::http;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  http::request<http::string_body> request{http::string_to_verb(verb), target, 11};
+  request.set(http::field::host, "127.0.0.1");
+  for (const auto& [name, value] : headers) request.set(name, value);
+  if (!body.empty() || verb == "POST" || verb == "PUT") {
+    request.set(http::field::content_type, "text/plain;charset=UTF-8");
+    request.body() = body;
+    request.prepare_payload();
+  }
+  http::write(socket, request);
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(64 * 1024 * 1024);
+  if (verb == "HEAD") parser.skip(true);
+  beast::error_code ec;
+  http::read(socket, buffer, parser, ec);
+  HttpAnswer answer;
+  if (ec) {
+    answer.closed = true;
+    return answer;
+  }
+  auto response = parser.release();
+  answer.status = response.result_int();
+  answer.body = response.body();
+  answer.pragma = std::string(response[http::field::pragma]);
+  answer.contentType = std::string(response[http::field::content_type]);
+  answer.wwwAuthenticate = std::string(response[http::field::www_authenticate]);
+  return answer;
+}
+
+inline HttpAnswer httpGet(std::uint16_t port, const std::string& target, const Headers& headers = {}) {
+  return httpCall(port, "GET", target, headers);
+}
+
+// The session id of a Pragma answer "dssession=<id>,dssessionexpires=<ms>".
+inline std::string sessionOf(const HttpAnswer& answer) {
+  const auto start = answer.pragma.find("dssession=");
+  if (start == std::string::npos) return {};
+  const auto end = answer.pragma.find(',', start);
+  return answer.pragma.substr(start + 10, end - start - 10);
+}
+
+inline std::filesystem::path freshDirectory(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("korvo-ds-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace korvo::platform::datasnap::testing
