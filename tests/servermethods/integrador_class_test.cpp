@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/datasnap/tcp_client.h"
+#include "servermethods/integrador_class.h"
+#include "tests/datasnap/test_support.h"
+
+namespace korvo {
+namespace {
+
+using namespace platform::datasnap::testing;
+using nlohmann::json;
+
+struct Published {
+  const char* name;
+  std::vector<std::string> parameters;
+  bool returnsText;
+};
+
+const std::vector<Published> kPublished = {
+    {"korvo", {}, true},
+    {"mongo", {}, true},
+    {"SetReceberUpdateGuid", {"Json"}, false},
+    {"SetReceberRemoveGuid", {"Json"}, false},
+    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, true},
+    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, true},
+    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, true},
+    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, true},
+    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, true},
+};
+
+platform::Settings& settings() {
+  static platform::Settings value = loopbackSettings();
+  return value;
+}
+
+std::atomic<int> objectsMade{0};
+
+platform::datasnap::ServerClass integrador() {
+  return integradorServerClass([] {
+    ++objectsMade;
+    return std::make_unique<TIntegrador>(settings());
+  });
+}
+
+TEST(IntegradorClass, PublishesTheNineMethodsInOrder) {
+  const auto serverClass = integrador();
+  EXPECT_EQ(serverClass.name, "TIntegrador");
+  ASSERT_EQ(serverClass.methods.size(), kPublished.size());
+  for (std::size_t i = 0; i < kPublished.size(); ++i) {
+    EXPECT_EQ(serverClass.methods[i].name, kPublished[i].name);
+    EXPECT_EQ(serverClass.methods[i].parameters, kPublished[i].parameters) << kPublished[i].name;
+    EXPECT_EQ(serverClass.methods[i].returnsText, kPublished[i].returnsText) << kPublished[i].name;
+  }
+}
+
+class IntegradorServerTest : public ::testing::Test {
+ protected:
+  HttpAnswer get(const std::string& target) {
+    return httpGet(running_.server.httpPort(), target, {{"Authorization", goodCredentials()}});
+  }
+  RunningServer running_{settings(), {integrador()}};
+};
+
+TEST_F(IntegradorServerTest, KorvoAnswersOverHttpAndTcp) {
+  auto answer = get("/datasnap/rest/TIntegrador/korvo/");
+  ASSERT_EQ(answer.status, 200U);
+  const auto text = json::parse(answer.body)["result"][0].get<std::string>();
+  EXPECT_EQ(text.rfind("KorvoDavudizevuRazidiz executando em ", 0), 0U) << text;
+  EXPECT_EQ(text.size(), std::string("KorvoDavudizevuRazidiz executando em 14/12/2023 15:57:03").size());
+
+  platform::datasnap::TcpClient client("127.0.0.1", running_.server.tcpPort(), "korvo", "qelun7362=");
+  EXPECT_EQ(client.execute("TIntegrador.korvo")->rfind("KorvoDavudizevuRazidiz executando em ", 0), 0U);
+}
+
+TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
+  for (const char* target :
+       {"/datasnap/rest/TIntegrador/mongo/", "/datasnap/rest/TIntegrador/%22SetReceberUpdateGuid%22/%5B%5D/",
+        "/datasnap/rest/TIntegrador/%22SetReceberRemoveGuid%22/%5B%5D/",
+        "/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
+        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
+        "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/1/",
+        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/",
+        "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/123%2F4/"}) {
+    auto answer = get(target);
+    EXPECT_EQ(answer.status, 500U) << target;
+    auto body = json::parse(answer.body);
+    EXPECT_TRUE(body.contains("error")) << target;
+    EXPECT_FALSE(body.contains("result")) << target;
+  }
+}
+
+TEST_F(IntegradorServerTest, OnlyTheNineMethodsAreCallable) {
+  for (const char* method : {"conectarERP", "conectarCloud", "montarFiltroCategoria", "montarSQLSaldoFilial",
+                             "Create", "Free", "Destroy"}) {
+    auto answer = get(std::string("/datasnap/rest/TIntegrador/") + method + "/");
+    EXPECT_EQ(answer.status, 404U) << method;
+    EXPECT_TRUE(json::parse(answer.body).contains("error")) << method;
+  }
+  platform::datasnap::TcpClient client("127.0.0.1", running_.server.tcpPort(), "korvo", "qelun7362=");
+  EXPECT_THROW(client.execute("TIntegrador.conectarERP"), Error);
+  EXPECT_THROW(client.prepare("TIntegrador.montarFiltroCategoria"), Error);
+  EXPECT_EQ(client.prepare("TIntegrador.GetChequeDevolvidoCliente").size(), 3U);
+}
+
+TEST_F(IntegradorServerTest, OneObjectPerSession) {
+  const int before = objectsMade;
+  platform::datasnap::TcpClient first("127.0.0.1", running_.server.tcpPort(), "korvo", "qelun7362=");
+  platform::datasnap::TcpClient second("127.0.0.1", running_.server.tcpPort(), "korvo", "qelun7362=");
+  first.execute("TIntegrador.korvo");
+  first.execute("TIntegrador.korvo");
+  second.execute("TIntegrador.korvo");
+  EXPECT_EQ(objectsMade, before + 2);
+}
+
+}  // namespace
+}  // namespace korvo
