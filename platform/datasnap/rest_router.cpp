@@ -161,7 +161,10 @@ Route routeRequest(std::string_view verb, std::string_view target, std::string_v
     call.methodName = std::string(verbPrefix(verb)) + method;
   }
   call.arguments.assign(std::make_move_iterator(segments.begin() + 2), std::make_move_iterator(segments.end()));
-  if (verb == "POST" || verb == "PUT") appendBodyArguments(body, call.arguments);
+  if (verb == "POST" || verb == "PUT") {
+    if (!isValidUtf8(body)) return RouteError{400, "Request body is not valid UTF-8 text"};
+    appendBodyArguments(body, call.arguments);
+  }
   return call;
 }
 

@@ -47,7 +47,7 @@ struct RestContexts {
 // cancelMethod unless the method segment is wrapped in double quotes. Inputs
 // that follow the URL's come from the body of a POST or PUT: a JSON object
 // {"_parameters":[...]} gives several, a JSON string gives its text, any
-// other body is one input taken as it is.
+// other body is one input taken as it is. Inputs are always valid UTF-8.
 Route routeRequest(std::string_view verb, std::string_view target, std::string_view body,
                    const RestContexts& contexts = {});
 

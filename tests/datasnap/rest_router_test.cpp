@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Urls, RestRouterErrorTest,
                                            ErrorCase{"PATCH", "/datasnap/rest/T/M/", 405},
                                            ErrorCase{"GET", "datasnap/rest/T/M", 400}));
 
+TEST(RestRouter, ABodyThatIsNotUtf8IsABadRequest) {
+  auto route = routeRequest("POST", "/datasnap/rest/T/%22M%22/", "caf\xe9");
+  auto* error = std::get_if<RouteError>(&route);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->status, 400U);
+}
+
 TEST(RestRouter, CloseSession) {
   EXPECT_TRUE(std::holds_alternative<CloseSessionRequest>(routeRequest("GET", "/datasnap/rest/CloseSession/", "")));
   EXPECT_TRUE(std::holds_alternative<CloseSessionRequest>(routeRequest("GET", "/datasnap/rest/CloseSession", "")));
