@@ -79,6 +79,23 @@ void TFrmDM::fechar() {
   connection_.reset();
 }
 
+void TFrmDM::gravar(const std::function<void(platform::SqliteQuery&)>& mudanca) noexcept {
+  try {
+    auto guard = bloquear();
+    auto& conexao = SQLiteConnection();
+    if (conexao.inTransaction()) conexao.execute("COMMIT;");
+    conexao.execute("BEGIN;");
+    try {
+      mudanca(QryDAO());
+    } catch (const std::exception&) {
+      if (conexao.inTransaction()) conexao.execute("ROLLBACK;");
+    }
+    if (conexao.inTransaction()) conexao.execute("COMMIT;");
+  } catch (const std::exception&) {
+    // Writes of the configuration store never report their failures.
+  }
+}
+
 platform::SqliteDatabase& TFrmDM::SQLiteConnection() {
   if (!connection_) throw Error("A conexão com o banco de dados de configuração está fechada");
   return *connection_;

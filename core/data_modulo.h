@@ -59,6 +59,11 @@ class TFrmDM {
   platform::SqliteQuery& QryVersao();
   platform::SqliteQuery& QryDAO();
 
+  // The write protocol of every change made through QryDAO: commit a
+  // transaction left open, begin one, run `mudanca`, roll back on error and
+  // drop the error (the caller is not told), commit. Holds the lock throughout.
+  void gravar(const std::function<void(platform::SqliteQuery&)>& mudanca) noexcept;
+
   const platform::Settings& settings() const { return settings_; }
   void notificar(const std::string& message) const { notices_(message); }
 

@@ -30,6 +30,13 @@ std::string descricaoSistema(TEnumSistema sistema);
 // The system's log file name; "LogException.log" for a value outside 0 to 9.
 std::string arquivoLogSistema(TEnumSistema sistema);
 
+// The names the family's installers give each system: its program's file
+// name, its service's name and its download name. Empty for a value outside
+// 0 to 9 (callers derive names of unknown systems from the display name).
+std::string processoSistema(TEnumSistema sistema);
+std::string servicoSistema(TEnumSistema sistema);
+std::string downloadSistema(TEnumSistema sistema);
+
 // The member whose display name equals `descricao` with its ASCII letters in
 // upper case (no trimming); kSistemaDesconhecido when none does.
 TEnumSistema sistemaPorDescricao(std::string_view descricao);

@@ -65,6 +65,8 @@ constexpr std::array kDefinitions{
                       "threads that run remote method calls"},
     SettingDefinition{setting::kDatabaseBusyTimeout, "5000", false,
                       "milliseconds a configuration-database statement waits for another program's lock"},
+    SettingDefinition{setting::kServiceStartCommand, "systemctl start --no-block", false,
+                      "command, split at blanks, that asks the service manager to start a service; the name is appended"},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

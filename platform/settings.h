@@ -48,6 +48,7 @@ inline constexpr std::string_view kRemoteMaxSessions = "remote.max_sessions";
 inline constexpr std::string_view kRemoteStopWaitMs = "remote.stop_wait_ms";
 inline constexpr std::string_view kRemoteCallThreads = "remote.call_threads";
 inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_ms";
+inline constexpr std::string_view kServiceStartCommand = "service_manager.start_command";
 }  // namespace setting
 
 // Looks up an environment variable; replaceable in tests.

@@ -26,6 +26,11 @@ class DataModuloTest : public ::testing::Test {
   std::filesystem::path banco() const { return dir_.path() / "raviduda.sqlite"; }
   TFrmDM& dm() { return TFrmDM::instancia(); }
 
+  void executarSql(const std::string& sql) {
+    auto guard = dm().bloquear();
+    dm().SQLiteConnection().execute(sql);
+  }
+
   // Runs a query on the shared connection and returns column 0 of every row as text.
   std::vector<std::string> coluna(const std::string& sql) {
     auto guard = dm().bloquear();

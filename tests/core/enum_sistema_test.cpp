@@ -31,6 +31,28 @@ TEST(Catalogo, EveryCodeHasItsDisplayNameAndLogFile) {
   }
 }
 
+TEST(Catalogo, InstallerNamesOfEveryMember) {
+  const char* const esperados[][3] = {
+      {"raviduda.exe", "Korvoguardian", "guardian"},
+      {"korvoconfigurador.exe", "Korvokorvoconfigurador", "korvo_configurador"},
+      {"backupservice.exe", "Korvobackupservice", "backup_service"},
+      {"businessservice.exe", "Korvobusinessservice", "business_service"},
+      {"ecommerceservice.exe", "Korvoecommerceservice", "ecommerce_service"},
+      {"representanteservice.exe", "Korvorepresentanteservice", "representante_service"},
+      {"rivudizirururer.exe", "Korvorivudizirururer", "raviduda_service"},
+      {"Tomcat8.exe", "Tomcat8", "korvo_representante"},
+      {"chequereceberservice.exe", "Korvochequereceberservice", "chequereceber_service"},
+      {"davudizevurazidiz.exe", "Korvodavudizevurazidiz", "integrador_service"},
+  };
+  for (int codigo = 0; codigo < 10; ++codigo) {
+    const auto sistema = static_cast<TEnumSistema>(codigo);
+    EXPECT_EQ(processoSistema(sistema), esperados[codigo][0]);
+    EXPECT_EQ(servicoSistema(sistema), esperados[codigo][1]);
+    EXPECT_EQ(downloadSistema(sistema), esperados[codigo][2]);
+  }
+  EXPECT_EQ(processoSistema(kSistemaDesconhecido), "");
+}
+
 TEST(Catalogo, SistemaPorDescricaoIgnoresAsciiCaseOnly) {
   struct Case {
     const char* descricao;

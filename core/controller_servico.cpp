@@ -1,0 +1,44 @@
+#include "core/controller_servico.h"
+
+#include "core/dao_servico.h"
+#include "core/data_modulo.h"
+#include "platform/error.h"
+#include "platform/service_manager.h"
+#include "util/sistema.h"
+
+namespace korvo::core {
+
+bool TControllerServico::podeExecutar(TEnumSistema Sistema) { return TDAOServico::podeExecutar(Sistema); }
+
+std::vector<TModelServico> TControllerServico::listagemMonitor() { return TDAOServico::listagemMonitor(); }
+
+std::vector<TModelServico> TControllerServico::listagemSistemas() { return TDAOServico::listagemSistemas(); }
+
+void TControllerServico::ControlarServico(const TModelServico& Servico) { TDAOServico::controlarServico(Servico); }
+
+void TControllerServico::efetuarMonitoramento(const TModelServico& Servico) {
+  TDAOServico::efetuarMonitoramento(Servico);
+}
+
+int TControllerServico::buscarVersao(TEnumSistema Sistema) { return TDAOServico::buscarVersao(Sistema); }
+
+void TControllerServico::atualizarVersaoServico(TEnumSistema Sistema, std::string_view Versao) {
+  TDAOServico::atualizarVersaoServico(Sistema, Versao);
+}
+
+void TControllerServico::inativarTodos() { TDAOServico::inativarTodos(); }
+
+void TControllerServico::iniciarServicoParado(TEnumSistema Sistema) {
+  try {
+    TModelServico servico;
+    servico.FDescricao = descricaoSistema(Sistema);
+    if (util::TSistema::GetInstance().FindProcess(servico.DescricaoProcesso()) != 0) return;
+    if (!TDAOServico::podeExecutar(Sistema)) return;
+    const auto& comando = TFrmDM::instancia().settings().text(platform::setting::kServiceStartCommand);
+    platform::ServiceManager(comando).requestStart(servico.DescricaoServico());
+  } catch (const std::exception& error) {
+    throw Error(error.what());
+  }
+}
+
+}  // namespace korvo::core

@@ -1,0 +1,104 @@
+#include "core/dao_servico.h"
+
+#include "core/data_modulo.h"
+
+namespace korvo::core {
+namespace {
+
+TModelServico montarServico(const platform::SqliteQuery& query) {
+  TModelServico servico;
+  servico.FCodigo = static_cast<int>(query.integer("CODIGO"));
+  servico.FDescricao = query.text("SISTEMA");
+  servico.FExecutar = query.text("EXECUTAR");
+  servico.FAtualizar = query.text("ATUALIZAR");
+  servico.FMonitorar = query.text("MONITORAR");
+  servico.FServico = query.text("SERVICO");
+  servico.FVersao = static_cast<int>(query.integer("VERSAO"));
+  return servico;
+}
+
+std::vector<TModelServico> listar(std::string sql) {
+  auto& dm = TFrmDM::instancia();
+  auto guard = dm.bloquear();
+  auto& query = dm.QryDAO();
+  query.setSql(std::move(sql));
+  query.open();
+  std::vector<TModelServico> servicos;
+  servicos.reserve(query.recordCount());
+  for (; !query.eof(); query.next()) servicos.push_back(montarServico(query));
+  query.close();
+  return servicos;
+}
+
+// Opens `sql` with SISTEMA bound to the system's display name and reads one column of the first row.
+template <typename Leitura>
+auto lerPrimeiraLinha(std::string sql, TEnumSistema sistema, Leitura ler) {
+  auto& dm = TFrmDM::instancia();
+  auto guard = dm.bloquear();
+  auto& query = dm.QryDAO();
+  query.setSql(std::move(sql));
+  query.param("SISTEMA", std::string_view(descricaoSistema(sistema)));
+  query.open();
+  auto valor = ler(query);
+  query.close();
+  return valor;
+}
+
+}  // namespace
+
+bool TDAOServico::podeExecutar(TEnumSistema Sistema) {
+  return lerPrimeiraLinha("SELECT EXECUTAR FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
+                          [](const platform::SqliteQuery& q) { return q.text("EXECUTAR") == "S"; });
+}
+
+int TDAOServico::buscarVersao(TEnumSistema Sistema) {
+  return lerPrimeiraLinha("SELECT VERSAO FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
+                          [](const platform::SqliteQuery& q) { return static_cast<int>(q.integer("VERSAO")); });
+}
+
+std::vector<TModelServico> TDAOServico::listagemMonitor() {
+  return listar("SELECT * FROM SERVICO WHERE MONITORAR = 'S' ");
+}
+
+std::vector<TModelServico> TDAOServico::listagemSistemas() { return listar("SELECT * FROM SERVICO "); }
+
+void TDAOServico::controlarServico(const TModelServico& Servico) {
+  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+    query.setSql(
+        "UPDATE SERVICO set EXECUTAR = :EXECUTAR, ATUALIZAR = :ATUALIZAR, MONITORAR = :MONITORAR  where SISTEMA = "
+        ":SISTEMA ");
+    query.param("EXECUTAR", std::string_view(Servico.FExecutar));
+    query.param("ATUALIZAR", std::string_view(Servico.FAtualizar));
+    query.param("MONITORAR", std::string_view(Servico.FMonitorar));
+    query.param("SISTEMA", std::string_view(Servico.FDescricao));
+    query.execute();
+  });
+}
+
+void TDAOServico::efetuarMonitoramento(const TModelServico& Servico) {
+  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+    query.setSql("UPDATE SERVICO set MONITORAR = :MONITORAR  where SISTEMA = :SISTEMA ");
+    query.param("MONITORAR", std::string_view(Servico.FMonitorar));
+    query.param("SISTEMA", std::string_view(Servico.FDescricao));
+    query.execute();
+  });
+}
+
+void TDAOServico::atualizarVersaoServico(TEnumSistema Sistema, std::string_view Versao) {
+  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+    query.setSql("UPDATE SERVICO set VERSAO = :VERSAO where SISTEMA = :SISTEMA ");
+    query.param("VERSAO", std::int64_t{TModelServico::versaoComoInteiro(Versao)});
+    query.param("SISTEMA", std::string_view(descricaoSistema(Sistema)));
+    query.execute();
+  });
+}
+
+void TDAOServico::inativarTodos() {
+  TFrmDM::instancia().gravar([](platform::SqliteQuery& query) {
+    query.setSql("UPDATE SERVICO set SITUACAO = :SITUACAO ");
+    query.param("SITUACAO", std::string_view("I"));
+    query.execute();
+  });
+}
+
+}  // namespace korvo::core

@@ -1,0 +1,91 @@
+#include "core/model_servico.h"
+
+#include <charconv>
+
+#include "core/enum_sistema.h"
+
+namespace korvo::core {
+namespace {
+
+std::string minusculas(std::string_view texto) {
+  std::string resultado(texto);
+  for (char& c : resultado) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return resultado;
+}
+
+std::string semBrancos(std::string texto) {
+  std::erase(texto, ' ');
+  return texto;
+}
+
+}  // namespace
+
+bool TModelServico::isServico() const {
+  return FServico == "S" || sistemaPorDescricao(FDescricao) == TEnumSistema::KorvoRepresentante;
+}
+
+// The catalogue holds the names the installers really use; a system it does
+// not know gets names derived from its display name.
+std::string TModelServico::DescricaoDownload() const {
+  if (auto nome = downloadSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
+  auto nome = minusculas(FDescricao);
+  for (char& c : nome) {
+    if (c == ' ') c = '_';
+  }
+  return nome;
+}
+
+std::string TModelServico::DescricaoProcesso() const {
+  if (auto nome = processoSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
+  return semBrancos(minusculas(FDescricao)) + ".exe";
+}
+
+std::string TModelServico::DescricaoServico() const {
+  if (auto nome = servicoSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
+  return "Korvo" + semBrancos(minusculas(FDescricao));
+}
+
+std::string TModelServico::DescricaoLog(std::string_view pDiretorio) const {
+  const auto sistema = sistemaPorDescricao(FDescricao);
+  if (sistema != TEnumSistema::KorvoRepresentante) return std::string(pDiretorio) + arquivoLogSistema(sistema);
+  auto base = minusculas(pDiretorio);
+  const auto korvo = base.find("korvo");
+  base = korvo == std::string::npos ? std::string() : base.substr(0, korvo);
+  return base + "Apache Software Foundation\\Tomcat 8.0\\korvosistemas\\logs\\korvo-representante.txt";
+}
+
+std::string TModelServico::DescricaoInstalar(int VersaoAzure) const {
+  // The mask "99.999.99;0": the number's characters fill the digit places
+  // from the left, a place left without one shows a blank, and characters
+  // beyond the seven places follow at the end.
+  constexpr std::string_view kMascara = "99.999.99";
+  const auto digitos = std::to_string(VersaoAzure);
+  std::string versao;
+  std::size_t proximo = 0;
+  for (char lugar : kMascara) {
+    if (lugar != '9') {
+      versao += lugar;
+    } else {
+      versao += proximo < digitos.size() ? digitos[proximo++] : ' ';
+    }
+  }
+  versao += digitos.substr(std::min(proximo, digitos.size()));
+  return DescricaoDownload() + "_windows_v" + versao + ".exe";
+}
+
+std::string TModelServico::ToString() const {
+  return std::to_string(FCodigo) + " - " + FDescricao + " - " + std::to_string(FVersao);
+}
+
+int TModelServico::versaoComoInteiro(std::string_view versao) {
+  std::string digitos(versao);
+  std::erase(digitos, '.');
+  int valor = 0;
+  const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
+  if (digitos.empty() || erro != std::errc{} || fim != digitos.data() + digitos.size()) return 0;
+  return valor;
+}
+
+}  // namespace korvo::core

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "core/controller_servico.h"
+#include "core/controller_versao_sistema.h"
+#include "platform/error.h"
+#include "tests/core/data_modulo_fixture.h"
+#include "tests/support/child_process.h"
+#include "util/sistema.h"
+
+namespace korvo::core {
+namespace {
+
+class ServicoTest : public DataModuloTest {
+ protected:
+  void SetUp() override {
+    DataModuloTest::SetUp();
+    TControllerVersaoSistema::AtualizarBancoDados();
+  }
+
+  void inserirServico(int codigo, const std::string& sistema, const std::string& executar) {
+    auto guard = dm().bloquear();
+    platform::SqliteStatement insert(dm().SQLiteConnection(),
+                                     "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (:C, :S, :E)");
+    insert.bind(":C", std::int64_t{codigo});
+    insert.bind(":S", sistema);
+    insert.bind(":E", executar);
+    insert.step();
+  }
+};
+
+TEST_F(ServicoTest, PodeExecutarNeedsTheRowWithAnExactS) {
+  EXPECT_FALSE(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz));
+  inserirServico(9, "INTEGRADOR SERVICE", "s");
+  EXPECT_FALSE(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz));
+  executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
+  EXPECT_TRUE(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz));
+  EXPECT_FALSE(TControllerServico::podeExecutar(TEnumSistema::RivudiziRururer));
+}
+
+TEST_F(ServicoTest, AtualizarVersaoServicoWritesOnlyItsOwnRow) {
+  inserirServico(9, "INTEGRADOR SERVICE", "S");
+  inserirServico(6, "RAVIDUDA SERVICE", "S");
+  TControllerServico::atualizarVersaoServico(TEnumSistema::DavudizevuRazidiz, "20.008.01");
+  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::DavudizevuRazidiz), 2000801);
+  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::RivudiziRururer), 1800101);
+  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::Vizarara), 0);
+  TControllerServico::atualizarVersaoServico(TEnumSistema::DavudizevuRazidiz, "20.0A8.01");
+  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::DavudizevuRazidiz), 0);
+}
+
+TEST_F(ServicoTest, WritesBeforeTheTableExistsFailSilently) {
+  criar(platform::Settings{});
+  dm().abrir(dir_.path() / "novo.sqlite");
+  EXPECT_NO_THROW(TControllerServico::atualizarVersaoServico(TEnumSistema::DavudizevuRazidiz, "20.008.01"));
+  EXPECT_NO_THROW(TControllerServico::inativarTodos());
+  EXPECT_THROW(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz), Error);
+  // Nothing was left open: the migrations that follow commit by themselves.
+  EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
+  TControllerVersaoSistema::AtualizarBancoDados();
+  EXPECT_TRUE(notices_.empty());
+}
+
+TEST_F(ServicoTest, ListingsAndFlagUpdates) {
+  inserirServico(9, "INTEGRADOR SERVICE", "S");
+  inserirServico(6, "RAVIDUDA SERVICE", "N");
+  auto sistemas = TControllerServico::listagemSistemas();
+  ASSERT_EQ(sistemas.size(), 2u);
+  EXPECT_TRUE(TControllerServico::listagemMonitor().empty());
+
+  auto servico = sistemas[0].FCodigo == 6 ? sistemas[0] : sistemas[1];
+  servico.FMonitorar = "S";
+  TControllerServico::efetuarMonitoramento(servico);
+  ASSERT_EQ(TControllerServico::listagemMonitor().size(), 1u);
+  EXPECT_EQ(TControllerServico::listagemMonitor()[0].ToString(), "6 - RAVIDUDA SERVICE - 1800101");
+
+  servico.FExecutar = "S";
+  servico.FAtualizar = "S";
+  servico.FMonitorar = "N";
+  TControllerServico::ControlarServico(servico);
+  EXPECT_TRUE(TControllerServico::podeExecutar(TEnumSistema::RivudiziRururer));
+  EXPECT_TRUE(TControllerServico::listagemMonitor().empty());
+
+  TControllerServico::inativarTodos();
+  EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
+}
+
+TEST(ModelServico, NamesDerivedFromTheDisplayName) {
+  struct Case {
+    const char* descricao;
+    const char* processo;
+    const char* servico;
+    const char* download;
+  };
+  const Case cases[] = {
+      {"RAVIDUDA", "raviduda.exe", "Korvoguardian", "guardian"},
+      {"KORVO CONFIGURADOR", "korvoconfigurador.exe", "Korvokorvoconfigurador", "korvo_configurador"},
+      {"RAVIDUDA SERVICE", "rivudizirururer.exe", "Korvorivudizirururer", "raviduda_service"},
+      {"KORVO REPRESENTANTE", "Tomcat8.exe", "Tomcat8", "korvo_representante"},
+      {"Korvo Representante", "Tomcat8.exe", "Tomcat8", "korvo_representante"},
+      {"INTEGRADOR SERVICE", "davudizevurazidiz.exe", "Korvodavudizevurazidiz", "integrador_service"},
+      {"chequereceber service", "chequereceberservice.exe", "Korvochequereceberservice", "chequereceber_service"},
+      {"NOVO SISTEMA X", "novosistemax.exe", "Korvonovosistemax", "novo_sistema_x"},
+  };
+  for (const auto& c : cases) {
+    TModelServico s;
+    s.FDescricao = c.descricao;
+    EXPECT_EQ(s.DescricaoProcesso(), c.processo);
+    EXPECT_EQ(s.DescricaoServico(), c.servico);
+    EXPECT_EQ(s.DescricaoDownload(), c.download);
+  }
+
+  TModelServico integrador;
+  integrador.FDescricao = "INTEGRADOR SERVICE";
+  EXPECT_EQ(integrador.DescricaoInstalar(1800101), "integrador_service_windows_v18.001.01.exe");
+  EXPECT_EQ(integrador.DescricaoInstalar(200801), "integrador_service_windows_v20.080.1 .exe");
+  EXPECT_EQ(integrador.DescricaoInstalar(123456789), "integrador_service_windows_v12.345.6789.exe");
+  EXPECT_EQ(integrador.DescricaoLog("C:\\Program Files\\Korvo\\Vizarara\\"),
+            "C:\\Program Files\\Korvo\\Vizarara\\LogDavudizevuRazidiz.log");
+  EXPECT_FALSE(integrador.isServico());
+
+  TModelServico representante;
+  representante.FDescricao = "KORVO REPRESENTANTE";
+  EXPECT_TRUE(representante.isServico());
+  EXPECT_EQ(representante.DescricaoLog("C:\\Program Files\\Korvo\\Vizarara\\"),
+            "c:\\program files\\Apache Software Foundation\\Tomcat 8.0\\korvosistemas\\logs\\korvo-representante.txt");
+  EXPECT_EQ(representante.DescricaoLog("D:\\Sistemas\\"),
+            "Apache Software Foundation\\Tomcat 8.0\\korvosistemas\\logs\\korvo-representante.txt");
+}
+
+TEST(ModelServico, VersionTextToInteger) {
+  const std::pair<const char*, int> cases[] = {
+      {"20.008.01", 2000801}, {"18.001.01", 1800101}, {"2000801", 2000801}, {"20.0A8.01", 0},
+      {"", 0},                {"...", 0},             {"99999999999", 0},   {" 20.008.01", 0},
+  };
+  for (const auto& [texto, valor] : cases) EXPECT_EQ(TModelServico::versaoComoInteiro(texto), valor) << texto;
+}
+
+// The watchdog check with real processes; the service manager command is a
+// script that records its arguments.
+class VigiaTest : public ServicoTest {
+ protected:
+  void SetUp() override {
+    ServicoTest::SetUp();
+    registro_ = dir_.path() / "registro.txt";
+    const auto script = dir_.path() / "iniciar.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << registro_.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    platform::Settings settings;
+    settings.set(platform::setting::kServiceStartCommand, script.string() + " start --no-block");
+    criar(settings);
+  }
+
+  // The recorder runs in the background: wait for it, within bounds.
+  std::string registro(std::chrono::milliseconds espera) {
+    const auto limite = std::chrono::steady_clock::now() + espera;
+    while (!std::filesystem::exists(registro_) && std::chrono::steady_clock::now() < limite) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream stream(registro_);
+    return {std::istreambuf_iterator<char>(stream), {}};
+  }
+
+  std::filesystem::path registro_;
+};
+
+TEST_F(VigiaTest, ARunningWatchdogIsLeftAloneWithoutReadingTheDatabase) {
+  korvo::testing::TempDir programas;
+  korvo::testing::ChildProcess vigia(korvo::testing::programaChamado(programas.path(), "rivudizirururer"), {"30"});
+  for (int i = 0; i < 200 && util::TSistema::GetInstance().FindProcess("rivudizirururer.exe") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  dm().fechar();  // any database read would now fail
+  EXPECT_NO_THROW(TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer));
+  EXPECT_EQ(registro(std::chrono::milliseconds(200)), "");
+}
+
+TEST_F(VigiaTest, AStoppedWatchdogIsStartedOnlyWhenItsRowMayRun) {
+  inserirServico(6, "RAVIDUDA SERVICE", "N");
+  TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
+  EXPECT_EQ(registro(std::chrono::milliseconds(300)), "");
+
+  executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
+  TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
+  EXPECT_EQ(registro(std::chrono::seconds(10)), "start --no-block Korvorivudizirururer\n");
+}
+
+TEST_F(VigiaTest, ErrorsComeBackAsPlainErrorsWithTheirMessage) {
+  inserirServico(6, "RAVIDUDA SERVICE", "S");
+  platform::Settings settings;
+  settings.set(platform::setting::kServiceStartCommand, "/nao/existe/systemctl start");
+  criar(settings);
+  try {
+    TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
+    ADD_FAILURE();
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("/nao/existe/systemctl"), std::string::npos) << error.what();
+  }
+  dm().fechar();
+  EXPECT_THROW(TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer), Error);
+}
+
+}  // namespace
+}  // namespace korvo::core

@@ -1,0 +1,61 @@
+#include "util/sistema.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/error.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvo::util {
+namespace {
+
+using korvo::testing::ChildProcess;
+using korvo::testing::programaChamado;
+
+// A freshly spawned child shows its own program in /proc only after its exec.
+std::uint32_t esperarProcesso(std::string_view nome, std::uint32_t esperado) {
+  std::uint32_t encontrado = 0;
+  for (int tentativa = 0; tentativa < 200 && encontrado != esperado; ++tentativa) {
+    encontrado = TSistema::GetInstance().FindProcess(nome);
+    if (encontrado != esperado) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return encontrado;
+}
+
+TEST(TSistema, IsASingletonThatCannotBeCreatedOtherwise) {
+  EXPECT_EQ(&TSistema::GetInstance(), &TSistema::GetInstance());
+  try {
+    TSistema::Create();
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "Para criar o objeto utilise a função [GetInstance]");
+  }
+}
+
+TEST(TSistema, FindProcessIgnoresCaseAndTheWindowsExtension) {
+  korvo::testing::TempDir dir;
+  ChildProcess filho(programaChamado(dir.path(), "davudizevurazidiz"), {"30"});
+  const auto pid = static_cast<std::uint32_t>(filho.pid());
+  for (const char* nome : {"davudizevurazidiz.exe", "DavudizevuRazidiz.EXE", "DAVUDIZEVURAZIDIZ"}) {
+    EXPECT_EQ(esperarProcesso(nome, pid), pid) << nome;
+  }
+  const auto caminho = (dir.path() / "davudizevurazidiz").string();
+  EXPECT_EQ(TSistema::GetInstance().FindProcess(caminho), pid);
+  for (const char* nome : {"davudizevurazidi", "davudizevurazidiz.ex", "xdavudizevurazidiz", ""}) {
+    EXPECT_EQ(TSistema::GetInstance().FindProcess(nome), 0u) << nome;
+  }
+}
+
+TEST(TSistema, TheLowestMatchingProcessIdWins) {
+  korvo::testing::TempDir dir;
+  const auto programa = programaChamado(dir.path(), "korvoteste");
+  ChildProcess primeiro(programa, {"30"});
+  ChildProcess segundo(programa, {"30"});
+  const auto menor = static_cast<std::uint32_t>(std::min(primeiro.pid(), segundo.pid()));
+  EXPECT_EQ(esperarProcesso("korvoteste.exe", menor), menor);
+}
+
+}  // namespace
+}  // namespace korvo::util
