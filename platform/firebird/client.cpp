@@ -1,0 +1,102 @@
+#include "platform/firebird/client.h"
+
+#include <clocale>
+#include <langinfo.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/firebird/firebird_error.h"
+
+namespace korvo::platform::firebird::client {
+namespace {
+
+// The client library converts connection texts through the process's
+// character type, which it reads once, at its first use; ours are UTF-8.
+void useUtf8CharacterType() {
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+}
+
+struct Library {
+  Library() {
+    useUtf8CharacterType();
+    master = Firebird::fb_get_master_interface();
+    provider = master->getDispatcher();
+    util = master->getUtilInterface();
+  }
+  Firebird::IMaster* master;
+  Firebird::IProvider* provider;
+  Firebird::IUtil* util;
+};
+
+// Lives to the end of the process: the client library's own shutdown owns
+// these objects, and releasing them from a static destructor would race it.
+const Library& library() {
+  static const Library instance;
+  return instance;
+}
+
+}  // namespace
+
+Firebird::IMaster& master() { return *library().master; }
+Firebird::IProvider& provider() { return *library().provider; }
+Firebird::IUtil& util() { return *library().util; }
+
+Status::Status() : status_(master().getStatus()), wrapper_(status_) {}
+Status::~Status() { status_->dispose(); }
+
+bool Status::failed() const {
+  return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+}
+
+void Status::check() {
+  if (!failed()) return;
+  std::array<char, 4096> text{};
+  util().formatStatus(text.data(), static_cast<unsigned>(text.size()), &wrapper_);
+  const intptr_t* errors = wrapper_.getErrors();
+  intptr_t code = errors[0] == isc_arg_gds ? errors[1] : 0;
+  wrapper_.init();
+  throw FirebirdError(text.data(), code);
+}
+
+ParameterBlock::ParameterBlock(unsigned kind)
+    : builder_(util().getXpbBuilder(status_.get(), kind, nullptr, 0)) {
+  status_.check();
+}
+
+ParameterBlock::~ParameterBlock() { builder_->dispose(); }
+
+ParameterBlock& ParameterBlock::tag(unsigned char tag) {
+  builder_->insertTag(status_.get(), tag);
+  status_.check();
+  return *this;
+}
+
+ParameterBlock& ParameterBlock::text(unsigned char tag, const std::string& value) {
+  builder_->insertString(status_.get(), tag, value.c_str());
+  status_.check();
+  return *this;
+}
+
+ParameterBlock& ParameterBlock::integer(unsigned char tag, int value) {
+  builder_->insertInt(status_.get(), tag, value);
+  status_.check();
+  return *this;
+}
+
+unsigned ParameterBlock::length() {
+  auto result = builder_->getBufferLength(status_.get());
+  status_.check();
+  return result;
+}
+
+const unsigned char* ParameterBlock::data() {
+  auto result = builder_->getBuffer(status_.get());
+  status_.check();
+  return result;
+}
+
+}  // namespace korvo::platform::firebird::client

@@ -1,0 +1,157 @@
+#include "platform/firebird/connection.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/error.h"
+#include "platform/firebird/connection_state.h"
+#include "platform/firebird/query_state.h"
+#include "platform/settings.h"
+
+namespace korvo::platform::firebird {
+namespace {
+
+constexpr std::string_view kDatabaseParam = "DATABASE";
+
+bool sameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+void requireDatabaseParam(std::string_view name) {
+  if (!sameName(name, kDatabaseParam)) {
+    throw Error("Unknown connection parameter '" + std::string(name) + "'");
+  }
+}
+
+}  // namespace
+
+client::ParameterBlock& describeAttachment(client::ParameterBlock& block,
+                                           const ConnectionOptions& options) {
+  block.text(isc_dpb_user_name, options.userName)
+      .text(isc_dpb_password, options.password)
+      .integer(isc_dpb_sql_dialect, 3)
+      // Our connection texts are UTF-8, whatever the server's file system uses.
+      .tag(isc_dpb_utf8_filename)
+      // Never an engine inside this process: a path without a host reaches the
+      // local server, which checks the login and owns the file locks.
+      .text(isc_dpb_config, "Providers=Remote,Loopback");
+  if (!options.roleName.empty()) block.text(isc_dpb_sql_role_name, options.roleName);
+  return block;
+}
+
+ConnectionOptions ConnectionOptions::erp(const Settings& settings) {
+  ConnectionOptions options;
+  options.password = settings.text(setting::kErpAdminPassword);
+  options.codePage = parseCodePage(settings.text(setting::kErpCodePage));
+  return options;
+}
+
+void ConnectionState::open() {
+  if (attachment) return;
+  client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
+  describeAttachment(block, options);
+  client::Status status;
+  client::Handle<Firebird::IAttachment> opened(client::provider().attachDatabase(
+      status.get(), options.database.c_str(), block.length(), block.data()));
+  status.check();
+  attachment = std::move(opened);
+}
+
+void ConnectionState::close() noexcept {
+  for (auto* query : queries) query->dropPrepared();
+  rollback(explicitTransaction);
+  if (!attachment) return;
+  client::Status status;
+  attachment->detach(status.get());
+  if (status.failed()) {
+    attachment.reset();
+  } else {
+    attachment.abandon();
+  }
+}
+
+client::Handle<Firebird::ITransaction> ConnectionState::startTransaction() {
+  // Read committed, newest committed version, wait for locks, read-write.
+  // (The builder writes the block's version itself.)
+  client::ParameterBlock block(Firebird::IXpbBuilder::TPB);
+  block.tag(isc_tpb_write)
+      .tag(isc_tpb_read_committed)
+      .tag(isc_tpb_rec_version)
+      .tag(isc_tpb_wait);
+  client::Status status;
+  client::Handle<Firebird::ITransaction> transaction(
+      attachment->startTransaction(status.get(), block.length(), block.data()));
+  status.check();
+  return transaction;
+}
+
+void ConnectionState::commit(client::Handle<Firebird::ITransaction>& transaction) {
+  client::Status status;
+  transaction->commit(status.get());
+  status.check();
+  transaction.abandon();
+}
+
+void ConnectionState::rollback(client::Handle<Firebird::ITransaction>& transaction) noexcept {
+  if (!transaction) return;
+  client::Status status;
+  transaction->rollback(status.get());
+  if (status.failed()) {
+    transaction.reset();
+  } else {
+    transaction.abandon();
+  }
+}
+
+Connection::Connection(ConnectionOptions options)
+    : state_(std::make_unique<ConnectionState>(std::move(options))) {}
+
+Connection::~Connection() {
+  close();
+  for (auto* query : state_->queries) query->connection = nullptr;
+}
+
+void Connection::setParam(std::string_view name, std::string value) {
+  requireDatabaseParam(name);
+  state_->options.database = std::move(value);
+}
+
+const std::string& Connection::param(std::string_view name) const {
+  requireDatabaseParam(name);
+  return state_->options.database;
+}
+
+void Connection::open() { state_->open(); }
+void Connection::close() { state_->close(); }
+bool Connection::isOpen() const { return static_cast<bool>(state_->attachment); }
+
+void Connection::startTransaction() {
+  if (inTransaction()) throw Error("A transaction is already in progress");
+  state_->open();
+  state_->explicitTransaction = state_->startTransaction();
+}
+
+void Connection::commit() {
+  if (!inTransaction()) throw Error("No transaction is in progress");
+  ConnectionState::commit(state_->explicitTransaction);
+}
+
+void Connection::rollback() {
+  if (!inTransaction()) throw Error("No transaction is in progress");
+  client::Status status;
+  state_->explicitTransaction->rollback(status.get());
+  if (status.failed()) {
+    // The server ends the transaction itself when the attachment goes.
+    state_->explicitTransaction.reset();
+    status.check();
+  }
+  state_->explicitTransaction.abandon();
+}
+
+bool Connection::inTransaction() const { return static_cast<bool>(state_->explicitTransaction); }
+
+CodePage Connection::codePage() const { return state_->options.codePage; }
+
+}  // namespace korvo::platform::firebird

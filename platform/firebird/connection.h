@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/firebird/code_page.h"
+
+namespace korvo::platform {
+class Settings;
+}
+
+namespace korvo::platform::firebird {
+
+class ConnectionState;
+
+// How a connection logs in and reads text. Defaults are those of the ERP
+// connection of the integration methods, apart from the password.
+struct ConnectionOptions {
+  std::string database = "database.fdb";
+  std::string userName = "sysdba";
+  std::string password;
+  std::string roleName = "RoleName";
+  // The code page of text in columns of character set NONE or OCTETS and of the
+  // text of every statement (no connection character set is requested, so the
+  // server passes stored bytes through unchanged).
+  CodePage codePage = CodePage::windows1252;
+
+  // The ERP connection: administrator password and code page from the settings.
+  static ConnectionOptions erp(const Settings& settings);
+};
+
+// A connection to one Firebird database: SQL dialect 3, read-committed
+// transactions that wait on locks, no connection character set, and always
+// through a server (a text without a host goes to the local one, never to an
+// engine inside this process).
+//
+// The database is named by the "DATABASE" parameter, a Firebird connection
+// text such as host/3050:/path/to/file.fdb; it can be changed at any time and
+// counts at the next open. A statement run on a closed connection opens it
+// first. Statements run in a transaction of their own, committed when they
+// end, unless startTransaction() began one for the connection.
+//
+// A connection and its queries belong to one thread at a time. Queries must
+// not be used after their connection is destroyed (they then fail cleanly).
+class Connection {
+ public:
+  explicit Connection(ConnectionOptions options);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Parameter names are matched without regard to case; "DATABASE" is the
+  // only one. Throws korvo::Error for any other name.
+  void setParam(std::string_view name, std::string value);
+  const std::string& param(std::string_view name) const;
+
+  // Throws FirebirdError with the server's message when the database cannot
+  // be reached. Opening an open connection does nothing.
+  void open();
+  // Rolls back a transaction still in progress. Never throws.
+  void close();
+  bool isOpen() const;
+
+  // Opens the connection if needed. Throws korvo::Error when one is in progress.
+  void startTransaction();
+  void commit();
+  void rollback();
+  bool inTransaction() const;
+
+  CodePage codePage() const;
+
+ private:
+  friend class Query;
+  std::unique_ptr<ConnectionState> state_;
+};
+
+}  // namespace korvo::platform::firebird

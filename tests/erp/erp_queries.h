@@ -1,0 +1,34 @@
+#pragma once
+
+// The ERP statements of the integration methods, character for character as
+// they send them. The schema is checked against every one, and the benchmarks
+// run them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvo::erp_testing {
+
+std::string branchFilterSql(std::string_view tipo, std::string_view inscricao);
+std::string categoryBalanceSql(std::string_view tipo, std::string_view inscricao);
+std::string branchBalanceSql(std::string_view tipo, std::string_view inscricao);
+std::string categoryCreditSql(std::string_view tipo, std::string_view inscricao);
+std::string customerReceivablesSql(std::string_view tipo, std::string_view inscricao);
+std::string activeBranchesSql();
+std::string allCategoriesSql();
+std::string customerCategorySql(std::string_view tipo, std::string_view inscricao);
+std::string returnedChequesSql(std::string_view tipo, std::string_view inscricao);
+// Bound parameters: REC_GUID, REC_EMP, REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR.
+std::string receivableGuidUpdateSql();
+// Bound parameters: REC_EMP, REC_GUID.
+std::string receivableGuidRemoveSql();
+
+struct NamedSql {
+  std::string name;
+  std::string text;
+};
+// Every statement above, for one customer.
+std::vector<NamedSql> everyErpStatement(std::string_view tipo, std::string_view inscricao);
+
+}  // namespace korvo::erp_testing
