@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# korvo over HTTP keep-alive against nginx serving a static file of the same
+# size, side by side with wrk on loopback (64 connections, bounded runs).
+#   bench/datasnap/wrk_vs_nginx.sh BUILD_DIR [SECONDS]
+set -euo pipefail
+build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS]}" && pwd)"
+seconds="${2:-10}"
+work="$(mktemp -d /tmp/korvo-wrk.XXXXXX)"
+chmod 755 "$work"
+server_pid=""
+nginx_pid=""
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+http_port="$(free_port)"
+tcp_port="$(free_port)"
+nginx_port="$(free_port)"
+
+mkdir -p "$work/www"
+"$build_dir/bench/datasnap/korvo_datasnap_bench_server" "$http_port" "$tcp_port" "$work/www" > "$work/server.out" &
+server_pid=$!
+for _ in $(seq 100); do grep -q ready "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+
+auth="Authorization: Basic a29ydm86cWVsdW43MzYyPQ=="
+url="http://127.0.0.1:$http_port/datasnap/rest/TIntegrador/korvo/"
+python3 - "$url" "$work/www/same-size.json" <<'PY'
+import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
+body = urllib.request.urlopen(request).read()
+open(sys.argv[2], "wb").write(b"x" * len(body))
+print("korvo answer: %d bytes" % len(body))
+PY
+session="$(python3 - "$url" <<'PY'
+import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
+pragma = urllib.request.urlopen(request).headers["Pragma"]
+print(pragma.split(",")[0].split("=", 1)[1])
+PY
+)"
+
+mkdir -p "$work/nginx/logs"
+cat > "$work/nginx/nginx.conf" <<CONF
+worker_processes 2;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/logs/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 100000000;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+  }
+}
+CONF
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
+nginx_pid=$!
+sleep 1
+
+run() {
+  local label="$1"; shift
+  local rps
+  rps="$(wrk -t2 -c64 -d"${seconds}s" "$@" | awk '/Requests\/sec/ {print $2}')"
+  printf '%-46s %12s req/s\n' "$label" "$rps" >&2
+  echo "$rps"
+}
+
+echo "wrk -t2 -c64 -d${seconds}s on loopback, 2 cores shared by client and server"
+nginx_rps="$(run "nginx static file (same size)" "http://127.0.0.1:$nginx_port/same-size.json" | tail -1)"
+sleep 1
+korvo_rps="$(run "korvo, Basic credentials on every request" -H "$auth" "$url" | tail -1)"
+sleep 1
+session_rps="$(run "korvo, one session shared by all connections" -H "Pragma: dssession=$session" "$url" | tail -1)"
+python3 - "$nginx_rps" "$korvo_rps" "$session_rps" <<'PY'
+import sys
+nginx, basic, session = (float(v) for v in sys.argv[1:])
+print("ratio to nginx: Basic %.2f, session %.2f (target >= 0.50)" % (basic / nginx, session / nginx))
+PY
