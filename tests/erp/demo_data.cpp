@@ -80,6 +80,7 @@ class DemoWriter {
     receivables();
     cheques();
     consignments();
+    indexStatistics();
   }
 
  private:
@@ -263,6 +264,20 @@ class DemoWriter {
       batch.rowDone(insert);
     }
     batch.finish(insert);
+  }
+
+  // The indexes were made on empty tables; without fresh selectivities the
+  // optimizer would scan whole tables for one customer.
+  void indexStatistics() {
+    announce("index statistics", 0);
+    Query indexes(connection_);
+    indexes.setSql("select trim(RDB$INDEX_NAME) as NAME from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+    indexes.open();
+    Query recompute(connection_);
+    for (; !indexes.eof(); indexes.next()) {
+      recompute.setSql("set statistics index \"" + indexes.field("NAME").asText() + "\"");
+      recompute.execute();
+    }
   }
 
   Connection& connection_;
