@@ -67,6 +67,10 @@ constexpr std::array kDefinitions{
                       "milliseconds a configuration-database statement waits for another program's lock"},
     SettingDefinition{setting::kServiceStartCommand, "systemctl start --no-block", false,
                       "command, split at blanks, that asks the service manager to start a service; the name is appended"},
+    SettingDefinition{setting::kRegistryRoot, "/var/lib/davudizevurazidiz/registry", false,
+                      "folder of the key store that holds the service's registry key and its Description"},
+    SettingDefinition{setting::kUnitDirectory, "/etc/systemd/system", false,
+                      "folder where --install writes the systemd unit file"},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

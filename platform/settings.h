@@ -49,6 +49,8 @@ inline constexpr std::string_view kRemoteStopWaitMs = "remote.stop_wait_ms";
 inline constexpr std::string_view kRemoteCallThreads = "remote.call_threads";
 inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_ms";
 inline constexpr std::string_view kServiceStartCommand = "service_manager.start_command";
+inline constexpr std::string_view kRegistryRoot = "registry.root";
+inline constexpr std::string_view kUnitDirectory = "service_manager.unit_directory";
 }  // namespace setting
 
 // Looks up an environment variable; replaceable in tests.

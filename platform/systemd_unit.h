@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace korvo::platform {
+
+struct ServiceUnit {
+  std::string name;         // the unit is <name>.service
+  std::string description;
+  std::filesystem::path executable;
+};
+
+// The text of a Type=notify unit that runs the executable from its own
+// folder, restarts it after a failure and starts it at boot.
+std::string unitFileText(const ServiceUnit& unit);
+
+// Writes <directory>/<name>.service; when systemd is the running init system,
+// reloads it and enables the unit. Throws korvo::Error on failure.
+void installUnit(const std::filesystem::path& directory, const ServiceUnit& unit);
+
+// Disables and removes the unit; false when there was no unit file.
+bool uninstallUnit(const std::filesystem::path& directory, const std::string& name);
+
+}  // namespace korvo::platform

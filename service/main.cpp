@@ -1,0 +1,107 @@
+// Program entry of the service davudizevurazidiz.
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "platform/executable_path.h"
+#include "platform/registry.h"
+#include "platform/service_application.h"
+#include "platform/settings.h"
+#include "platform/systemd_unit.h"
+#include "service/service_module.h"
+
+namespace {
+
+using korvo::service::TKorvoDavudizevuRazidiz;
+namespace platform = korvo::platform;
+
+constexpr std::string_view kUso =
+    "Usage: davudizevurazidiz [--install | --uninstall | --help | --version]\n"
+    "\n"
+    "Credit-query integration service of the store: answers the family's point-of-sale\n"
+    "and back-office programs over DataSnap (HTTP REST and TCP) with customer credit\n"
+    "figures read from the ERP database and the cloud document server.\n"
+    "\n"
+    "Without options the service runs in the foreground, as systemd starts it\n"
+    "(Type=notify). Control it with signals:\n"
+    "  SIGTERM, SIGINT  stop\n"
+    "  SIGUSR1          pause (the remote-method server stops listening)\n"
+    "  SIGUSR2          continue (it listens again on the same ports)\n"
+    "\n"
+    "  --install    write the systemd unit KorvoDavudizevuRazidiz.service, enable it,\n"
+    "               and create the service's registry key\n"
+    "  --uninstall  disable and remove the unit and the registry key\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Beside the executable: davudizevurazidiz.conf (settings), raviduda.sqlite\n"
+    "(configuration database), LogDavudizevuRazidiz.log (log).\n";
+
+platform::Settings carregarSettings(const std::string& diretorio) {
+  return platform::Settings::load(diretorio + std::string(platform::Settings::kFileName));
+}
+
+int instalar(const std::string& diretorio) {
+  const auto settings = carregarSettings(diretorio);
+  const std::string nome(TKorvoDavudizevuRazidiz::kNomeServico);
+  platform::installUnit(settings.text(platform::setting::kUnitDirectory),
+                        {nome, nome, platform::executablePath()});
+  platform::Registry(settings.text(platform::setting::kRegistryRoot))
+      .createKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
+  std::cout << "Service " << nome << " installed." << std::endl;
+  return 0;
+}
+
+int desinstalar(const std::string& diretorio) {
+  const auto settings = carregarSettings(diretorio);
+  const std::string nome(TKorvoDavudizevuRazidiz::kNomeServico);
+  const bool unidade = platform::uninstallUnit(settings.text(platform::setting::kUnitDirectory), nome);
+  const bool chave = platform::Registry(settings.text(platform::setting::kRegistryRoot))
+                         .deleteKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
+  std::cout << "Service " << nome << (unidade || chave ? " uninstalled." : " was not installed.") << std::endl;
+  return 0;
+}
+
+int executar(const std::string& diretorio) {
+  platform::ServiceApplication aplicacao{std::string(TKorvoDavudizevuRazidiz::kNomeServico)};
+  try {
+    TKorvoDavudizevuRazidiz servico(carregarSettings(diretorio), diretorio);
+    return aplicacao.run(servico);
+  } catch (const std::exception& error) {
+    platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,
+                                std::string("Service failed on start: ") + error.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread exists, so that control signals reach only the service thread.
+  platform::ServiceApplication::blockControlSignals();
+
+  const std::string_view opcao = argc > 1 ? argv[1] : "";
+  if (argc > 2 || (!opcao.empty() && opcao != "--install" && opcao != "--uninstall" && opcao != "--help" &&
+                   opcao != "--version")) {
+    std::cerr << "davudizevurazidiz: unknown option '" << (argc > 2 ? argv[2] : argv[1]) << "'\n\n" << kUso;
+    return 2;
+  }
+  if (opcao == "--help") {
+    std::cout << kUso;
+    return 0;
+  }
+  if (opcao == "--version") {
+    std::cout << "davudizevurazidiz " << TKorvoDavudizevuRazidiz::kVersao << " (revisão "
+              << TKorvoDavudizevuRazidiz::kRevisao << ")\n";
+    return 0;
+  }
+  try {
+    const auto diretorio = platform::executableDirectory();
+    if (opcao == "--install") return instalar(diretorio);
+    if (opcao == "--uninstall") return desinstalar(diretorio);
+    return executar(diretorio);
+  } catch (const std::exception& error) {
+    std::cerr << "davudizevurazidiz: " << error.what() << std::endl;
+    return 1;
+  }
+}

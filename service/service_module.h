@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/model_estacao.h"
+#include "platform/datasnap/server.h"
+#include "platform/registry.h"
+#include "platform/service_application.h"
+#include "platform/settings.h"
+#include "util/log_korvo.h"
+
+namespace korvo::service {
+
+// The service "KorvoDavudizevuRazidiz": the root object of the process. It
+// holds the remote-method server and runs the start, stop, pause and
+// continue handlers on the service thread.
+//
+// Start prepares the process-wide objects in a fixed order (registry
+// description, data module and its database beside the executable, version
+// record, log writer, migrations) and then starts the remote-method server
+// for the first serving station: an active station whose web-service flag is
+// "S" and whose branch is 1. The serving station is looked up afresh by every
+// handler.
+class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
+ public:
+  static constexpr std::string_view kNomeServico = "KorvoDavudizevuRazidiz";
+  static constexpr std::string_view kVersao = "20.008.01";
+  static constexpr std::string_view kRevisao = "17027";
+  static constexpr std::string_view kChaveRegistro = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KorvoDavudizevuRazidiz";
+
+  // `diretorio` is the executable's folder, ending with a separator.
+  TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio);
+  ~TKorvoDavudizevuRazidiz() override;
+
+  void start() override;
+  void stop() override;
+  void pause() override;
+  void resume() override;
+
+  // The process-wide log writer while the service runs; throws korvo::Error
+  // before start and after stop.
+  static util::TLogKorvo& GetLOG();
+
+  // The description written into the registry at every start.
+  static std::string descricao();
+
+  platform::datasnap::Server& servidor() { return *servidor_; }
+
+ private:
+  static bool servindo(const core::TModelEstacao& estacao);
+  void iniciarServidor();
+  // Runs `acao` on the first serving station, logging a station's error and
+  // trying the next; errors never leave the handler.
+  template <typename Acao>
+  void naPrimeiraEstacaoServidora(Acao acao) noexcept;
+  void registrar(const std::string& linha) const;
+
+  const platform::Settings settings_;
+  const std::string diretorio_;
+  const platform::Registry registro_;
+  std::unique_ptr<platform::datasnap::Server> servidor_;
+  std::unique_ptr<util::TLogKorvo> log_;
+};
+
+}  // namespace korvo::service

@@ -1,0 +1,329 @@
+// The real executable, run from a folder of its own with its settings,
+// configuration database and registry root, driven by signals and observed
+// through its log, its exit code and its ports.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "core/controller_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "platform/sqlite.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvo::service {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ler(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+// A socket file descriptor closed on scope exit.
+struct Socket {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ~Socket() { ::close(fd); }
+};
+
+sockaddr_in loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// A port that was free a moment ago.
+std::uint16_t portaLivre() {
+  Socket s;
+  auto address = loopback(0);
+  ::bind(s.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&address), &size);
+  return ntohs(address.sin_port);
+}
+
+bool aceita(std::uint16_t port) {
+  Socket s;
+  auto address = loopback(port);
+  return ::connect(s.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// Sends one HTTP request and returns the whole answer (the server closes).
+std::string http(std::uint16_t port, const std::string& request) {
+  Socket s;
+  auto address = loopback(port);
+  if (::connect(s.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return "";
+  timeval timeout{5, 0};
+  ::setsockopt(s.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::send(s.fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(s.fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  return answer;
+}
+
+template <typename Condicao>
+bool esperar(Condicao condicao, std::chrono::milliseconds limite = 20s) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > fim) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class ServicoInstalado : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(KORVO_SERVICE_EXECUTABLE, dir_.path() / "davudizevurazidiz");
+    tcpPort_ = portaLivre();
+    configurar("remote.tcp_port", std::to_string(tcpPort_));
+    configurar("remote.listen_address", "127.0.0.1");
+    configurar("registry.root", (dir_.path() / "registro").string());
+    const auto script = dir_.path() / "iniciar.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (dir_.path() / "vigia.txt").string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    configurar("service_manager.start_command", script.string());
+
+    // A configuration database as the family's other programs leave it.
+    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
+    core::TFrmDM::instancia().abrirAoLado(dir_.path());
+    core::TControllerVersaoSistema::AtualizarBancoDados();
+    core::TFrmDM::liberar();
+    sql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S'), "
+        "(6, 'RAVIDUDA SERVICE', 'S')");
+  }
+
+  void TearDown() override {
+    if (pid_) {
+      ::kill(*pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(*pid_, &status, 0);
+    }
+  }
+
+  void configurar(const std::string& chave, const std::string& valor) {
+    std::ofstream(dir_.path() / "davudizevurazidiz.conf", std::ios::app) << chave << " = " << valor << "\n";
+  }
+
+  void sql(const std::string& texto) {
+    platform::SqliteDatabase banco(dir_.path() / "raviduda.sqlite", {});
+    banco.execute(texto);
+  }
+
+  void estacao(int plataforma, int filial, const std::string& web, const std::string& servidor, long long porta) {
+    sql("INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, MAC, MAQUINA, IPLOCAL, ARQ_FDB, PORTA, WEBDODODODO, "
+        "SERVER_WEBDODODODO, PORTA_WEBDODODODO) VALUES ('LOJA', " + std::to_string(filial) + ", " +
+        std::to_string(plataforma) + ", 'mac', 'erp" + std::to_string(plataforma) + "', '127.0.0.1', "
+        "'/dados/LOJA.FDB', 3050, '" + web + "', '" + servidor + "', " + std::to_string(porta) + ")");
+  }
+
+  // Starts the service and waits for the last line of its start.
+  void iniciar() {
+    const auto programa = (dir_.path() / "davudizevurazidiz").string();
+    const auto erros = (dir_.path() / "stderr.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 2);
+      ::chdir("/");  // the program must find its files beside itself, not here
+      ::execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    pid_ = pid;
+  }
+
+  bool iniciado() {
+    return esperar([&] { return log().find("Servidor WebServiceDodoDodo --> ") != std::string::npos || saiu(); });
+  }
+
+  bool saiu() {
+    if (status_) return true;
+    int status = 0;
+    if (pid_ && ::waitpid(*pid_, &status, WNOHANG) == *pid_) {
+      status_ = status;
+      pid_.reset();
+      return true;
+    }
+    return false;
+  }
+
+  std::optional<int> esperarSaida() {
+    if (!esperar([&] { return saiu(); })) return std::nullopt;
+    return WIFEXITED(*status_) ? std::optional(WEXITSTATUS(*status_)) : std::nullopt;
+  }
+
+  void sinal(int numero) { ::kill(*pid_, numero); }
+
+  std::string log() { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
+
+  // The log's messages without their timestamps.
+  std::vector<std::string> mensagens() {
+    std::vector<std::string> resultado;
+    const auto texto = log();
+    for (std::size_t inicio = 0; inicio < texto.size();) {
+      auto fim = texto.find("\r\n", inicio);
+      if (fim == std::string::npos) fim = texto.size();
+      const auto linha = texto.substr(inicio, fim - inicio);
+      resultado.push_back(linha.size() > 23 ? linha.substr(23) : linha);
+      inicio = fim + 2;
+    }
+    return resultado;
+  }
+
+  korvo::testing::TempDir dir_;
+  std::uint16_t tcpPort_ = 0;
+  std::optional<pid_t> pid_;
+  std::optional<int> status_;
+};
+
+TEST_F(ServicoInstalado, WithoutAServingStationItIdlesAndAcceptsNoCalls) {
+  estacao(2, 1, "s", "srv", portaLivre());  // lower-case flag: not serving
+  estacao(1, 2, "S", "srv", portaLivre());  // branch 2: not serving
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{"Verifica Execução", "Inicio WebServiceDodoDodo",
+                                                   "Servidor WebServiceDodoDodo --> False"}));
+  EXPECT_FALSE(saiu());
+  EXPECT_FALSE(aceita(tcpPort_));
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+}
+
+TEST_F(ServicoInstalado, WithTheRunFlagOffNothingElseRuns) {
+  sql("UPDATE SERVICO SET EXECUTAR = 'N' WHERE CODIGO = 9");
+  estacao(1, 1, "S", "srv", portaLivre());
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{"Verifica Execução", "Servidor WebServiceDodoDodo --> False"}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(dir_.path() / "vigia.txt")) << "the watchdog check ran";
+}
+
+TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "SRV01", porta + 65536);  // keeps its low 16 bits
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{
+                             "Verifica Execução", "Inicio WebServiceDodoDodo",
+                             "Servidor --> SRV01 Porta --> " + std::to_string(porta + 65536),
+                             "DodoDodo --> /dados/LOJA.FDB Server --> erp1 Porta --> 3050",
+                             "Servidor WebServiceDodoDodo --> True"}));
+  EXPECT_TRUE(aceita(tcpPort_));
+  const auto resposta = http(porta,
+                             "GET /datasnap/rest/TIntegrador/korvo/ HTTP/1.1\r\nHost: loja\r\n"
+                             "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(resposta.find("200 OK"), std::string::npos) << resposta;
+  EXPECT_NE(resposta.find("KorvoDavudizevuRazidiz executando em "), std::string::npos) << resposta;
+  EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "Korvorivudizirururer\n"; }, 10s));
+}
+
+TEST_F(ServicoInstalado, APortTakenMovesOnToTheNextServingStation) {
+  Socket ocupado;
+  const auto portaOcupada = portaLivre();
+  auto address = loopback(portaOcupada);
+  ASSERT_EQ(::bind(ocupado.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(ocupado.fd, 1), 0);
+  const auto porta = portaLivre();
+  estacao(2, 1, "S", "primeira", portaOcupada);
+  estacao(1, 1, "S", "segunda", porta);
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  const auto linhas = mensagens();
+  ASSERT_EQ(linhas.size(), 7u) << log();
+  EXPECT_EQ(linhas[2], "Servidor --> primeira Porta --> " + std::to_string(portaOcupada));
+  EXPECT_FALSE(linhas[3].empty());
+  EXPECT_EQ(linhas[3].find("Servidor"), std::string::npos);  // the bare error message
+  EXPECT_EQ(linhas[4], "Servidor --> segunda Porta --> " + std::to_string(porta));
+  EXPECT_EQ(linhas[6], "Servidor WebServiceDodoDodo --> True");
+  EXPECT_TRUE(aceita(porta));
+}
+
+TEST_F(ServicoInstalado, PauseAndContinueListenOnTheSamePortsAndStopReleases) {
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "srv", porta);
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  ASSERT_TRUE(aceita(porta));
+
+  sinal(SIGUSR1);
+  EXPECT_TRUE(esperar([&] { return !aceita(porta) && !aceita(tcpPort_); }));
+  sinal(SIGUSR2);
+  EXPECT_TRUE(esperar([&] { return aceita(porta) && aceita(tcpPort_); }));
+
+  const auto antes = log();
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+  EXPECT_EQ(log(), antes);
+  EXPECT_FALSE(aceita(porta));
+}
+
+TEST_F(ServicoInstalado, StopWithTheStationsGoneReleasesNothingAndLogsNothing) {
+  estacao(1, 1, "S", "srv", portaLivre());
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  sql("DELETE FROM ESTACAO");
+  const auto antes = log();
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+  EXPECT_EQ(log(), antes);
+}
+
+TEST_F(ServicoInstalado, TheDescriptionIsWrittenOnlyIntoAnExistingKey) {
+  const auto chave = dir_.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /
+                     "KorvoDavudizevuRazidiz";
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_FALSE(fs::exists(dir_.path() / "registro"));
+  sinal(SIGTERM);
+  ASSERT_EQ(esperarSaida(), 0);
+
+  fs::create_directories(chave);
+  fs::remove(dir_.path() / "LogDavudizevuRazidiz.log");
+  status_.reset();
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_EQ(ler(chave / "Description"), "O KorvoDavudizevuRazidiz está na versão 20.008.01 - revisão:17027");
+}
+
+TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) {
+  fs::remove(dir_.path() / "raviduda.sqlite");
+  fs::remove(dir_.path() / "raviduda.sqlite-wal");
+  fs::remove(dir_.path() / "raviduda.sqlite-shm");
+  std::ofstream(dir_.path() / "raviduda.sqlite") << std::string(4096, 'x');
+  iniciar();
+  EXPECT_EQ(esperarSaida(), 1);
+  EXPECT_NE(ler(dir_.path() / "stderr.txt").find("Service failed on start: "), std::string::npos);
+  EXPECT_NE(ler(dir_.path() / "stderr.txt").find("file is not a database"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+}
+
+TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
+  const auto programa = (dir_.path() / "davudizevurazidiz").string();
+  auto rodar = [&](const std::string& argumentos) {
+    return WEXITSTATUS(std::system((programa + " " + argumentos + " >/dev/null 2>&1").c_str()));
+  };
+  EXPECT_EQ(rodar("--help"), 0);
+  EXPECT_EQ(rodar("--version"), 0);
+  EXPECT_EQ(rodar("--porta 80"), 2);
+  EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+}
+
+}  // namespace
+}  // namespace korvo::service
