@@ -327,3 +327,34 @@ TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
 
 }  // namespace
 }  // namespace korvo::service
+
+namespace korvo::service {
+namespace {
+
+TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
+  korvo::testing::TempDir dir;
+  const auto programa = dir.path() / "davudizevurazidiz";
+  fs::copy_file(KORVO_SERVICE_EXECUTABLE, programa);
+  std::ofstream(dir.path() / "davudizevurazidiz.conf")
+      << "registry.root = " << (dir.path() / "registro").string() << "\n"
+      << "service_manager.unit_directory = " << dir.path().string() << "\n";
+  // Without systemd running (as here) the unit is written but not enabled.
+  const bool semSystemd = !fs::is_directory("/run/systemd/system");
+  if (!semSystemd) GTEST_SKIP() << "would enable a real unit on this machine";
+
+  ASSERT_EQ(std::system((programa.string() + " --install >/dev/null").c_str()), 0);
+  const auto unidade = ler(dir.path() / "KorvoDavudizevuRazidiz.service");
+  EXPECT_NE(unidade.find("Type=notify\n"), std::string::npos);
+  EXPECT_NE(unidade.find("ExecStart=\"" + programa.string() + "\"\n"), std::string::npos);
+  EXPECT_NE(unidade.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);
+  const auto chave = dir.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /
+                     "KorvoDavudizevuRazidiz";
+  EXPECT_TRUE(fs::is_directory(chave));
+
+  ASSERT_EQ(std::system((programa.string() + " --uninstall >/dev/null").c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "KorvoDavudizevuRazidiz.service"));
+  EXPECT_FALSE(fs::exists(chave));
+}
+
+}  // namespace
+}  // namespace korvo::service
