@@ -100,3 +100,12 @@ const unsigned char* ParameterBlock::data() {
 }
 
 }  // namespace korvo::platform::firebird::client
+
+#if defined(__SANITIZE_ADDRESS__)
+// The client library keeps, for the life of the process, the character
+// converters and the big numbers of its SRP login that it made at first use;
+// LeakSanitizer would report them at every exit of a program that connects.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__gconv_open\nleak:__gconv_lookup_cache\nleak:mp_init\n";
+}
+#endif
