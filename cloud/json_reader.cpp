@@ -185,21 +185,22 @@ class RecordFiller {
   Frame& top() { return frames_.back(); }
   Frame& parent() { return frames_[frames_.size() - 2]; }
 
+  static const FieldLayout* findField(std::string_view name, const FieldLayout* from, const FieldLayout* to) {
+    for (; from != to; ++from) {
+      if (equalsIgnoringAsciiCase(name, from->name.substr(1))) return from;
+    }
+    return nullptr;
+  }
+
   bool onKey(std::string_view name) {
     if (ignoring()) return true;
     auto& frame = top();
     if (frame.type == FrameType::Root || frame.type == FrameType::Record) {
       // Members mostly come in table order: start looking after the last match.
       const auto fields = frame.layout->fields;
-      const std::size_t start = frame.field == nullptr ? 0 : static_cast<std::size_t>(frame.field - fields.data()) + 1;
-      frame.field = nullptr;
-      for (std::size_t n = 0; n < fields.size(); ++n) {
-        const auto& candidate = fields[(start + n) % fields.size()];
-        if (equalsIgnoringAsciiCase(name, candidate.name.substr(1))) {
-          frame.field = &candidate;
-          break;
-        }
-      }
+      const auto* next = frame.field == nullptr ? fields.data() : frame.field + 1;
+      frame.field = findField(name, next, fields.data() + fields.size());
+      if (frame.field == nullptr) frame.field = findField(name, fields.data(), next);
     } else if (frame.type == FrameType::ListObject) {
       frame.listMember = equalsIgnoringAsciiCase(name, "listHelper") ? ListMember::ListHelper
                          : equalsIgnoringAsciiCase(name, "items")    ? ListMember::Items

@@ -1,7 +1,9 @@
 // Our documents against nlohmann-json on the same structures, in one run:
 //   writing a category answer with one customer and 50 branches;
 //   reading a cloud answer with 50 balance entries.
-// Each pair reports ns per document (Time column).
+// Each reports ns per document. On a shared machine compare the CPU column of
+//   cloud_json_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                    --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
