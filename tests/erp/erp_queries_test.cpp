@@ -219,7 +219,8 @@ TEST_F(ErpQueriesTest, GuidUpdateNeverOverwritesAndRemoveClearsEverywhere) {
     update.setInteger("REC_GUID", 81);
     update.setInteger("REC_EMP", 1);
     update.setInteger("REC_FIL", 1);
-    update.setDateTime("REC_DTA", DateTime{.year = 2021, .month = 5, .day = 10});
+    // A date-time read from JSON may carry a time of day; the DATE column takes the day.
+    update.setDateTime("REC_DTA", DateTime{.year = 2021, .month = 5, .day = 10, .hour = instalment == 1 ? 15 : 0});
     update.setInteger("REC_PER", 1);
     update.setInteger("REC_MCX", 5);
     update.setInteger("REC_PAR", instalment);

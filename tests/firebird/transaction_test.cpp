@@ -72,6 +72,19 @@ TEST_F(TransactionTest, OutsideATransactionEachStatementCommitsAlone) {
   EXPECT_EQ(guidsSet(), 1);
 }
 
+TEST_F(TransactionTest, ATransactionSeesWhatOthersCommitWhileItRuns) {
+  connection().startTransaction();
+  Query guids(connection());
+  guids.setSql("select count(REC_GUID) as N from RECEBER");
+  guids.open();
+  EXPECT_EQ(guids.field("N").asInteger(), 0);
+  Connection other(database().options());
+  setGuid(other, 1, 10);  // committed on its own
+  guids.open();
+  EXPECT_EQ(guids.field("N").asInteger(), 1);  // read committed
+  connection().commit();
+}
+
 TEST_F(TransactionTest, ClosingTheConnectionRollsBack) {
   connection().startTransaction();
   setGuid(connection(), 1, 10);
