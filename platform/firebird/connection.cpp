@@ -27,6 +27,8 @@ void requireDatabaseParam(std::string_view name) {
 
 }  // namespace
 
+void loadClientLibrary() { client::master(); }
+
 client::ParameterBlock& describeAttachment(client::ParameterBlock& block,
                                            const ConnectionOptions& options) {
   block.text(isc_dpb_user_name, options.userName)

@@ -14,6 +14,12 @@ namespace korvo::platform::firebird {
 
 class ConnectionState;
 
+// Loads the Firebird client library. It reads the process's character type once,
+// at its first use, to convert connection texts; ours are UTF-8, so this sets
+// LC_CTYPE to C.UTF-8 when it names another code set. The first connection does
+// it otherwise; a program with threads calls it before starting them.
+void loadClientLibrary();
+
 // How a connection logs in and reads text. Defaults are those of the ERP
 // connection of the integration methods, apart from the password.
 struct ConnectionOptions {
