@@ -18,33 +18,34 @@ struct RemoteMethod {
   std::array<std::string_view, 3> parameters;
   std::size_t parameterCount;
   bool returnsText;
+  bool mayBlock;  // false only for methods that answer from memory
   MethodResult (*call)(TIntegrador&, Arguments);
 };
 
 constexpr std::array<RemoteMethod, 9> kMethods{{
-    {"korvo", {}, 0, true, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
-    {"mongo", {}, 0, true, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
-    {"SetReceberUpdateGuid", {"Json"}, 1, false,
+    {"korvo", {}, 0, true, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
+    {"mongo", {}, 0, true, true, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
+    {"SetReceberUpdateGuid", {"Json"}, 1, false, true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberUpdateGuid(a[0]);
        return std::nullopt;
      }},
-    {"SetReceberRemoveGuid", {"Json"}, 1, false,
+    {"SetReceberRemoveGuid", {"Json"}, 1, false, true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberRemoveGuid(a[0]);
        return std::nullopt;
      }},
-    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, 3, true,
+    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, 3, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCrediarioCliente(a[0], a[1], a[2]); }},
-    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, 3, true,
+    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, 3, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceira(a[0], a[1], a[2]); }},
-    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, 2, true,
+    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, 2, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetCadCategoriaFinanceira(a[0], a[1]); }},
-    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, 3, true,
+    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, 3, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]);
      }},
-    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, 2, true,
+    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, 2, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
 }};
 
@@ -74,6 +75,7 @@ platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory
     info.name = row.name;
     for (std::size_t i = 0; i < row.parameterCount; ++i) info.parameters.emplace_back(row.parameters[i]);
     info.returnsText = row.returnsText;
+    info.mayBlock = row.mayBlock;
     serverClass.methods.push_back(std::move(info));
   }
   serverClass.createInstance = [factory = std::move(factory)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {

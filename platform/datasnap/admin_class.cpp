@@ -39,11 +39,11 @@ ServerClass makeAdminClass(const MetadataProvider& metadata) {
   ServerClass admin;
   admin.name = "DSAdmin";
   admin.methods = {
-      {"GetPlatformName", {}, true},
-      {"GetServerClasses", {}, true},
-      {"GetServerMethods", {}, true},
-      {"DescribeClass", {"ClassName"}, true},
-      {"DescribeMethod", {"ServerMethodName"}, true},
+      {"GetPlatformName", {}, true, false},
+      {"GetServerClasses", {}, true, false},
+      {"GetServerMethods", {}, true, false},
+      {"DescribeClass", {"ClassName"}, true, false},
+      {"DescribeMethod", {"ServerMethodName"}, true, false},
   };
   admin.createInstance = [&metadata] { return std::make_unique<AdminInstance>(metadata); };
   return admin;

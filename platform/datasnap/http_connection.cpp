@@ -78,6 +78,7 @@ void HttpConnection::onRead(beast::error_code ec) {
   stream_.expires_never();
   auto request = std::make_shared<HttpRequest>(parser_->release());
   parser_.reset();
+  if (auto response = service_.handleWithoutBlocking(*request)) return answer(std::move(*response));
   asio::post(calls_, [self = shared_from_this(), request] {
     if (self->closing_) return;
     auto response = self->service_.handle(*request);

@@ -86,8 +86,22 @@ RestService::RestService(const ClassRegistry& registry, const AuthenticationMana
 
 HttpResponse RestService::handle(const HttpRequest& request) const {
   auto route = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
-  if (auto* restCall = std::get_if<RestCall>(&route)) return call(request, *restCall);
+  if (auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, false);
   if (auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
+  if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request);
+  const auto& error = std::get<RouteError>(route);
+  return errorEnvelope(request, error.status, error.message);
+}
+
+std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request) const {
+  auto route = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
+  if (auto* restCall = std::get_if<RestCall>(&route)) {
+    const auto* serverClass = registry_.findClass(restCall->className);
+    const auto method = serverClass ? ClassRegistry::findMethod(*serverClass, restCall->methodName) : std::nullopt;
+    if (method && serverClass->methods[*method].mayBlock) return std::nullopt;
+    return call(request, *restCall, true);
+  }
+  if (std::holds_alternative<FileRequest>(route)) return std::nullopt;  // reads the disk
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request);
   const auto& error = std::get<RouteError>(route);
   return errorEnvelope(request, error.status, error.message);
@@ -95,7 +109,10 @@ HttpResponse RestService::handle(const HttpRequest& request) const {
 
 // A valid session counts as authenticated; an unknown or expired one is
 // refused even when Basic credentials come with it, as stock servers do.
-HttpResponse RestService::call(const HttpRequest& request, RestCall& restCall) const {
+// `withoutBlocking`: give up (nothing) rather than wait for the session's
+// call in progress.
+std::optional<HttpResponse> RestService::call(const HttpRequest& request, RestCall& restCall,
+                                              bool withoutBlocking) const {
   std::shared_ptr<Session> session;
   if (auto id = requestSessionId(request)) {
     session = sessions_.find(*id);
@@ -129,7 +146,12 @@ HttpResponse RestService::call(const HttpRequest& request, RestCall& restCall) c
   }
 
   try {
-    auto result = session->call(*serverClass, *method, restCall.arguments);
+    MethodResult result;
+    if (!withoutBlocking) {
+      result = session->call(*serverClass, *method, restCall.arguments);
+    } else if (!session->tryCall(*serverClass, *method, restCall.arguments, result)) {
+      return std::nullopt;
+    }
     auto values = nlohmann::json::array();
     if (result) values.push_back(std::move(*result));
     return withSession(envelope(request, protocol::kStatusOk, dumpJson({{"result", std::move(values)}})));

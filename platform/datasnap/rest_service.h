@@ -25,9 +25,13 @@ class RestService {
               const FileDispatcher& files, RestContexts contexts = {});
 
   HttpResponse handle(const HttpRequest& request) const;
+  // Answers on the calling network thread when that cannot block: a call of
+  // a method that never waits, or a refusal. Nothing when the request must
+  // go to the call pool (then handle() it there).
+  std::optional<HttpResponse> handleWithoutBlocking(const HttpRequest& request) const;
 
  private:
-  HttpResponse call(const HttpRequest& request, RestCall& restCall) const;
+  std::optional<HttpResponse> call(const HttpRequest& request, RestCall& restCall, bool withoutBlocking) const;
   HttpResponse closeSession(const HttpRequest& request) const;
   HttpResponse serveFile(const HttpRequest& request, const FileRequest& file) const;
 

@@ -17,6 +17,10 @@ struct MethodInfo {
   std::vector<std::string> parameters;
   // False for a procedure: its success answer carries no values.
   bool returnsText = true;
+  // False for a method that answers from memory without ever waiting (no
+  // database, no network): the server may then run it on the network thread
+  // instead of handing it to the call pool.
+  bool mayBlock = true;
 };
 
 // What a method call gives back: the return value, or nothing for a procedure.

@@ -14,6 +14,19 @@ namespace korvo::platform::datasnap {
 MethodResult Session::call(const ServerClass& serverClass, std::size_t method,
                            std::span<const std::string> arguments) {
   std::lock_guard lock(mutex_);
+  return callLocked(serverClass, method, arguments);
+}
+
+bool Session::tryCall(const ServerClass& serverClass, std::size_t method, std::span<const std::string> arguments,
+                      MethodResult& result) {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  result = callLocked(serverClass, method, arguments);
+  return true;
+}
+
+MethodResult Session::callLocked(const ServerClass& serverClass, std::size_t method,
+                                 std::span<const std::string> arguments) {
   ServerInstance* instance = nullptr;
   for (auto& [owner, existing] : instances_) {
     if (owner == &serverClass) instance = existing.get();

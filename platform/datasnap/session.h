@@ -28,8 +28,14 @@ class Session {
   // Runs `method` of `serverClass` on this session's instance; exceptions of
   // the method pass through to the caller.
   MethodResult call(const ServerClass& serverClass, std::size_t method, std::span<const std::string> arguments);
+  // As call(), but gives up at once (false) when another call of this
+  // session is running, so that a network thread never waits here.
+  bool tryCall(const ServerClass& serverClass, std::size_t method, std::span<const std::string> arguments,
+               MethodResult& result);
 
  private:
+  MethodResult callLocked(const ServerClass& serverClass, std::size_t method, std::span<const std::string> arguments);
+
   const std::string id_;
   std::mutex mutex_;
   std::vector<std::pair<const ServerClass*, std::unique_ptr<ServerInstance>>> instances_;

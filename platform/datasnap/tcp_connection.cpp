@@ -99,29 +99,44 @@ void TcpConnection::handle(std::string payload) {
 }
 
 void TcpConnection::execute(tcp_protocol::ExecuteMessage message) {
-  asio::post(services_.calls, [self = shared_from_this(), message = std::move(message)] {
-    if (self->closing_) return;
-    std::string answer;
-    try {
-      auto [className, methodName] = tcp_protocol::splitMethodText(message.text);
-      const auto* serverClass = self->services_.registry.findClass(className);
-      if (serverClass == nullptr) throw Error("Server class " + className + " not found");
-      auto method = ClassRegistry::findMethod(*serverClass, methodName);
-      if (!method) throw Error("Server method " + methodName + " not found");
-      const auto& info = serverClass->methods[*method];
-      if (message.parameters.size() != info.parameters.size()) {
-        throw Error(serverClass->name + "." + info.name + " expects " + std::to_string(info.parameters.size()) +
-                    " parameter(s), got " + std::to_string(message.parameters.size()));
-      }
-      answer = tcp_protocol::resultReply(self->session_->call(*serverClass, *method, message.parameters));
-    } catch (const std::exception& e) {
-      answer = tcp_protocol::errorReply(e.what());
-    } catch (...) {
-      answer = tcp_protocol::errorReply("Unknown error");
+  const ServerClass* serverClass = nullptr;
+  std::size_t method = 0;
+  try {
+    auto [className, methodName] = tcp_protocol::splitMethodText(message.text);
+    serverClass = services_.registry.findClass(className);
+    if (serverClass == nullptr) throw Error("Server class " + className + " not found");
+    auto found = ClassRegistry::findMethod(*serverClass, methodName);
+    if (!found) throw Error("Server method " + methodName + " not found");
+    method = *found;
+    const auto& info = serverClass->methods[method];
+    if (message.parameters.size() != info.parameters.size()) {
+      throw Error(serverClass->name + "." + info.name + " expects " + std::to_string(info.parameters.size()) +
+                  " parameter(s), got " + std::to_string(message.parameters.size()));
     }
-    asio::post(self->socket_.get_executor(),
-               [self, answer = std::move(answer)]() mutable { self->reply(std::move(answer), false); });
+  } catch (const std::exception& e) {
+    return reply(tcp_protocol::errorReply(e.what()), false);
+  }
+  // A method that never waits runs here on the network thread; the others go
+  // to the call pool. This connection's calls never overlap either way.
+  if (!serverClass->methods[method].mayBlock) return reply(run(*serverClass, method, message.parameters), false);
+  asio::post(services_.calls, [self = shared_from_this(), serverClass, method,
+                               parameters = std::move(message.parameters)] {
+    if (self->closing_) return;
+    asio::post(self->socket_.get_executor(), [self, answer = self->run(*serverClass, method, parameters)]() mutable {
+      self->reply(std::move(answer), false);
+    });
   });
+}
+
+std::string TcpConnection::run(const ServerClass& serverClass, std::size_t method,
+                               const std::vector<std::string>& parameters) {
+  try {
+    return tcp_protocol::resultReply(session_->call(serverClass, method, parameters));
+  } catch (const std::exception& e) {
+    return tcp_protocol::errorReply(e.what());
+  } catch (...) {
+    return tcp_protocol::errorReply("Unknown error");
+  }
 }
 
 void TcpConnection::reply(std::string payload, bool thenClose) {

@@ -43,6 +43,8 @@ class TcpConnection final : public TrackedConnection, public std::enable_shared_
   void readPayload(std::uint32_t length);
   void handle(std::string payload);
   void execute(tcp_protocol::ExecuteMessage message);
+  // Runs one call on this connection's session; the reply payload.
+  std::string run(const ServerClass& serverClass, std::size_t method, const std::vector<std::string>& parameters);
   void reply(std::string payload, bool thenClose);
   void armTimer(std::chrono::milliseconds timeout);
   void shutdown();

@@ -59,7 +59,7 @@ inline ServerClass probeClass() {
                {"Echo", {"A", "B"}, true},
                {"Fail", {"Why"}, true},
                {"updateStore", {"Value"}, false},
-               {"Count", {}, true}};
+               {"Count", {}, true, false}};  // runs on the network thread
   c.createInstance = [] { return std::make_unique<ProbeInstance>(++serials); };
   return c;
 }
