@@ -11,6 +11,8 @@ struct CredentialCase {
   bool accepted;
 };
 
+void PrintTo(const CredentialCase& c, std::ostream* out) { *out << "[" << c.user << "][" << c.password << "]"; }
+
 class AuthenticationTest : public ::testing::TestWithParam<CredentialCase> {};
 
 TEST_P(AuthenticationTest, ComparesWholeTextExactly) {

@@ -25,6 +25,8 @@ struct LoginCase {
   bool accepted;
 };
 
+void PrintTo(const LoginCase& c, std::ostream* out) { *out << (c.authorization ? c.authorization : "none"); }
+
 class HttpLoginTest : public HttpServerTest, public ::testing::WithParamInterface<LoginCase> {};
 
 TEST_P(HttpLoginTest, OnlyTheExactUserAndPasswordGetIn) {

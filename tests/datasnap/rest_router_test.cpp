@@ -14,6 +14,8 @@ struct CallCase {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const CallCase& c, std::ostream* out) { *out << c.verb << " " << c.target; }
+
 class RestRouterCallTest : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(RestRouterCallTest, RoutesToClassMethodAndInputs) {
@@ -55,6 +57,8 @@ struct ErrorCase {
   const char* target;
   unsigned status;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.verb << " " << c.target; }
 
 class RestRouterErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

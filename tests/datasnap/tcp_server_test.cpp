@@ -25,6 +25,8 @@ struct TcpLoginCase {
   const char* password;
 };
 
+void PrintTo(const TcpLoginCase& c, std::ostream* out) { *out << "[" << c.user << "][" << c.password << "]"; }
+
 class TcpLoginTest : public TcpServerTest, public ::testing::WithParamInterface<TcpLoginCase> {};
 
 TEST_P(TcpLoginTest, WrongCredentialsAreRefusedAndNoObjectIsMade) {
