@@ -9,5 +9,13 @@ build_dir="${1:-$root/build}"
 shift || true
 jobs="${KORVO_JOBS:-$(nproc)}"
 
-cmake -S "$root" -B "$build_dir" "$@"
+# ccache, when installed, makes rebuilds of unchanged files (another clone, another
+# build directory) nearly free; paths are hashed relative to the checkout.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S "$root" -B "$build_dir" "${launcher[@]}" "$@"
 cmake --build "$build_dir" --parallel "$jobs"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # tool chain
-  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  build-essential cmake pkg-config git ccache clang libclang-rt-14-dev
   # libraries
   libsqlite3-dev sqlite3
   firebird-dev libfbclient2
@@ -15,7 +15,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
-  wrk nginx-light procps
+  wrk nginx-light procps curl
 )
 
 export DEBIAN_FRONTEND=noninteractive
