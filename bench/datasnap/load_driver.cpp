@@ -53,6 +53,9 @@ void countDone(Totals& totals, bool ok) {
   ++totals.done;
   if (!ok) ++totals.errors;
   if (totals.done == 10000) totals.rssAfterFirst = residentKilobytes(totals.serverPid);
+  if (totals.done % 100000 == 0) {
+    std::fprintf(stderr, "  after %lld: rss %lldkB\n", totals.done, residentKilobytes(totals.serverPid));
+  }
 }
 
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
