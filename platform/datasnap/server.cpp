@@ -49,6 +49,12 @@ std::size_t networkThreadCount() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
+// Answers are written whole; do not let Nagle hold them back.
+void noDelay(asio::ip::tcp::socket& socket) {
+  boost::system::error_code ignored;
+  socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+}
+
 }  // namespace
 
 Server::Server(const Settings& settings, std::vector<ServerClass> classes)
@@ -124,11 +130,13 @@ void Server::stop() {
 }
 
 void Server::acceptHttp(asio::ip::tcp::socket socket) {
+  noDelay(socket);
   auto connection = std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, httpConnections_);
   if (httpConnections_.tryAdd(connection)) connection->start();
 }
 
 void Server::acceptTcp(asio::ip::tcp::socket socket) {
+  noDelay(socket);
   auto connection = std::make_shared<TcpConnection>(std::move(socket), *tcpServices_);
   if (tcpConnections_.tryAdd(connection)) connection->start();
 }
