@@ -123,10 +123,13 @@ bool statementRunning(Connection& observer, std::int64_t attachment) {
 class BlockedUpdate {
  public:
   explicit BlockedUpdate(const ConnectionOptions& options) : waiter_(options), observer_(options) {
-    Query who(waiter_);
-    who.setSql("select current_connection as ID from RDB$DATABASE");
-    who.open();
-    waiterId_ = who.field("ID").asInteger();
+    {
+      // Gone before the thread starts: a connection serves one thread at a time.
+      Query who(waiter_);
+      who.setSql("select current_connection as ID from RDB$DATABASE");
+      who.open();
+      waiterId_ = who.field("ID").asInteger();
+    }
     worker_ = std::thread([this] {
       try {
         waiter_.startTransaction();
