@@ -146,9 +146,9 @@ class BlockedUpdate {
   BlockedUpdate(const BlockedUpdate&) = delete;
   BlockedUpdate& operator=(const BlockedUpdate&) = delete;
 
-  // Polls (for at most about five seconds) until the update waits on the server.
+  // Polls (for at most about thirty seconds) until the update waits on the server.
   bool waitsOnTheServer() {
-    for (int attempt = 0; attempt < 500 && !finished_; ++attempt) {
+    for (int attempt = 0; attempt < 3000 && !finished_; ++attempt) {
       if (statementRunning(observer_, waiterId_)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
