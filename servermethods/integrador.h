@@ -19,6 +19,7 @@ namespace korvo {
 // integrador_pending.cpp.
 class TIntegrador {
  public:
+  // `settings` must outlive the object.
   explicit TIntegrador(const platform::Settings& settings);
   ~TIntegrador();
   TIntegrador(const TIntegrador&) = delete;

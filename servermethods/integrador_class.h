@@ -14,8 +14,8 @@ using TIntegradorFactory = std::function<std::unique_ptr<TIntegrador>()>;
 
 // The published server class "TIntegrador": its nine methods in declaration
 // order with their parameter names, dispatched to one TIntegrador per
-// session. The service host starts the server with
-//   platform::datasnap::Server server(settings, {integradorServerClass(factory)});
+// session. makeRemoteMethodServer (remote_method_server.h) builds the
+// server around it.
 platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory);
 
 }  // namespace korvo

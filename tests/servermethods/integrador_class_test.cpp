@@ -4,6 +4,7 @@
 
 #include "platform/datasnap/tcp_client.h"
 #include "servermethods/integrador_class.h"
+#include "servermethods/remote_method_server.h"
 #include "tests/datasnap/test_support.h"
 
 namespace korvo {
@@ -112,6 +113,17 @@ TEST_F(IntegradorServerTest, OneObjectPerSession) {
   first.execute("TIntegrador.korvo");
   second.execute("TIntegrador.korvo");
   EXPECT_EQ(objectsMade, before + 2);
+}
+
+TEST(RemoteMethodServer, PublishesTIntegradorAndStartsOnTheGivenPorts) {
+  auto server = makeRemoteMethodServer(settings(), [] { return std::make_unique<TIntegrador>(settings()); });
+  server->setHttpPort(0);
+  server->start();
+  EXPECT_TRUE(server->running());
+  auto answer = httpGet(server->httpPort(), "/datasnap/rest/TIntegrador/korvo/", {{"Authorization", goodCredentials()}});
+  EXPECT_EQ(answer.status, 200U);
+  server->stop();
+  EXPECT_FALSE(server->running());
 }
 
 }  // namespace
