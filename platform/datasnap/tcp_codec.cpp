@@ -56,7 +56,9 @@ ClientMessage parseClientMessage(std::string_view payload) {
   if (message.is_discarded() || !message.is_object() || message.size() != 1) {
     throw Error("Malformed message: expected one JSON object with one member");
   }
-  const auto& [kind, body] = *message.items().begin();
+  const auto first = message.begin();
+  const std::string& kind = first.key();
+  const json& body = first.value();
   if (!body.is_object()) throw Error("Malformed message: \"" + kind + "\" must be an object");
   if (kind == "connect") {
     return ConnectMessage{textMember(body, "DSAuthenticationUser"), textMember(body, "DSAuthenticationPassword")};
