@@ -7,7 +7,7 @@
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/error.h"
-#include "servermethods/integrador_class.h"
+#include "servermethods/remote_method_server.h"
 
 namespace korvo::service {
 namespace {
@@ -22,9 +22,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
     : settings_(std::move(settings)),
       diretorio_(std::move(diretorio)),
       registro_(settings_.text(platform::setting::kRegistryRoot)) {
-  const auto& settings_ref = settings_;
-  servidor_ = std::make_unique<platform::datasnap::Server>(
-      settings_, std::vector{integradorServerClass([&settings_ref] { return std::make_unique<TIntegrador>(settings_ref); })});
+  servidor_ = makeRemoteMethodServer(settings_, [this] { return std::make_unique<TIntegrador>(settings_); });
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
