@@ -139,7 +139,7 @@ TEST_F(HttpServerTest, AdminAnswersPlatformAndMetadata) {
   EXPECT_EQ(get("/datasnap/rest/DSAdmin/GetPlatformName/").body, R"({"result":["Linux"]})");
   auto described = json::parse(get("/datasnap/rest/DSAdmin/DescribeClass/TProbe/").body);
   auto methods = json::parse(described["result"][0].get<std::string>())["Methods"];
-  ASSERT_EQ(methods.size(), 5U);
+  ASSERT_EQ(methods.size(), 6U);
   EXPECT_EQ(methods[1]["MethodName"], "Echo");
   EXPECT_EQ(methods[1]["Parameters"].size(), 3U);
   auto method = json::parse(get("/datasnap/rest/DSAdmin/DescribeMethod/TProbe.Echo/").body);

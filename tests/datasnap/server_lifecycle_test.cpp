@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/datasnap/tcp_client.h"
 #include "tests/datasnap/test_support.h"
 
@@ -61,6 +63,29 @@ TEST(ServerLifecycle, ATakenPortFailsStartWithTheSystemMessage) {
   server.setHttpPort(0);
   server.start();  // nothing stayed bound from the failed attempt
   EXPECT_TRUE(server.running());
+}
+
+TEST(ServerLifecycle, StopWaitsForACallInProgressOnlyUpToItsBound) {
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteStopWaitMs, "200");
+  Server server(settings, {probeClass()});
+  server.setHttpPort(0);
+  server.start();
+  std::thread caller([port = server.tcpPort()] {
+    TcpClient client("127.0.0.1", port, "korvo", "qelun7362=");
+    EXPECT_THROW(client.execute("TProbe.Hold"), Error);  // the stop closes the connection
+  });
+  {
+    std::unique_lock lock(probeGate.mutex);
+    ASSERT_TRUE(probeGate.changed.wait_for(lock, std::chrono::seconds(5), [] { return probeGate.holding > 0; }));
+  }
+  server.stop();  // returns although the call still holds
+  EXPECT_FALSE(server.running());
+  probeGate.release();
+  caller.join();
+  server.start();  // the held call's late answer does not disturb a new start
+  TcpClient client("127.0.0.1", server.tcpPort(), "korvo", "qelun7362=");
+  EXPECT_EQ(client.execute("TProbe.Hold"), "held");
 }
 
 TEST(ServerLifecycle, TheHostNameIsKept) {

@@ -4,6 +4,9 @@
 // server on loopback with free ports, and a small blocking HTTP client.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -31,6 +34,21 @@ namespace korvo::platform::datasnap::testing {
 // Store is a procedure.
 inline std::atomic<int> probeObjectsAlive{0};
 
+// TProbe.Hold blocks until release() (at most five seconds), to stand for a
+// call that waits on its database.
+struct ProbeGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  int holding = 0;
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+inline ProbeGate probeGate;
+
 class ProbeInstance final : public ServerInstance {
  public:
   explicit ProbeInstance(int serial) : serial_(serial) { ++probeObjectsAlive; }
@@ -42,6 +60,13 @@ class ProbeInstance final : public ServerInstance {
       case 2: throw Error("Probe failure: " + arguments[0]);
       case 3: return std::nullopt;
       case 4: return std::to_string(++calls_);
+      case 5: {
+        std::unique_lock lock(probeGate.mutex);
+        ++probeGate.holding;
+        probeGate.changed.notify_all();
+        probeGate.changed.wait_for(lock, std::chrono::seconds(5), [] { return probeGate.released; });
+        return std::string("held");
+      }
       default: throw Error("no such method");
     }
   }
@@ -59,7 +84,8 @@ inline ServerClass probeClass() {
                {"Echo", {"A", "B"}, true},
                {"Fail", {"Why"}, true},
                {"updateStore", {"Value"}, false},
-               {"Count", {}, true, false}};  // runs on the network thread
+               {"Count", {}, true, false},  // runs on the network thread
+               {"Hold", {}, true}};
   c.createInstance = [] { return std::make_unique<ProbeInstance>(++serials); };
   return c;
 }
