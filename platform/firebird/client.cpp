@@ -109,3 +109,10 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:__gconv_open\nleak:__gconv_lookup_cache\nleak:mp_init\n";
 }
 #endif
+
+#if defined(__SANITIZE_THREAD__)
+// The client library takes its own internal mutexes in varying orders; it is
+// not instrumented, so ThreadSanitizer sees only the lock calls and reports a
+// lock-order cycle that lies wholly inside it.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libfbclient.so\n"; }
+#endif
