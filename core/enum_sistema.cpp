@@ -1,4 +1,5 @@
 #include "core/enum_sistema.h"
+#include "platform/ascii.h"
 
 #include <array>
 
@@ -48,10 +49,7 @@ std::string servicoSistema(TEnumSistema sistema) { return std::string(entrada(si
 std::string downloadSistema(TEnumSistema sistema) { return std::string(entrada(sistema).download); }
 
 TEnumSistema sistemaPorDescricao(std::string_view descricao) {
-  std::string maiusculas(descricao);
-  for (char& c : maiusculas) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const auto maiusculas = platform::toAsciiUpper(descricao);
   for (std::size_t codigo = 0; codigo < kCatalogo.size(); ++codigo) {
     if (kCatalogo[codigo].descricao == maiusculas) return static_cast<TEnumSistema>(codigo);
   }

@@ -1,4 +1,5 @@
 #include "core/model_estacao.h"
+#include "platform/ascii.h"
 
 namespace korvo::core {
 
@@ -27,10 +28,7 @@ std::string TModelEstacao::identificarSistema() const {
   for (auto pos = nome.find(".FDB"); pos != std::string::npos; pos = nome.find(".FDB", pos)) {
     nome.erase(pos, 4);
   }
-  for (char& c : nome) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return nome;
+  return platform::toAsciiUpper(nome);
 }
 
 int TModelEstacao::identificarSistemaPorCodigo() const {

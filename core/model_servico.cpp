@@ -1,4 +1,5 @@
 #include "core/model_servico.h"
+#include "platform/ascii.h"
 
 #include <charconv>
 
@@ -6,14 +7,6 @@
 
 namespace korvo::core {
 namespace {
-
-std::string minusculas(std::string_view texto) {
-  std::string resultado(texto);
-  for (char& c : resultado) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return resultado;
-}
 
 std::string semBrancos(std::string texto) {
   std::erase(texto, ' ');
@@ -30,7 +23,7 @@ bool TModelServico::isServico() const {
 // not know gets names derived from its display name.
 std::string TModelServico::DescricaoDownload() const {
   if (auto nome = downloadSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
-  auto nome = minusculas(FDescricao);
+  auto nome = platform::toAsciiLower(FDescricao);
   for (char& c : nome) {
     if (c == ' ') c = '_';
   }
@@ -39,18 +32,18 @@ std::string TModelServico::DescricaoDownload() const {
 
 std::string TModelServico::DescricaoProcesso() const {
   if (auto nome = processoSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
-  return semBrancos(minusculas(FDescricao)) + ".exe";
+  return semBrancos(platform::toAsciiLower(FDescricao)) + ".exe";
 }
 
 std::string TModelServico::DescricaoServico() const {
   if (auto nome = servicoSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
-  return "Korvo" + semBrancos(minusculas(FDescricao));
+  return "Korvo" + semBrancos(platform::toAsciiLower(FDescricao));
 }
 
 std::string TModelServico::DescricaoLog(std::string_view pDiretorio) const {
   const auto sistema = sistemaPorDescricao(FDescricao);
   if (sistema != TEnumSistema::KorvoRepresentante) return std::string(pDiretorio) + arquivoLogSistema(sistema);
-  auto base = minusculas(pDiretorio);
+  auto base = platform::toAsciiLower(pDiretorio);
   const auto korvo = base.find("korvo");
   base = korvo == std::string::npos ? std::string() : base.substr(0, korvo);
   return base + "Apache Software Foundation\\Tomcat 8.0\\korvosistemas\\logs\\korvo-representante.txt";

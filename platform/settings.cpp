@@ -1,8 +1,8 @@
 #include "platform/settings.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -182,7 +182,7 @@ std::string Settings::printable(std::string_view key) const {
 std::string Settings::environmentName(std::string_view key) {
   std::string name = "DAVUDIZEVURAZIDIZ_";
   for (char c : key) {
-    name += c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name += c == '.' ? '_' : asciiUpper(c);
   }
   return name;
 }

@@ -1,16 +1,10 @@
 #include "platform/sqlite_query.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 
 namespace korvo::platform {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 std::string parameterKey(std::string_view name) {
   return name.starts_with(':') ? std::string(name) : ":" + std::string(name);
@@ -81,7 +75,7 @@ void SqliteQuery::close() {
 
 const SqliteQuery::Cell* SqliteQuery::cell(std::string_view column) const {
   auto it = std::find_if(columns_.begin(), columns_.end(),
-                         [&](const std::string& name) { return equalsIgnoringCase(name, column); });
+                         [&](const std::string& name) { return equalsIgnoringAsciiCase(name, column); });
   if (it == columns_.end()) throw Error("Field '" + std::string(column) + "' not found");
   if (eof()) return nullptr;
   return &rows_[current_][static_cast<std::size_t>(it - columns_.begin())];

@@ -1,6 +1,6 @@
 #include "util/sistema.h"
+#include "platform/ascii.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/error.h"
@@ -9,15 +9,9 @@
 namespace korvo::util {
 namespace {
 
-bool igualSemCaixa(std::string_view a, std::string_view b) {
-  auto maiuscula = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return maiuscula(x) == maiuscula(y); });
-}
-
 std::string_view semExe(std::string_view nome) {
   constexpr std::string_view kExe = ".exe";
-  if (nome.size() > kExe.size() && igualSemCaixa(nome.substr(nome.size() - kExe.size()), kExe)) {
+  if (nome.size() > kExe.size() && platform::endsWithIgnoringAsciiCase(nome, kExe)) {
     return nome.substr(0, nome.size() - kExe.size());
   }
   return nome;
@@ -39,8 +33,9 @@ std::uint32_t TSistema::FindProcess(std::string_view ProcessName) const {
     const std::string_view caminho = processo.executable;
     const auto barra = caminho.rfind('/');
     const auto arquivo = barra == std::string_view::npos ? caminho : caminho.substr(barra + 1);
-    if (igualSemCaixa(arquivo, ProcessName) || igualSemCaixa(arquivo, semExe(ProcessName)) ||
-        igualSemCaixa(caminho, ProcessName)) {
+    if (platform::equalsIgnoringAsciiCase(arquivo, ProcessName) ||
+        platform::equalsIgnoringAsciiCase(arquivo, semExe(ProcessName)) ||
+        platform::equalsIgnoringAsciiCase(caminho, ProcessName)) {
       return processo.id;
     }
   }

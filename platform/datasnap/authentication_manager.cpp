@@ -1,4 +1,5 @@
 #include "platform/datasnap/authentication_manager.h"
+#include "platform/ascii.h"
 
 #include <array>
 #include <cstdint>
@@ -80,12 +81,7 @@ std::string encodeBase64(std::string_view bytes) {
 
 std::optional<Credentials> parseBasicAuthorization(std::string_view headerValue) {
   constexpr std::string_view kScheme = "basic ";
-  if (headerValue.size() < kScheme.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    const char c = headerValue[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kScheme[i]) return std::nullopt;
-  }
+  if (!startsWithIgnoringAsciiCase(headerValue, kScheme)) return std::nullopt;
   std::string_view encoded = headerValue.substr(kScheme.size());
   while (!encoded.empty() && encoded.front() == ' ') encoded.remove_prefix(1);
   while (!encoded.empty() && encoded.back() == ' ') encoded.remove_suffix(1);

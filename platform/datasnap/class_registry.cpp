@@ -1,16 +1,11 @@
 #include "platform/datasnap/class_registry.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 
 #include "platform/error.h"
 
 namespace korvo::platform::datasnap {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 void ClassRegistry::add(ServerClass serverClass) {
   if (findClass(serverClass.name) != nullptr) {
@@ -21,13 +16,13 @@ void ClassRegistry::add(ServerClass serverClass) {
 
 const ServerClass* ClassRegistry::findClass(std::string_view name) const {
   auto it = std::find_if(classes_.begin(), classes_.end(),
-                         [name](const ServerClass& c) { return equalsIgnoringCase(c.name, name); });
+                         [name](const ServerClass& c) { return equalsIgnoringAsciiCase(c.name, name); });
   return it == classes_.end() ? nullptr : &*it;
 }
 
 std::optional<std::size_t> ClassRegistry::findMethod(const ServerClass& serverClass, std::string_view name) {
   for (std::size_t i = 0; i < serverClass.methods.size(); ++i) {
-    if (equalsIgnoringCase(serverClass.methods[i].name, name)) return i;
+    if (equalsIgnoringAsciiCase(serverClass.methods[i].name, name)) return i;
   }
   return std::nullopt;
 }

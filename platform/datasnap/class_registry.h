@@ -26,6 +26,4 @@ class ClassRegistry {
   std::vector<ServerClass> classes_;
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace korvo::platform::datasnap

@@ -1,4 +1,5 @@
 #include "platform/datasnap/file_dispatcher.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +15,6 @@ namespace korvo::platform::datasnap {
 namespace {
 
 FileReply notFound() { return {404, "text/plain", "Not found"}; }
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && equalsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
 
 std::string_view extensionOf(std::string_view fileName) {
   const auto dot = fileName.rfind('.');
@@ -44,10 +41,10 @@ bool isProtectedFileName(std::string_view fileName) {
                                     std::string_view{".fdb"}, std::string_view{".gdb"},
                                     std::string_view{".conf"}, std::string_view{".log"}};
   for (auto name : kNames) {
-    if (equalsIgnoringCase(fileName, name)) return true;
+    if (equalsIgnoringAsciiCase(fileName, name)) return true;
   }
   for (auto suffix : kSuffixes) {
-    if (endsWithIgnoringCase(fileName, suffix)) return true;
+    if (endsWithIgnoringAsciiCase(fileName, suffix)) return true;
   }
   return false;
 }
@@ -66,7 +63,7 @@ std::string_view contentTypeFor(std::string_view fileName) {
   };
   const auto extension = extensionOf(fileName);
   for (const auto& type : kTypes) {
-    if (equalsIgnoringCase(type.extension, extension)) return type.contentType;
+    if (equalsIgnoringAsciiCase(type.extension, extension)) return type.contentType;
   }
   return "application/octet-stream";
 }
@@ -100,9 +97,9 @@ FileReply FileDispatcher::serve(std::string_view urlPath) const {
   }
   if (isProtectedFileName(segments.back())) return notFound();
 
-  const bool inProxy = equalsIgnoringCase(segments.front(), "proxy");
+  const bool inProxy = equalsIgnoringAsciiCase(segments.front(), "proxy");
   if (inProxy && segments.size() > 2) return notFound();
-  if (inProxy && segments.size() == 2 && equalsIgnoringCase(segments[1], kProxyScriptName)) {
+  if (inProxy && segments.size() == 2 && equalsIgnoringAsciiCase(segments[1], kProxyScriptName)) {
     return {200, std::string(contentTypeFor(kProxyScriptName)), proxyScript_};
   }
 

@@ -1,4 +1,5 @@
 #include "platform/datasnap/proxy_generator.h"
+#include "platform/ascii.h"
 
 #include <sstream>
 
@@ -43,7 +44,7 @@ std::string generateJavaScriptProxy(const MetadataProvider& metadata) {
   std::ostringstream out;
   out << kPrologue;
   for (const auto& serverClass : metadata.registry().classes()) {
-    if (equalsIgnoringCase(serverClass.name, "DSAdmin")) continue;
+    if (equalsIgnoringAsciiCase(serverClass.name, "DSAdmin")) continue;
     out << "\nfunction " << serverClass.name << "(connection) {\n  this.connection = connection;\n}\n";
     for (const auto& method : serverClass.methods) {
       std::string parameters;

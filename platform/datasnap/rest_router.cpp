@@ -1,4 +1,5 @@
 #include "platform/datasnap/rest_router.h"
+#include "platform/ascii.h"
 
 #include <nlohmann/json.hpp>
 
@@ -123,7 +124,7 @@ Route routeRequest(std::string_view verb, std::string_view target, std::string_v
 
   const std::string restPrefix = "/" + contexts.dsContext + "/" + contexts.restContext;
   const bool inRest = path.size() >= restPrefix.size() &&
-                      equalsIgnoringCase(path.substr(0, restPrefix.size()), restPrefix) &&
+                      equalsIgnoringAsciiCase(path.substr(0, restPrefix.size()), restPrefix) &&
                       (path.size() == restPrefix.size() || path[restPrefix.size()] == '/');
   if (!inRest) return FileRequest{std::string(path)};
 
@@ -141,7 +142,7 @@ Route routeRequest(std::string_view verb, std::string_view target, std::string_v
     segments.push_back(std::move(*decoded));
   }
 
-  if (segments.size() == 1 && equalsIgnoringCase(segments[0], "CloseSession")) {
+  if (segments.size() == 1 && equalsIgnoringAsciiCase(segments[0], "CloseSession")) {
     return CloseSessionRequest{};
   }
   if (segments.size() < 2 || segments[0].empty() || segments[1].empty()) {

@@ -1,4 +1,5 @@
 #include "platform/datasnap/rest_service.h"
+#include "platform/ascii.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,7 +69,7 @@ std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
     auto item = pragma.substr(start, end - start);
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (item.size() > kKey.size() && equalsIgnoringCase(item.substr(0, kKey.size()), kKey)) {
+    if (item.size() > kKey.size() && equalsIgnoringAsciiCase(item.substr(0, kKey.size()), kKey)) {
       return std::string(item.substr(kKey.size()));
     }
     start = end + 1;

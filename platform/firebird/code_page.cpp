@@ -1,8 +1,8 @@
 #include "platform/firebird/code_page.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -89,16 +89,10 @@ std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
   return value;
 }
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (auto& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
 }  // namespace
 
 CodePage parseCodePage(std::string_view name) {
-  auto key = upper(name);
+  auto key = toAsciiUpper(name);
   if (key == "WIN1252" || key == "WINDOWS-1252" || key == "CP1252") return CodePage::windows1252;
   if (key == "ISO8859_1" || key == "ISO-8859-1" || key == "LATIN-1" || key == "LATIN1") {
     return CodePage::iso8859_1;

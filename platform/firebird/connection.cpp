@@ -1,7 +1,7 @@
 #include "platform/firebird/connection.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/error.h"
 #include "platform/firebird/connection_state.h"
@@ -13,14 +13,8 @@ namespace {
 
 constexpr std::string_view kDatabaseParam = "DATABASE";
 
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
 void requireDatabaseParam(std::string_view name) {
-  if (!sameName(name, kDatabaseParam)) {
+  if (!equalsIgnoringAsciiCase(name, kDatabaseParam)) {
     throw Error("Unknown connection parameter '" + std::string(name) + "'");
   }
 }

@@ -1,6 +1,6 @@
 #include "platform/firebird/named_parameters.h"
+#include "platform/ascii.h"
 
-#include <cctype>
 
 #include "platform/error.h"
 
@@ -54,8 +54,7 @@ PositionalSql toPositionalMarkers(std::string_view sql) {
     } else if (c == ':' && isNameStart(following)) {
       auto end = pos + 1;
       while (end < sql.size() && isNamePart(sql[end])) ++end;
-      std::string name(sql.substr(pos + 1, end - pos - 1));
-      for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      auto name = toAsciiUpper(sql.substr(pos + 1, end - pos - 1));
       result.names.push_back(std::move(name));
       result.text += '?';
       pos = end;

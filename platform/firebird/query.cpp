@@ -1,8 +1,8 @@
 #include "platform/firebird/query.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 
 #include "platform/error.h"
@@ -14,12 +14,6 @@ namespace korvo::platform::firebird {
 namespace {
 
 constexpr unsigned kDialect = 3;
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (auto& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 ConnectionState& connectionOf(QueryState& query) {
   if (!query.connection) throw Error("The query's connection no longer exists");
@@ -206,7 +200,7 @@ void Query::setParamCheck(bool check) {
 namespace {
 
 void assign(QueryState& query, std::string_view name, ParameterValue value) {
-  auto found = query.values.find(upper(name));
+  auto found = query.values.find(toAsciiUpper(name));
   if (found == query.values.end()) {
     throw Error("Parameter '" + std::string(name) + "' not found");
   }

@@ -1,22 +1,12 @@
 #include "platform/firebird/result_set.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/error.h"
 #include "platform/firebird/client.h"
 
 namespace korvo::platform::firebird {
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
-}  // namespace
-
 ResultSet::ResultSet(std::vector<Column> columns, unsigned messageLength, CodePage codePage)
     : columns_(std::move(columns)),
       stride_((messageLength + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t)),
@@ -28,7 +18,7 @@ ResultSet::ResultSet(std::vector<Column> columns, unsigned messageLength, CodePa
 
 std::size_t ResultSet::columnIndex(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (sameName(columns_[i].name, name)) return i;
+    if (equalsIgnoringAsciiCase(columns_[i].name, name)) return i;
   }
   throw Error("Field '" + std::string(name) + "' not found");
 }
