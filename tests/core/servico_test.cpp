@@ -155,15 +155,26 @@ class VigiaTest : public ServicoTest {
     criar(settings);
   }
 
-  // The recorder runs in the background: wait for it, within bounds.
-  std::string registro(std::chrono::milliseconds espera) {
-    const auto limite = std::chrono::steady_clock::now() + espera;
-    while (!std::filesystem::exists(registro_) && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::string registro() const {
     std::ifstream stream(registro_);
     return {std::istreambuf_iterator<char>(stream), {}};
+  }
+
+  // The recorder runs in the background: the file may exist before its line
+  // is written, so wait for the whole expected text, within bounds.
+  bool registroChega(const std::string& esperado, std::chrono::milliseconds limite) const {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (registro() != esperado) {
+      if (std::chrono::steady_clock::now() > fim) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // What was recorded after giving a start that should not happen time to show.
+  std::string registroApos(std::chrono::milliseconds espera) const {
+    std::this_thread::sleep_for(espera);
+    return registro();
   }
 
   std::filesystem::path registro_;
@@ -177,17 +188,17 @@ TEST_F(VigiaTest, ARunningWatchdogIsLeftAloneWithoutReadingTheDatabase) {
   }
   dm().fechar();  // any database read would now fail
   EXPECT_NO_THROW(TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer));
-  EXPECT_EQ(registro(std::chrono::milliseconds(200)), "");
+  EXPECT_EQ(registroApos(std::chrono::milliseconds(200)), "");
 }
 
 TEST_F(VigiaTest, AStoppedWatchdogIsStartedOnlyWhenItsRowMayRun) {
   inserirServico(6, "RAVIDUDA SERVICE", "N");
   TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
-  EXPECT_EQ(registro(std::chrono::milliseconds(300)), "");
+  EXPECT_EQ(registroApos(std::chrono::milliseconds(300)), "");
 
   executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
   TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
-  EXPECT_EQ(registro(std::chrono::seconds(10)), "start --no-block Korvorivudizirururer\n");
+  EXPECT_TRUE(registroChega("start --no-block Korvorivudizirururer\n", std::chrono::seconds(10))) << registro();
 }
 
 TEST_F(VigiaTest, ErrorsComeBackAsPlainErrorsWithTheirMessage) {
