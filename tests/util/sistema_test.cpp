@@ -29,6 +29,7 @@ TEST(TSistema, IsASingletonThatCannotBeCreatedOtherwise) {
   EXPECT_EQ(&TSistema::GetInstance(), &TSistema::GetInstance());
   try {
     TSistema::Create();
+    ADD_FAILURE() << "Create returned";
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "Para criar o objeto utilise a função [GetInstance]");
   }
