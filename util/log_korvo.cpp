@@ -46,12 +46,9 @@ void doisDigitos(std::string& destino, int valor) {
 }  // namespace
 
 TLogKorvo::TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato, Relogio relogio)
-    : diretorio_(std::move(diretorio)),
-      nomeArquivo_(core::arquivoLogSistema(sistema)),
+    : arquivo_(diretorio + core::arquivoLogSistema(sistema)),
       formato_(std::move(formato)),
       relogio_(std::move(relogio)) {}
-
-std::filesystem::path TLogKorvo::arquivo() const { return diretorio_ + nomeArquivo_; }
 
 std::string TLogKorvo::carimbo(const DateTime& momento, const Formato& formato) {
   std::string texto;
@@ -97,7 +94,7 @@ void TLogKorvo::Registra(std::string_view valor) noexcept {
 }
 
 void TLogKorvo::registrar(std::string_view valor) {
-  const auto caminho = arquivo();
+  const auto& caminho = arquivo();
   struct stat info {};
   const bool existe = ::stat(caminho.c_str(), &info) == 0;
   if (existe && static_cast<std::uintmax_t>(info.st_size) > kTamanhoMaximo) {

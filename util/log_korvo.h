@@ -48,7 +48,7 @@ class TLogKorvo {
 
   void Registra(std::string_view valor) noexcept;
 
-  std::filesystem::path arquivo() const;
+  const std::filesystem::path& arquivo() const { return arquivo_; }
 
   // The timestamp text of a line, in the writer's format.
   static std::string carimbo(const DateTime& momento, const Formato& formato);
@@ -71,8 +71,7 @@ class TLogKorvo {
   void acrescentar(std::string_view linha);
   void lembrarArquivo();
 
-  const std::string diretorio_;
-  const std::string nomeArquivo_;
+  const std::filesystem::path arquivo_;  // directory + file name, nothing in between
   const Formato formato_;
   const Relogio relogio_;
 
