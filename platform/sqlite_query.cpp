@@ -21,23 +21,19 @@ void SqliteQuery::setSql(std::string sql) {
 void SqliteQuery::param(std::string_view name, std::string_view text) {
   auto key = parameterKey(name);
   std::erase_if(parameters_, [&](const auto& p) { return p.first == key; });
-  parameters_.emplace_back(std::move(key), Parameter{std::string(text), std::nullopt});
+  parameters_.emplace_back(std::move(key), Parameter{std::string(text)});
 }
 
 void SqliteQuery::param(std::string_view name, std::int64_t value) {
   auto key = parameterKey(name);
   std::erase_if(parameters_, [&](const auto& p) { return p.first == key; });
-  parameters_.emplace_back(std::move(key), Parameter{std::string(), value});
+  parameters_.emplace_back(std::move(key), Parameter{value});
 }
 
 SqliteStatement SqliteQuery::prepare() {
   SqliteStatement statement(*database_, sql_);
   for (const auto& [name, value] : parameters_) {
-    if (value.second) {
-      statement.bind(name, *value.second);
-    } else {
-      statement.bind(name, std::string_view(value.first));
-    }
+    std::visit([&](const auto& v) { statement.bind(name, v); }, value);
   }
   return statement;
 }

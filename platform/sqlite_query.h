@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/sqlite.h"
@@ -50,7 +51,7 @@ class SqliteQuery {
     std::optional<std::string> text;
     std::int64_t integer = 0;
   };
-  using Parameter = std::pair<std::string, std::optional<std::int64_t>>;
+  using Parameter = std::variant<std::string, std::int64_t>;
 
   SqliteStatement prepare();
   const Cell* cell(std::string_view column) const;
