@@ -32,8 +32,8 @@ void SqliteQuery::param(std::string_view name, std::int64_t value) {
 
 SqliteStatement SqliteQuery::prepare() {
   SqliteStatement statement(*database_, sql_);
-  for (const auto& [name, value] : parameters_) {
-    std::visit([&](const auto& v) { statement.bind(name, v); }, value);
+  for (const auto& parameter : parameters_) {
+    std::visit([&](const auto& value) { statement.bind(parameter.first, value); }, parameter.second);
   }
   return statement;
 }
