@@ -1,5 +1,7 @@
 #include "platform/process_list.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -22,15 +24,22 @@ std::vector<ProcessEntry> listProcesses() {
     auto [end, parsed] = std::from_chars(name.data(), name.data() + name.size(), id);
     if (parsed != std::errc{} || end != name.data() + name.size()) continue;
 
-    auto executable = fs::read_symlink(entry.path() / "exe", error);
-    if (error) continue;
-    auto path = executable.string();
-    constexpr std::string_view kDeleted = " (deleted)";  // the program file was replaced while running
-    if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-    processes.push_back({id, std::move(path)});
+    if (auto executable = processExecutable(id)) processes.push_back({id, std::move(*executable)});
   }
   std::sort(processes.begin(), processes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
   return processes;
 }
+
+std::optional<std::string> processExecutable(std::uint32_t id) {
+  std::error_code error;
+  auto executable = std::filesystem::read_symlink("/proc/" + std::to_string(id) + "/exe", error);
+  if (error) return std::nullopt;
+  auto path = executable.string();
+  constexpr std::string_view kDeleted = " (deleted)";  // the program file was replaced while running
+  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+  return path;
+}
+
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 }  // namespace korvo::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,12 @@ struct ProcessEntry {
 // that vanish or whose program cannot be read while walking (kernel threads,
 // other users' processes) are left out.
 std::vector<ProcessEntry> listProcesses();
+
+// The full path of the program that process `id` runs, as listProcesses()
+// reports it; empty when the process is gone or its program cannot be read.
+std::optional<std::string> processExecutable(std::uint32_t id);
+
+// The id of the calling process.
+std::uint32_t currentProcessId();
 
 }  // namespace korvo::platform

@@ -1,0 +1,160 @@
+#include "util/atualizacao_programa.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "util/sistema.h"
+
+namespace korvo::util {
+namespace {
+
+namespace fs = std::filesystem;
+using korvo::testing::ChildProcess;
+
+std::string ler(const fs::path& arquivo) {
+  std::ifstream entrada(arquivo, std::ios::binary);
+  std::ostringstream texto;
+  texto << entrada.rdbuf();
+  return texto.str();
+}
+
+// The idle stand-in program with a mark at its end (ignored when it runs),
+// so that the tests can tell the installed copy from the update.
+void copiaMarcada(const fs::path& destino, const std::string& marca, fs::perms permissoes = fs::perms::owner_all) {
+  fs::copy_file(KORVO_PROGRAMA_OCIOSO, destino, fs::copy_options::overwrite_existing);
+  std::ofstream(destino, std::ios::binary | std::ios::app) << marca;
+  fs::permissions(destino, permissoes);
+}
+
+bool marcada(const fs::path& arquivo, const std::string& marca) { return ler(arquivo).ends_with(marca); }
+
+// The product folder with the program's folder inside, and a program name of
+// this test alone: the real backup program may run on this machine.
+class AtualizacaoPrograma : public ::testing::Test {
+ protected:
+  AtualizacaoPrograma()
+      : nome_("bkpteste-" + std::to_string(::getpid()) + ".exe"),
+        geral_(dir_.withSeparator()),
+        sistema_(geral_ + "app/"),
+        instalada_(geral_ + nome_),
+        atualizacao_(sistema_ + nome_),
+        antiga_(instalada_.string() + ".old") {
+    fs::create_directories(sistema_);
+  }
+  // Whatever the update started is not our child: end it here.
+  ~AtualizacaoPrograma() override { TSistema::GetInstance().KillProcess(nome_); }
+
+  std::uint32_t esperarProcesso(std::uint32_t diferenteDe) const {
+    std::uint32_t id = 0;
+    for (int tentativa = 0; tentativa < 500; ++tentativa) {
+      id = TSistema::GetInstance().FindProcess(nome_);
+      if (id != 0 && id != diferenteDe) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return id;
+  }
+
+  bool terminouPorSigkill(pid_t pid) const {
+    for (int tentativa = 0; tentativa < 500; ++tentativa) {
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) return false;
+      if (info.si_pid == pid) return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void atualizar() const { atualizarPrograma(geral_, sistema_, nome_); }
+
+  korvo::testing::TempDir dir_;
+  std::string nome_;
+  std::string geral_;
+  std::string sistema_;
+  fs::path instalada_;
+  fs::path atualizacao_;
+  fs::path antiga_;
+};
+
+TEST_F(AtualizacaoPrograma, ReplacesARunningCopyAndStartsTheNewOne) {
+  copiaMarcada(instalada_, "VELHA");
+  copiaMarcada(atualizacao_, "NOVA");
+  copiaMarcada(antiga_, "RESTO");  // left over from an earlier update
+  ChildProcess rodando(instalada_, {});
+  const auto pid = static_cast<std::uint32_t>(rodando.pid());
+  ASSERT_EQ(esperarProcesso(0), pid);
+
+  atualizar();
+
+  EXPECT_TRUE(terminouPorSigkill(rodando.pid()));
+  EXPECT_TRUE(marcada(instalada_, "NOVA"));
+  EXPECT_FALSE(fs::exists(atualizacao_));
+  EXPECT_FALSE(fs::exists(antiga_));
+  const auto novo = esperarProcesso(pid);
+  ASSERT_NE(novo, 0u);
+  EXPECT_NE(novo, pid);
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(novo) + "/exe"), instalada_);
+}
+
+TEST_F(AtualizacaoPrograma, ReplacesACopyThatIsNotRunningWithoutStartingIt) {
+  copiaMarcada(instalada_, "VELHA");
+  copiaMarcada(atualizacao_, "NOVA");
+
+  atualizar();
+
+  EXPECT_TRUE(marcada(instalada_, "NOVA"));
+  EXPECT_FALSE(fs::exists(atualizacao_));
+  EXPECT_FALSE(fs::exists(antiga_));
+  EXPECT_EQ(TSistema::GetInstance().FindProcess(nome_), 0u);  // a start would be visible once it returned
+}
+
+TEST_F(AtualizacaoPrograma, DropsTheUpdateWhereNothingIsInstalled) {
+  copiaMarcada(atualizacao_, "NOVA");
+  atualizar();
+  EXPECT_FALSE(fs::exists(instalada_));
+  EXPECT_FALSE(fs::exists(atualizacao_));
+}
+
+TEST_F(AtualizacaoPrograma, WithoutAnUpdateLeavesTheInstalledCopyAlone) {
+  copiaMarcada(instalada_, "VELHA");
+  atualizar();
+  EXPECT_TRUE(marcada(instalada_, "VELHA"));
+  EXPECT_EQ(TSistema::GetInstance().FindProcess(nome_), 0u);
+
+  // The program in the product folder itself: the two copies are one file.
+  atualizarPrograma(geral_, geral_, nome_);
+  EXPECT_TRUE(marcada(instalada_, "VELHA"));
+  EXPECT_FALSE(fs::exists(antiga_));
+}
+
+// The update cannot be started (it came without execute permission): the
+// installed copy comes back and runs again, and nothing is raised.
+TEST_F(AtualizacaoPrograma, AFailureInTheMiddleBringsTheInstalledCopyBack) {
+  copiaMarcada(instalada_, "VELHA");
+  copiaMarcada(atualizacao_, "QUEBRADA", fs::perms::owner_read | fs::perms::owner_write);
+  ChildProcess rodando(instalada_, {});
+  const auto pid = static_cast<std::uint32_t>(rodando.pid());
+  ASSERT_EQ(esperarProcesso(0), pid);
+
+  atualizar();
+
+  EXPECT_TRUE(terminouPorSigkill(rodando.pid()));
+  EXPECT_TRUE(marcada(instalada_, "VELHA"));
+  EXPECT_FALSE(fs::exists(antiga_));
+  const auto novo = esperarProcesso(pid);
+  ASSERT_NE(novo, 0u);
+  EXPECT_NE(novo, pid);
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(novo) + "/exe"), instalada_);
+}
+
+}  // namespace
+}  // namespace korvo::util

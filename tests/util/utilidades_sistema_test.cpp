@@ -1,0 +1,310 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/settings.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "util/caminhos_programa.h"
+#include "util/conexao_banco.h"
+#include "util/sistema.h"
+
+extern char** environ;
+
+namespace korvo::util {
+namespace {
+
+namespace fs = std::filesystem;
+using korvo::testing::ChildProcess;
+using korvo::testing::TempDir;
+
+void escrever(const fs::path& arquivo, const std::string& texto) { std::ofstream(arquivo, std::ios::binary) << texto; }
+
+std::string ler(const fs::path& arquivo) {
+  std::ifstream entrada(arquivo, std::ios::binary);
+  std::ostringstream texto;
+  texto << entrada.rdbuf();
+  return texto.str();
+}
+
+// A name no other test and no real program uses.
+std::string nomeProprio(const std::string& prefixo) { return prefixo + "-" + std::to_string(::getpid()); }
+
+TEST(CaminhosPrograma, TheGeneralFolderIsTheProductFolderWhenTheProgramHasAFolderOfItsOwn) {
+  struct Caso {
+    const char* executavel;
+    const char* nome;
+    const char* sistema;
+    const char* geral;
+  };
+  for (const auto& caso : {
+           Caso{"/P/DavudizevuRazidiz/DavudizevuRazidiz.exe", "DavudizevuRazidiz", "/P/DavudizevuRazidiz/", "/P/"},
+           Caso{"/P/DavudizevuRazidiz.exe", "DavudizevuRazidiz", "/P/", "/P/"},
+           Caso{"/opt/korvo/davudizevurazidiz/davudizevurazidiz", "davudizevurazidiz", "/opt/korvo/davudizevurazidiz/",
+                "/opt/korvo/"},
+           Caso{"/opt/korvo/DAVUDIZEVURAZIDIZ/davudizevurazidiz", "davudizevurazidiz", "/opt/korvo/DAVUDIZEVURAZIDIZ/",
+                "/opt/korvo/"},
+           // Only a whole folder name counts, and only the executable's own folder.
+           Caso{"/opt/xprog/prog", "prog", "/opt/xprog/", "/opt/xprog/"},
+           Caso{"/prog/bin/prog", "prog", "/prog/bin/", "/prog/bin/"},
+           Caso{"/prog", "prog", "/", "/"},
+           // The first occurrence of the extension goes, compared with case.
+           Caso{"/P/a.exe.b.exe", "a.b.exe", "/P/", "/P/"},
+           Caso{"/P/Prog.EXE", "Prog", "/P/", "/P/"},
+       }) {
+    const CaminhosPrograma caminhos(caso.executavel);
+    EXPECT_EQ(caminhos.nomeSistema(), caso.nome) << caso.executavel;
+    EXPECT_EQ(caminhos.pathSistema(), caso.sistema) << caso.executavel;
+    EXPECT_EQ(caminhos.pathGeral(), caso.geral) << caso.executavel;
+  }
+  EXPECT_EQ(CaminhosPrograma("/P/x/Prog.exe").pathNomeSistema(), "Prog.exe");
+}
+
+// Runs a copy of the probe program at `executavel` and reads its lines.
+std::map<std::string, std::string> sondar(const fs::path& executavel, const fs::path& saida) {
+  fs::create_directories(executavel.parent_path());
+  fs::copy_file(KORVO_SONDA_SISTEMA, executavel, fs::copy_options::overwrite_existing);
+  posix_spawn_file_actions_t acoes;
+  ::posix_spawn_file_actions_init(&acoes);
+  ::posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string programa = executavel.string();
+  char* argv[] = {const_cast<char*>(programa.c_str()), nullptr};
+  pid_t pid = 0;
+  const int erro = ::posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&acoes);
+  if (erro != 0) throw std::runtime_error("cannot start the probe");
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+
+  std::map<std::string, std::string> valores;
+  std::istringstream linhas(ler(saida));
+  for (std::string linha; std::getline(linhas, linha);) {
+    const auto igual = linha.find('=');
+    valores[linha.substr(0, igual)] = linha.substr(igual + 1);
+  }
+  return valores;
+}
+
+TEST(TSistema, NamesFoldersAndMarkersOfAProgramInAFolderNamedAfterItself) {
+  TempDir dir;
+  const auto produto = dir.withSeparator() + "P/";
+  fs::create_directories(produto);
+  escrever(produto + "acessoteste.dsm", "");  // would be created by hand by a technician
+  escrever(produto + "acessodesenvolvimento.dsm", "");
+  fs::create_directories(produto + "restauragrid.dsm");  // a folder is no marker
+
+  auto valores = sondar(produto + "sondapastas/sondapastas", dir.path() / "saida");
+  EXPECT_EQ(valores["GetNomeSistema"], "sondapastas");
+  EXPECT_EQ(valores["GetNomeSistemaMaiusculo"], "SONDAPASTAS");
+  EXPECT_EQ(valores["GetPathNomeSistema"], "sondapastas");
+  EXPECT_EQ(valores["GetPathSistema"], produto + "sondapastas/");
+  EXPECT_EQ(valores["GetPathGeral"], produto);
+  EXPECT_EQ(valores["GetPathRaviduda"], produto + "KorvoRaviduda/");
+  EXPECT_EQ(valores["GetPathChromium"], produto + "Chromium/");
+  EXPECT_EQ(valores["GetPathMapaImagem"], produto + "sondapastas/Mapa/");
+  EXPECT_EQ(valores["SetorDesenvolvimento"], "1");
+  EXPECT_EQ(valores["TituloOnlineLocalHost"], "0");
+  EXPECT_EQ(valores["GetRestauraGrid"], "0");
+  EXPECT_EQ(valores["GetVerificaSetorTeste(1)"], "0");  // user "1" never gets the test behaviour
+  EXPECT_EQ(valores["GetVerificaSetorTeste(2)"], "1");
+
+  // The same program straight in the product folder: both folders are the product folder.
+  valores = sondar(produto + "sondapastas.bin", dir.path() / "saida");
+  EXPECT_EQ(valores["GetNomeSistema"], "sondapastas");
+  EXPECT_EQ(valores["GetPathSistema"], produto);
+  EXPECT_EQ(valores["GetPathGeral"], produto);
+  EXPECT_EQ(valores["GetVerificaSetorTeste(2)"], "1");
+}
+
+TEST(IsServidorBanco, TakesThePathAfterALocalHostAndPort) {
+  const std::vector<std::string> enderecos{"192.168.0.10", "10.0.0.1", "10.0.0.12"};
+  struct Caso {
+    const char* conexao;
+    const char* caminho;
+  };
+  for (const auto& caso : {
+           Caso{"LOCALHOST/3050:C:\\DADOS\\LOJA.FDB", "C:\\DADOS\\LOJA.FDB"},
+           Caso{"LOCALHOST:C:\\DADOS\\LOJA.FDB", "C:\\DADOS\\LOJA.FDB"},
+           Caso{"localhost:C:\\DADOS\\LOJA.FDB", "localhost:C:\\DADOS\\LOJA.FDB"},  // host case matters
+           Caso{"localhost/3050:C:\\DADOS\\LOJA.FDB", ""},
+           Caso{"OUTRO/3050:C:\\X.FDB", ""},
+           Caso{"OUTRO:/dados/x.fdb", "OUTRO:/dados/x.fdb"},
+           Caso{"192.168.0.10/3051:/dados/loja.fdb", "/dados/loja.fdb"},
+           Caso{"192.168.0.10:/dados/loja.fdb", "/dados/loja.fdb"},
+           Caso{"10.0.0.12:/x.fdb", "/x.fdb"},  // the longest address that fits
+           Caso{"10.0.0.1:/x.fdb", "/x.fdb"},
+           Caso{"/dados/loja.fdb", "/dados/loja.fdb"},
+           Caso{"LOCALHOST/3050", ""},
+           Caso{"LOCALHOST", ""},
+           Caso{"", ""},
+       }) {
+    EXPECT_EQ(caminhoDoBanco(caso.conexao, enderecos), caso.caminho) << caso.conexao;
+  }
+}
+
+TEST(IsServidorBanco, IsTrueWhenTheNamedFileIsOnThisMachine) {
+  TempDir dir;
+  const auto banco = dir.withSeparator() + "LOJA.FDB";
+  escrever(banco, "");
+  const auto& sistema = TSistema::GetInstance();
+  for (const auto& conexao : {"LOCALHOST/3050:" + banco, "LOCALHOST:" + banco, "127.0.0.1/3050:" + banco,
+                              "127.0.0.1:" + banco, banco}) {
+    EXPECT_TRUE(sistema.IsServidorBanco(conexao)) << conexao;
+  }
+  for (const auto& conexao : {"localhost:" + banco, "OUTRO/3050:" + banco, "LOCALHOST/3050:" + banco + ".x",
+                              "LOCALHOST:" + dir.withSeparator()}) {
+    EXPECT_FALSE(sistema.IsServidorBanco(conexao)) << conexao;
+  }
+}
+
+// Whether `pid`, a child of the test, was ended by SIGKILL; it stays waitable
+// so that its ChildProcess still reaps it.
+bool mortoPorSigkill(pid_t pid) {
+  for (int tentativa = 0; tentativa < 500; ++tentativa) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) return false;
+    if (info.si_pid == pid) return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A freshly spawned child shows its own program in /proc only after its exec.
+void esperarPrograma(const std::string& nome, std::uint32_t pid) {
+  for (int tentativa = 0; tentativa < 500 && TSistema::GetInstance().FindProcess(nome) != pid; ++tentativa) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(TSistema::GetInstance().FindProcess(nome), pid) << nome;
+}
+
+TEST(KillProcess, EndsOnlyTheProcessesOfThatProgram) {
+  TempDir dir;
+  const auto nome = nomeProprio("mata");
+  const auto programa = korvo::testing::programaChamado(dir.path(), nome);
+  ChildProcess filho(programa, {"30"});
+  esperarPrograma(nome, static_cast<std::uint32_t>(filho.pid()));
+
+  const auto& sistema = TSistema::GetInstance();
+  EXPECT_FALSE(sistema.KillProcess(nome + "x"));
+  EXPECT_FALSE(sistema.KillProcess("/outra/pasta/" + nome));  // a path compares the whole path
+  EXPECT_FALSE(sistema.KillProcess(TSistema::WindowHandle{42}));
+  EXPECT_EQ(sistema.FindProcess(nome), static_cast<std::uint32_t>(filho.pid()));
+
+  EXPECT_TRUE(sistema.KillProcess(nome + ".EXE"));
+  EXPECT_TRUE(mortoPorSigkill(filho.pid()));
+  EXPECT_FALSE(sistema.KillProcess(nome));  // nothing left to end
+
+  ChildProcess outro(programa, {"30"});
+  esperarPrograma(nome, static_cast<std::uint32_t>(outro.pid()));
+  EXPECT_TRUE(sistema.KillProcess(programa.string()));
+  EXPECT_TRUE(mortoPorSigkill(outro.pid()));
+}
+
+TEST(TSistema, FileSizeOfVisibleRegularFilesOnly) {
+  TempDir dir;
+  escrever(dir.path() / "cinco.txt", "12345");
+  escrever(dir.path() / ".oculto", "12345");
+  fs::create_symlink(dir.path() / "cinco.txt", dir.path() / "elo");
+  fs::create_directory(dir.path() / "pasta");
+  EXPECT_EQ(TSistema::GetFileSize((dir.path() / "cinco.txt").string()), 5);
+  EXPECT_EQ(TSistema::GetFileSize((dir.path() / "elo").string()), 5);
+  EXPECT_EQ(TSistema::GetFileSize((dir.path() / ".oculto").string()), -1);
+  EXPECT_EQ(TSistema::GetFileSize((dir.path() / "pasta").string()), -1);
+  EXPECT_EQ(TSistema::GetFileSize((dir.path() / "ausente").string()), -1);
+}
+
+TEST(TSistema, SerialNumIsEightUpperCaseHexDigitsOfTheFileSystem) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "sub");
+  const auto serial = TSistema::SerialNum(dir.path().string());
+  EXPECT_TRUE(std::regex_match(serial, std::regex("[0-9A-F]{8}"))) << serial;
+  EXPECT_EQ(TSistema::SerialNum((dir.path() / "sub").string()), serial);
+  EXPECT_TRUE(std::regex_match(TSistema::SerialNum(""), std::regex("[0-9A-F]{8}")));
+  EXPECT_EQ(TSistema::SerialNum((dir.path() / "ausente").string()), "");
+}
+
+TEST(TSistema, PathsVersionAndWindowsFolder) {
+  EXPECT_EQ(TSistema::GetFormatPath("C:\\P\\Korvo/x\\"), "C:/P/Korvo/x/");
+  EXPECT_EQ(TSistema::GetFormatPath(""), "");
+  EXPECT_EQ(TSistema::GetInstance().GetExtractWindowsDir(), "");
+  const auto versao = TSistema::GetVersaoArq();
+  EXPECT_TRUE(std::regex_match(versao, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << versao;
+  EXPECT_TRUE(versao.starts_with(KORVO_VERSAO_PROJETO)) << versao;
+}
+
+TEST(TSistema, SenhaSYSDBAFollowsAutenticaSYSDBA) {
+  auto& sistema = TSistema::GetInstance();
+  platform::Settings settings;
+  settings.set(platform::setting::kErpAdminPassword, "padrao");
+  settings.set(platform::setting::kErpAlternativeAdminPassword, "alternativa");
+  EXPECT_FALSE(sistema.AutenticaSYSDBA());
+  EXPECT_EQ(sistema.SenhaSYSDBA(settings), "padrao");
+  sistema.AutenticaSYSDBA(true);
+  EXPECT_EQ(sistema.SenhaSYSDBA(settings), "alternativa");
+  EXPECT_EQ(sistema.SenhaSYSDBA(), platform::Settings().text(platform::setting::kErpAlternativeAdminPassword));
+  sistema.AutenticaSYSDBA(false);
+  EXPECT_EQ(sistema.SenhaSYSDBA(), platform::Settings().text(platform::setting::kErpAdminPassword));
+}
+
+// Points HOME at a scratch folder for one test and puts it back afterwards.
+class HomeTemporario {
+ public:
+  explicit HomeTemporario(const fs::path& home) {
+    if (const char* atual = std::getenv("HOME")) anterior_ = atual;
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  ~HomeTemporario() {
+    if (anterior_) {
+      ::setenv("HOME", anterior_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  HomeTemporario(const HomeTemporario&) = delete;
+  HomeTemporario& operator=(const HomeTemporario&) = delete;
+
+ private:
+  std::optional<std::string> anterior_;
+};
+
+TEST(TSistema, CriarAtalhoWritesALauncherOnTheUsersDesktop) {
+  TempDir dir;
+  const HomeTemporario home(dir.path());
+  fs::create_directories(dir.path() / "Desktop");
+  const auto& sistema = TSistema::GetInstance();
+
+  sistema.CriarAtalho("/opt/korvo/KorvoBackup.exe", "-m \"dia 1\"", "/opt/korvo", "Korvo Backup", "ignorada");
+  const auto atalho = dir.path() / "Desktop" / "Korvo Backup.desktop";
+  ASSERT_TRUE(fs::exists(atalho));
+  EXPECT_NE(fs::status(atalho).permissions() & fs::perms::owner_exec, fs::perms::none);
+  const auto texto = ler(atalho);
+  EXPECT_NE(texto.find("Name=Korvo Backup\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Exec=\"/opt/korvo/KorvoBackup.exe\" \"-m\" \"dia 1\"\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Path=/opt/korvo\n"), std::string::npos) << texto;
+
+  EXPECT_THROW(sistema.CriarAtalho("/bin/true", "", "", "../fora", ""), Error);
+  EXPECT_THROW(sistema.ApagarAtalho("../Desktop/Korvo Backup"), Error);
+  sistema.ApagarAtalho("Outro");
+  EXPECT_TRUE(fs::exists(atalho));
+  sistema.ApagarAtalho("Korvo Backup");
+  EXPECT_FALSE(fs::exists(atalho));
+}
+
+}  // namespace
+}  // namespace korvo::util
