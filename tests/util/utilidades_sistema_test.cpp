@@ -5,13 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +39,28 @@ std::string ler(const fs::path& arquivo) {
   std::ostringstream texto;
   texto << entrada.rdbuf();
   return texto.str();
+}
+
+bool hexadecimalMaiusculo8(const std::string& texto) {
+  return texto.size() == 8 &&
+         std::all_of(texto.begin(), texto.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// Four decimal numbers joined by ".".
+bool quatroNumeros(const std::string& texto) {
+  int numeros = 0;
+  bool digito = false;
+  for (char c : texto) {
+    if (c >= '0' && c <= '9') {
+      digito = true;
+    } else if (c == '.' && digito) {
+      ++numeros;
+      digito = false;
+    } else {
+      return false;
+    }
+  }
+  return digito && numeros == 3;
 }
 
 // A name no other test and no real program uses.
@@ -232,9 +254,9 @@ TEST(TSistema, SerialNumIsEightUpperCaseHexDigitsOfTheFileSystem) {
   TempDir dir;
   fs::create_directory(dir.path() / "sub");
   const auto serial = TSistema::SerialNum(dir.path().string());
-  EXPECT_TRUE(std::regex_match(serial, std::regex("[0-9A-F]{8}"))) << serial;
+  EXPECT_TRUE(hexadecimalMaiusculo8(serial)) << serial;
   EXPECT_EQ(TSistema::SerialNum((dir.path() / "sub").string()), serial);
-  EXPECT_TRUE(std::regex_match(TSistema::SerialNum(""), std::regex("[0-9A-F]{8}")));
+  EXPECT_TRUE(hexadecimalMaiusculo8(TSistema::SerialNum("")));
   EXPECT_EQ(TSistema::SerialNum((dir.path() / "ausente").string()), "");
 }
 
@@ -243,7 +265,7 @@ TEST(TSistema, PathsVersionAndWindowsFolder) {
   EXPECT_EQ(TSistema::GetFormatPath(""), "");
   EXPECT_EQ(TSistema::GetInstance().GetExtractWindowsDir(), "");
   const auto versao = TSistema::GetVersaoArq();
-  EXPECT_TRUE(std::regex_match(versao, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << versao;
+  EXPECT_TRUE(quatroNumeros(versao)) << versao;
   EXPECT_TRUE(versao.starts_with(KORVO_VERSAO_PROJETO)) << versao;
 }
 
