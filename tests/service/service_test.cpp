@@ -10,17 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/sqlite.h"
 #include "tests/support/temp_dir.h"
+
+extern char** environ;
 
 namespace korvo::service {
 namespace {
@@ -133,20 +137,29 @@ class ServicoInstalado : public ::testing::Test {
         "'/dados/LOJA.FDB', 3050, '" + web + "', '" + servidor + "', " + std::to_string(porta) + ")");
   }
 
-  // Starts the service and waits for the last line of its start.
-  void iniciar() {
+  // Starts the service with this process's environment plus `ambiente`
+  // ("NAME=value" entries); iniciado() waits for the last line of its start.
+  void iniciar(std::vector<std::string> ambiente = {}) {
     const auto programa = (dir_.path() / "davudizevurazidiz").string();
     const auto erros = (dir_.path() / "stderr.txt").string();
+    for (char** entrada = environ; *entrada; ++entrada) ambiente.emplace_back(*entrada);
+    std::vector<char*> variaveis;
+    for (auto& variavel : ambiente) variaveis.push_back(variavel.data());
+    variaveis.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fd, 2);
       ::chdir("/");  // the program must find its files beside itself, not here
-      ::execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+      ::execle(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr), variaveis.data());
       ::_exit(127);
     }
     pid_ = pid;
+    status_.reset();
   }
+
+  fs::path banco() const { return dir_.path() / "raviduda.sqlite"; }
+  std::string erros() { return ler(dir_.path() / "stderr.txt"); }
 
   bool iniciado() {
     return esperar([&] { return log().find("Servidor WebServiceDodoDodo --> ") != std::string::npos || saiu(); });
@@ -312,6 +325,77 @@ TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) 
   EXPECT_NE(ler(dir_.path() / "stderr.txt").find("Service failed on start: "), std::string::npos);
   EXPECT_NE(ler(dir_.path() / "stderr.txt").find("file is not a database"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+}
+
+// A page of the shared file overwritten with garbage: the start is refused
+// before anything is written, and the file stays byte for byte as it was.
+TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
+  for (int plataforma = 1; plataforma <= 40; ++plataforma) estacao(plataforma, 1, "N", "srv", 8080);
+  const auto original = ler(banco());
+  ASSERT_GT(original.size(), 100u);
+  const std::size_t pagina =
+      static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 | static_cast<unsigned char>(original[17]);
+  for (std::size_t danificada : {3u, 4u, 5u, 8u, 9u, 11u}) {
+    SCOPED_TRACE("page " + std::to_string(danificada));
+    auto bytes = original;
+    ASSERT_GE(bytes.size(), danificada * pagina);
+    std::mt19937 aleatorio(static_cast<unsigned>(danificada));
+    for (std::size_t i = 0; i < pagina; ++i) bytes[(danificada - 1) * pagina + i] = static_cast<char>(aleatorio());
+    std::ofstream(banco(), std::ios::binary | std::ios::trunc) << bytes;
+    const auto soma = std::hash<std::string>{}(bytes);
+
+    iniciar();
+    EXPECT_EQ(esperarSaida(), 1);
+    EXPECT_EQ(std::hash<std::string>{}(ler(banco())), soma) << "the damaged file was changed";
+    EXPECT_EQ(ler(banco()), bytes);
+    EXPECT_NE(erros().find("Service failed on start: " + banco().string() +
+                           ": the database fails its integrity check ("),
+              std::string::npos)
+        << erros();
+    EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+  }
+}
+
+TEST_F(ServicoInstalado, AnEmptyDatabaseFileIsANewDatabase) {
+  fs::remove(banco());
+  std::ofstream{banco()};
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_FALSE(saiu()) << erros();
+  platform::SqliteDatabase banco(this->banco(), {});
+  platform::SqliteStatement versao(banco, "SELECT MAX(VERSAO) FROM VERSAO");
+  ASSERT_TRUE(versao.step());
+  EXPECT_EQ(versao.integer(0), 18);
+}
+
+// A bad setting, in the file or the environment, stops the start before
+// anything is opened, naming where it came from.
+TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
+  struct Caso {
+    std::string linha;     // appended to the settings file
+    std::string variavel;  // NAME=value added to the environment
+    std::string esperado;
+  };
+  const auto conf = (dir_.path() / "davudizevurazidiz.conf").string();
+  const auto configuracao = ler(conf);
+  const auto linha = conf + ":" + std::to_string(std::count(configuracao.begin(), configuracao.end(), '\n') + 1);
+  const Caso casos[] = {
+      {"remote.call_threads = 100000000", "",
+       linha + ": setting 'remote.call_threads' must be a whole number from 1 to 256"},
+      {"remote.max_sessions = muitas", "", linha + ": setting 'remote.max_sessions' must be a whole number"},
+      {"remote.pasword = x", "", linha + ": unknown setting 'remote.pasword'"},
+      {"", "DAVUDIZEVURAZIDIZ_REMOTE_PASWORD=x", "environment variable DAVUDIZEVURAZIDIZ_REMOTE_PASWORD: names no setting"},
+      {"", "DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS=0",
+       "environment variable DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS: setting 'remote.call_threads' must be"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.linha + caso.variavel);
+    std::ofstream(conf, std::ios::trunc) << configuracao << caso.linha << "\n";
+    iniciar(caso.variavel.empty() ? std::vector<std::string>{} : std::vector<std::string>{caso.variavel});
+    EXPECT_EQ(esperarSaida(), 1);
+    EXPECT_NE(erros().find("Service failed on start: " + caso.esperado), std::string::npos) << erros();
+    EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+  }
 }
 
 TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
