@@ -1,4 +1,5 @@
 // Program entry of the service davudizevurazidiz.
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -26,7 +27,9 @@ constexpr std::string_view kUso =
     "(Type=notify). Control it with signals:\n"
     "  SIGTERM, SIGINT  stop\n"
     "  SIGUSR1          pause (the remote-method server stops listening)\n"
-    "  SIGUSR2          continue (it listens again on the same ports)\n"
+    "  SIGUSR2          continue (it listens again on the same ports; after a\n"
+    "                   continue that failed, send it again to retry)\n"
+    "  SIGHUP           ignored (settings and stations are read at start)\n"
     "\n"
     "  --install    write the systemd unit KorvoDavudizevuRazidiz.service, enable it,\n"
     "               and create the service's registry key\n"
@@ -63,9 +66,12 @@ int desinstalar(const std::string& diretorio) {
 }
 
 int executar(const std::string& diretorio) {
-  platform::ServiceApplication aplicacao{std::string(TKorvoDavudizevuRazidiz::kNomeServico)};
   try {
-    TKorvoDavudizevuRazidiz servico(carregarSettings(diretorio), diretorio);
+    auto settings = carregarSettings(diretorio);
+    platform::ServiceApplication aplicacao{
+        std::string(TKorvoDavudizevuRazidiz::kNomeServico),
+        std::chrono::milliseconds(settings.integer(platform::setting::kServiceStartAbandonMs))};
+    TKorvoDavudizevuRazidiz servico(std::move(settings), diretorio);
     return aplicacao.run(servico);
   } catch (const std::exception& error) {
     platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,

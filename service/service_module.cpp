@@ -52,7 +52,7 @@ void TKorvoDavudizevuRazidiz::start() {
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);
-  dm.abrirAoLado(diretorio_);
+  dm.abrirAoLado(diretorio_, inicioAbandonado_.get_token());
   core::TControllerServico::atualizarVersaoServico(core::TEnumSistema::DavudizevuRazidiz, kVersao);
 
   log_ = std::make_unique<util::TLogKorvo>(
@@ -100,20 +100,24 @@ void TKorvoDavudizevuRazidiz::iniciarServidor() {
 }
 
 template <typename Acao>
-void TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
+bool TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
+  bool feito = true;
   try {
     for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
       if (!servindo(estacao)) continue;
       try {
         acao();
-        return;
+        return true;
       } catch (const std::exception& error) {
         registrar(error.what());
+        feito = false;
       }
     }
   } catch (const std::exception& error) {
     registrar(error.what());
+    feito = false;
   }
+  return feito;
 }
 
 void TKorvoDavudizevuRazidiz::stop() {
@@ -130,8 +134,8 @@ void TKorvoDavudizevuRazidiz::pause() {
   naPrimeiraEstacaoServidora([this] { servidor_->stop(); });
 }
 
-void TKorvoDavudizevuRazidiz::resume() {
-  naPrimeiraEstacaoServidora([this] { servidor_->start(); });
+bool TKorvoDavudizevuRazidiz::resume() {
+  return naPrimeiraEstacaoServidora([this] { servidor_->start(); });
 }
 
 }  // namespace korvo::service

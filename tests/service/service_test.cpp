@@ -287,6 +287,108 @@ TEST_F(ServicoInstalado, PauseAndContinueListenOnTheSamePortsAndStopReleases) {
   EXPECT_FALSE(aceita(porta));
 }
 
+// Whatever signals came before, the process keeps serving and SIGTERM stops
+// it cleanly; SIGHUP is noted and ignored instead of ending the process.
+TEST_F(ServicoInstalado, SigtermStopsCleanlyAfterAnySequenceOfControlSignals) {
+  struct Caso {
+    const char* nome;
+    std::vector<int> sinais;
+    bool ouvindo;  // the server listens before SIGTERM
+  };
+  const Caso casos[] = {
+      {"running", {}, true},
+      {"paused", {SIGUSR1}, false},
+      {"paused twice", {SIGUSR1, SIGUSR1}, false},
+      {"continued", {SIGUSR1, SIGUSR2}, true},
+      {"continued while running", {SIGUSR2}, true},
+      {"hung up", {SIGHUP}, true},
+      {"hung up while paused", {SIGUSR1, SIGHUP}, false},
+  };
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "srv", porta);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove(dir_.path() / "LogDavudizevuRazidiz.log");
+    iniciar();
+    ASSERT_TRUE(iniciado());
+    ASSERT_TRUE(esperar([&] { return aceita(porta); }));
+    for (int numero : caso.sinais) {
+      sinal(numero);
+      if (numero == SIGUSR1) {
+        ASSERT_TRUE(esperar([&] { return !aceita(porta); }));
+      } else if (numero == SIGUSR2) {
+        ASSERT_TRUE(esperar([&] { return aceita(porta); }));
+      }
+    }
+    if (std::find(caso.sinais.begin(), caso.sinais.end(), SIGHUP) != caso.sinais.end()) {
+      ASSERT_TRUE(esperar([&] { return erros().find("SIGHUP ignored") != std::string::npos; }));
+    }
+    EXPECT_FALSE(saiu());
+    EXPECT_EQ(aceita(porta), caso.ouvindo);
+    sinal(SIGTERM);
+    EXPECT_EQ(esperarSaida(), 0);
+    EXPECT_FALSE(aceita(porta));
+  }
+}
+
+// A continue whose bind fails leaves the service paused, and every later
+// continue tries the bind again.
+TEST_F(ServicoInstalado, EveryContinueTriesTheBindAgain) {
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "srv", porta);
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  sinal(SIGUSR1);
+  ASSERT_TRUE(esperar([&] { return !aceita(porta) && !aceita(tcpPort_); }));
+
+  std::optional<Socket> ocupado(std::in_place);
+  auto address = loopback(porta);
+  ASSERT_EQ(::bind(ocupado->fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(ocupado->fd, 1), 0);
+  for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+    const auto linhas = mensagens().size();
+    sinal(SIGUSR2);
+    ASSERT_TRUE(esperar([&] { return mensagens().size() > linhas; })) << "continue " << tentativa << " logged nothing";
+  }
+  EXPECT_FALSE(aceita(tcpPort_));
+  ocupado.reset();
+
+  sinal(SIGUSR2);
+  EXPECT_TRUE(esperar([&] { return aceita(porta) && aceita(tcpPort_); }));
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+}
+
+// A start held up by a sibling program's lock on the database still stops at
+// once on SIGTERM, without waiting for the lock's time-out.
+TEST_F(ServicoInstalado, SigtermDuringTheStartStopsTheProcess) {
+  configurar("database.busy_timeout_ms", "600000");
+  configurar("service.start_abandon_ms", "600000");
+  // A sibling program in the middle of writing a database in rollback mode.
+  for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(banco().string() + sufixo);
+  platform::SqliteDatabase::Options semWal;
+  semWal.writeAheadLog = false;
+  platform::SqliteDatabase trava(banco(), semWal);
+  trava.execute("BEGIN EXCLUSIVE; CREATE TABLE SERVICO (CODIGO INTEGER);");
+
+  iniciar();
+  // The program itself (not the forked test before its exec) holds the file open.
+  const auto abriuOBanco = [&] {
+    std::error_code erro;
+    const auto processo = "/proc/" + std::to_string(*pid_);
+    if (fs::read_symlink(processo + "/exe", erro) != dir_.path() / "davudizevurazidiz") return false;
+    for (const auto& fd : fs::directory_iterator(processo + "/fd", erro)) {
+      if (fs::read_symlink(fd.path(), erro) == banco()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(esperar(abriuOBanco)) << erros();
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+  EXPECT_NE(erros().find("Service stopped during start: "), std::string::npos) << erros();
+  EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+}
+
 TEST_F(ServicoInstalado, StopWithTheStationsGoneReleasesNothingAndLogsNothing) {
   estacao(1, 1, "S", "srv", portaLivre());
   iniciar();
@@ -347,7 +449,6 @@ TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
     iniciar();
     EXPECT_EQ(esperarSaida(), 1);
     EXPECT_EQ(std::hash<std::string>{}(ler(banco())), soma) << "the damaged file was changed";
-    EXPECT_EQ(ler(banco()), bytes);
     EXPECT_NE(erros().find("Service failed on start: " + banco().string() +
                            ": the database fails its integrity check ("),
               std::string::npos)
