@@ -2,8 +2,11 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/model_servico.h"
 #include "platform/executable_path.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
@@ -47,8 +50,14 @@ platform::Settings carregarSettings(const std::string& diretorio) {
 int instalar(const std::string& diretorio) {
   const auto settings = carregarSettings(diretorio);
   const std::string nome(TKorvoDavudizevuRazidiz::kNomeServico);
+  // The family's catalogue names this service in another letter case; the
+  // alias lets `systemctl` and the siblings' watchdog checks reach it by that name.
+  korvo::core::TModelServico catalogo;
+  catalogo.FDescricao = korvo::core::descricaoSistema(korvo::core::TEnumSistema::DavudizevuRazidiz);
+  std::vector<std::string> apelidos;
+  if (catalogo.DescricaoServico() != nome) apelidos.push_back(catalogo.DescricaoServico());
   platform::installUnit(settings.text(platform::setting::kUnitDirectory),
-                        {nome, nome, platform::executablePath()});
+                        {nome, nome, platform::executablePath(), apelidos});
   platform::Registry(settings.text(platform::setting::kRegistryRoot))
       .createKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
   std::cout << "Service " << nome << " installed." << std::endl;

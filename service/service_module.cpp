@@ -70,7 +70,8 @@ void TKorvoDavudizevuRazidiz::start() {
     registrar("Verifica Execução");
     if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
       registrar("Inicio WebServiceDodoDodo");
-      core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer);
+      core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer,
+                                                    [this](const std::string& linha) { registrar(linha); });
       iniciarServidor();
     }
   } catch (...) {

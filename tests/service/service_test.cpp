@@ -103,6 +103,9 @@ class ServicoInstalado : public ::testing::Test {
     std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (dir_.path() / "vigia.txt").string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     configurar("service_manager.start_command", script.string());
+    fs::create_directories(dir_.path() / "unidades");
+    std::ofstream(dir_.path() / "unidades" / "KorvoRivudiziRururer.service") << "[Service]\n";
+    configurar("service_manager.unit_search_path", (dir_.path() / "unidades").string());
 
     // A configuration database as the family's other programs leave it.
     core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
@@ -244,7 +247,18 @@ TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
                              "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
   EXPECT_NE(resposta.find("200 OK"), std::string::npos) << resposta;
   EXPECT_NE(resposta.find("KorvoDavudizevuRazidiz executando em "), std::string::npos) << resposta;
-  EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "Korvorivudizirururer\n"; }, 10s));
+  EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
+}
+
+TEST_F(ServicoInstalado, AWatchdogUnitThatIsNotInstalledIsNamedInTheLog) {
+  fs::remove(dir_.path() / "unidades" / "KorvoRivudiziRururer.service");
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  const auto linhas = mensagens();
+  ASSERT_EQ(linhas.size(), 4u) << log();
+  EXPECT_EQ(linhas[2].rfind("Nenhum serviço instalado corresponde a Korvorivudizirururer", 0), 0u) << linhas[2];
+  EXPECT_EQ(linhas[3], "Servidor WebServiceDodoDodo --> False");
+  EXPECT_FALSE(fs::exists(dir_.path() / "vigia.txt"));
 }
 
 TEST_F(ServicoInstalado, APortTakenMovesOnToTheNextServingStation) {
@@ -532,6 +546,11 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   EXPECT_NE(unidade.find("Type=notify\n"), std::string::npos);
   EXPECT_NE(unidade.find("ExecStart=\"" + programa.string() + "\"\n"), std::string::npos);
   EXPECT_NE(unidade.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);
+  // The catalogue's name case, and a start that keeps failing ends.
+  for (const char* linha : {"\nAlias=Korvodavudizevurazidiz.service\n", "\nStartLimitIntervalSec=600\n",
+                            "\nStartLimitBurst=5\n", "\nRestart=on-failure\n"}) {
+    EXPECT_NE(unidade.find(linha), std::string::npos) << linha << unidade;
+  }
   const auto chave = dir.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /
                      "KorvoDavudizevuRazidiz";
   EXPECT_TRUE(fs::is_directory(chave));
