@@ -40,7 +40,7 @@ util::TLogKorvo& TKorvoDavudizevuRazidiz::GetLOG() {
   return *log;
 }
 
-void TKorvoDavudizevuRazidiz::registrar(const std::string& linha) const {
+void TKorvoDavudizevuRazidiz::anotar(const std::string& linha) const {
   if (auto* log = logAtual.load()) log->Registra(linha);
 }
 
@@ -67,17 +67,17 @@ void TKorvoDavudizevuRazidiz::start() {
   // the run flag, the watchdog check or the station list still fails the start.
   std::exception_ptr falha;
   try {
-    registrar("Verifica Execução");
+    anotar("Verifica Execução");
     if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
-      registrar("Inicio WebServiceDodoDodo");
+      anotar("Inicio WebServiceDodoDodo");
       core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer,
-                                                    [this](const std::string& linha) { registrar(linha); });
+                                                    [this](const std::string& linha) { anotar(linha); });
       iniciarServidor();
     }
   } catch (...) {
     falha = std::current_exception();
   }
-  registrar(std::string("Servidor WebServiceDodoDodo --> ") + (servidor_->running() ? "True" : "False"));
+  anotar(std::string("Servidor WebServiceDodoDodo --> ") + (servidor_->running() ? "True" : "False"));
   if (falha) std::rethrow_exception(falha);
 }
 
@@ -85,17 +85,17 @@ void TKorvoDavudizevuRazidiz::iniciarServidor() {
   for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
     if (!servindo(estacao)) continue;
     try {
-      registrar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
+      anotar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
                 std::to_string(estacao.FPortaWebServiceDodoDodo));
       // A port number keeps its low 16 bits, as the station tables have always been read.
       servidor_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
       servidor_->setHostName(estacao.FServidorWebServiceDodoDodo);
       servidor_->start();
-      registrar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
+      anotar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
                 std::to_string(estacao.FPorta));
       return;
     } catch (const std::exception& error) {
-      registrar(error.what());
+      anotar(error.what());
     }
   }
 }
@@ -110,12 +110,12 @@ bool TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
         acao();
         return true;
       } catch (const std::exception& error) {
-        registrar(error.what());
+        anotar(error.what());
         feito = false;
       }
     }
   } catch (const std::exception& error) {
-    registrar(error.what());
+    anotar(error.what());
     feito = false;
   }
   return feito;

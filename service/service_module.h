@@ -59,7 +59,7 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   // failed at every serving station or the stations could not be read.
   template <typename Acao>
   bool naPrimeiraEstacaoServidora(Acao acao) noexcept;
-  void registrar(const std::string& linha) const;
+  void anotar(const std::string& linha) const;
 
   const platform::Settings settings_;
   const std::string diretorio_;
