@@ -32,6 +32,14 @@ constexpr auto kBusyPause = std::chrono::milliseconds(10);
 
 }  // namespace
 
+std::string sqliteParameterKey(std::string_view name) {
+  // Appended, not `":" + std::string(name)`: GCC 12 reports a false
+  // -Wrestrict overlap for that in optimised builds (GCC bug 105329).
+  std::string key(name.starts_with(':') ? "" : ":");
+  key += name;
+  return key;
+}
+
 void SqliteDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 int SqliteDatabase::onBusy(void* self, int attempts) {
@@ -139,7 +147,7 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
 int SqliteStatement::parameterIndex(std::string_view name) const {
-  const std::string key = name.starts_with(':') ? std::string(name) : ":" + std::string(name);
+  const auto key = sqliteParameterKey(name);
   const int index = sqlite3_bind_parameter_index(statement_, key.c_str());
   if (index == 0) throw Error("Parameter '" + key + "' not found");
   return index;

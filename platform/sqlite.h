@@ -89,6 +89,9 @@ class SqliteDatabase {
   std::unique_ptr<sqlite3, Closer> handle_;
 };
 
+// The name of a statement parameter with its colon: ":NAME" for "NAME" or ":NAME".
+std::string sqliteParameterKey(std::string_view name);
+
 // One prepared statement. Parameters are bound by name (":NAME", with the
 // colon); columns are read by name, without regard to case.
 class SqliteStatement {
