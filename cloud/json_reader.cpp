@@ -11,21 +11,14 @@
 #include "cloud/json_writer.h"
 #include "cloud/number_text.h"
 #include "cloud/utf8.h"
+#include "platform/ascii.h"
 
 namespace korvo::cloud {
 namespace {
 
 using Json = nlohmann::json;
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == b[i]) continue;
-    const auto lower = static_cast<char>(a[i] | 0x20);
-    if (lower < 'a' || lower > 'z' || lower != static_cast<char>(b[i] | 0x20)) return false;
-  }
-  return true;
-}
+using platform::equalsIgnoringAsciiCase;
 
 // One JSON scalar as the parser reports it; `text` holds a number's own text
 // or a string's value.

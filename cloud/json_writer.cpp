@@ -170,7 +170,7 @@ void appendJsonString(std::string& out, std::string_view utf8) {
       ++i;
       continue;
     }
-    unsigned codePoint = 0;
+    char32_t codePoint = 0;
     const auto length = decodeUtf8(utf8, i, codePoint);
     if (length == 0) {
       appendUnicodeEscape(out, 0xFFFD);

@@ -28,14 +28,23 @@ void TControllerServico::atualizarVersaoServico(TEnumSistema Sistema, std::strin
 
 void TControllerServico::inativarTodos() { TDAOServico::inativarTodos(); }
 
-void TControllerServico::iniciarServicoParado(TEnumSistema Sistema) {
+void TControllerServico::iniciarServicoParado(TEnumSistema Sistema, const Aviso& aviso) {
   try {
     TModelServico servico;
     servico.FDescricao = descricaoSistema(Sistema);
     if (util::TSistema::GetInstance().FindProcess(servico.DescricaoProcesso()) != 0) return;
     if (!TDAOServico::podeExecutar(Sistema)) return;
-    const auto& comando = TFrmDM::instancia().settings().text(platform::setting::kServiceStartCommand);
-    platform::ServiceManager(comando).requestStart(servico.DescricaoServico());
+    auto& dm = TFrmDM::instancia();
+    const auto nome = servico.DescricaoServico();
+    const auto& pastas = dm.settings().text(platform::setting::kUnitSearchPath);
+    const auto instalado = platform::ServiceManager::installedUnitName(nome, pastas);
+    if (!instalado) {
+      const auto linha = "Nenhum serviço instalado corresponde a " + nome +
+                         " (procurado sem distinguir maiúsculas e minúsculas em " + pastas + "); não foi iniciado";
+      aviso ? aviso(linha) : dm.notificar(linha);
+      return;
+    }
+    platform::ServiceManager(dm.settings().text(platform::setting::kServiceStartCommand)).requestStart(*instalado);
   } catch (const std::exception& error) {
     throw Error(error.what());
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,11 +22,18 @@ class TControllerServico {
   static void atualizarVersaoServico(TEnumSistema Sistema, std::string_view Versao);
   static void inativarTodos();
 
+  // Receives a line for the operator (the service's log).
+  using Aviso = std::function<void(const std::string& linha)>;
+
   // Keeps a system of the family running: when no process of its program is
   // found and its row may run, asks the service manager (command from the
-  // settings) to start its service, without waiting. Any error is raised
-  // again as a plain error with the same message.
-  static void iniciarServicoParado(TEnumSistema Sistema);
+  // settings) to start its service, without waiting. The catalogue's service
+  // name and the installed unit's may differ in letter case (Windows ignores
+  // it, systemd does not), so the unit is looked up without regard to case in
+  // the folders of service_manager.unit_search_path; when none matches,
+  // `aviso` (by default the data module's notices) is told and nothing runs.
+  // Any error is raised again as a plain error with the same message.
+  static void iniciarServicoParado(TEnumSistema Sistema, const Aviso& aviso = {});
 };
 
 }  // namespace korvo::core

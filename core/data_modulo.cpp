@@ -54,12 +54,16 @@ void TFrmDM::liberar() {
   }
 }
 
-void TFrmDM::abrir(const std::filesystem::path& database) {
+void TFrmDM::abrir(const std::filesystem::path& database, std::stop_token parar) {
   auto guard = bloquear();
   fechar();
   try {
     platform::SqliteDatabase::Options options;
     options.busyTimeoutMilliseconds = static_cast<int>(settings_.integer(platform::setting::kDatabaseBusyTimeout));
+    options.integrityCheckTimeout =
+        std::chrono::milliseconds(settings_.integer(platform::setting::kDatabaseCheckTimeout));
+    options.newFileMode = settings_.fileMode(platform::setting::kDatabaseFileMode);
+    options.stop = std::move(parar);
     connection_ = std::make_unique<platform::SqliteDatabase>(database, options);
   } catch (const platform::SqliteError& error) {
     throw platform::SqliteError(error.code(), database.string() + ": " + error.what());
@@ -68,8 +72,8 @@ void TFrmDM::abrir(const std::filesystem::path& database) {
   qryDAO_.emplace(*connection_);
 }
 
-void TFrmDM::abrirAoLado(const std::filesystem::path& directory) {
-  abrir(directory / kDatabaseFileName);
+void TFrmDM::abrirAoLado(const std::filesystem::path& directory, std::stop_token parar) {
+  abrir(directory / kDatabaseFileName, std::move(parar));
 }
 
 void TFrmDM::fechar() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "platform/settings.h"
@@ -44,12 +45,15 @@ class TFrmDM {
   static bool existe();
   static void liberar();
 
-  // Opens `database`, creating the file when it does not exist. A file that
-  // is not an SQLite database is refused and left untouched. Throws
-  // korvo::Error with SQLite's message, prefixed with the path.
-  void abrir(const std::filesystem::path& database);
+  // Opens `database`, creating the file (with the mode of the setting
+  // database.file_mode) when it does not exist. A file that is not an SQLite
+  // database, or that fails its integrity check, is refused before anything
+  // is written to it and left untouched. Once `parar` is requested, waits for
+  // another program's lock give up. Throws korvo::Error with SQLite's
+  // message, prefixed with the path.
+  void abrir(const std::filesystem::path& database, std::stop_token parar = {});
   // Opens kDatabaseFileName in `directory` (the executable's directory).
-  void abrirAoLado(const std::filesystem::path& directory);
+  void abrirAoLado(const std::filesystem::path& directory, std::stop_token parar = {});
   void fechar();
   bool conectado() const { return connection_ != nullptr; }
 

@@ -84,4 +84,31 @@ bool DateTime::isValid() const {
          millisecond < 1000;
 }
 
+namespace {
+
+void appendPadded(std::string& out, int value, std::size_t width) {
+  const auto digits = std::to_string(value);
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+}  // namespace
+
+std::string dayMonthYearTimeText(const DateTime& at, std::string_view dateSeparator, std::string_view timeSeparator) {
+  std::string out;
+  out.reserve(19);
+  appendPadded(out, at.day, 2);
+  out += dateSeparator;
+  appendPadded(out, at.month, 2);
+  out += dateSeparator;
+  appendPadded(out, at.year, 4);
+  out += ' ';
+  appendPadded(out, at.hour, 2);
+  out += timeSeparator;
+  appendPadded(out, at.minute, 2);
+  out += timeSeparator;
+  appendPadded(out, at.second, 2);
+  return out;
+}
+
 }  // namespace korvo

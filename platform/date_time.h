@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvo {
 
@@ -32,6 +33,11 @@ struct DateTime {
 
   friend constexpr auto operator<=>(const DateTime&, const DateTime&) = default;
 };
+
+// "dd/mm/yyyy hh:nn:ss" with the given separators in place of '/' and ':',
+// as the machine's regional settings write a date and time (the log lines,
+// the korvo answer).
+std::string dayMonthYearTimeText(const DateTime& at, std::string_view dateSeparator, std::string_view timeSeparator);
 
 // Days from 1970-01-01 to the given proleptic Gregorian date (negative before).
 std::int64_t daysFromCivil(int year, int month, int day);

@@ -59,7 +59,11 @@ void RegistryKey::writeString(std::string_view name, std::string_view value) con
   checkName(name, folder_.string());
   // Written beside and renamed over, so a reader never sees half a value.
   const auto target = folder_ / std::string(name);
-  const auto partial = folder_ / ("." + std::string(name) + ".partial");
+  // Appended, not `"." + std::string(name)`: GCC 12 reports a false
+  // -Wrestrict overlap for that in optimised builds (GCC bug 105329).
+  std::string partialName(".");
+  partialName.append(name).append(".partial");
+  const auto partial = folder_ / partialName;
   {
     std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
     stream.write(value.data(), static_cast<std::streamsize>(value.size()));

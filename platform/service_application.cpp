@@ -4,12 +4,17 @@
 #include <syslog.h>
 #include <systemd/sd-daemon.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <thread>
 
 namespace korvo::platform {
 namespace {
+
+using namespace std::chrono_literals;
 
 sigset_t controlSignals() {
   sigset_t set;
@@ -18,6 +23,7 @@ sigset_t controlSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGUSR1);
   sigaddset(&set, SIGUSR2);
+  sigaddset(&set, SIGHUP);
   return set;
 }
 
@@ -27,6 +33,24 @@ int waitForSignal(const sigset_t& set) {
   }
   return signal;
 }
+
+// A control signal within `limit`, or 0 when none came.
+int waitForSignal(const sigset_t& set, std::chrono::milliseconds limit) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+  const timespec timeout{static_cast<time_t>(seconds.count()),
+                         static_cast<long>(std::chrono::nanoseconds(limit - seconds).count())};
+  const int signal = sigtimedwait(&set, nullptr, &timeout);
+  return signal < 0 ? 0 : signal;
+}
+
+void noteHangUp(std::string_view serviceName) {
+  std::cerr << serviceName
+            << ": SIGHUP ignored; settings and stations are read at start, restart the service to apply a change"
+            << std::endl;
+}
+
+// How often the signal wait looks whether the start has ended.
+constexpr auto kStartPoll = 50ms;
 
 }  // namespace
 
@@ -46,23 +70,93 @@ void reportToSystemLog(std::string_view serviceName, std::string_view message) {
 int ServiceApplication::run(ServiceHandlers& handlers) {
   const auto set = controlSignals();
   blockControlSignals();
-  try {
-    handlers.start();
-  } catch (const std::exception& error) {
-    reportToSystemLog(serviceName_, std::string("Service failed on start: ") + error.what());
-    sd_notifyf(0, "STATUS=Service failed on start: %s\nERRNO=%d", error.what(), EINVAL);
+
+  // The start runs on a thread of its own so that this one keeps answering
+  // signals; the thread inherits the blocked mask.
+  std::atomic<bool> startEnded{false};
+  std::string startFailure;
+  bool startFailed = false;
+  std::thread starter([&] {
+    try {
+      handlers.start();
+    } catch (const std::exception& error) {
+      startFailed = true;
+      startFailure = error.what();
+    } catch (...) {
+      startFailed = true;
+      startFailure = "unknown error";
+    }
+    startEnded = true;
+  });
+
+  bool pauseAsked = false;
+  bool stopAsked = false;
+  while (!startEnded && !stopAsked) {
+    switch (waitForSignal(set, kStartPoll)) {
+      case SIGTERM:
+      case SIGINT:
+        stopAsked = true;
+        break;
+      case SIGUSR1:
+        pauseAsked = true;
+        break;
+      case SIGUSR2:
+        pauseAsked = false;
+        break;
+      case SIGHUP:
+        noteHangUp(serviceName_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (stopAsked && !startEnded) {
+    sd_notify(0, "STOPPING=1\nSTATUS=Stopping during start");
+    handlers.abandonStart();
+    const auto deadline = std::chrono::steady_clock::now() + startAbandonWait_;
+    while (!startEnded && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    if (!startEnded) {
+      reportToSystemLog(serviceName_, "Stop requested during start; the start did not give up within " +
+                                          std::to_string(startAbandonWait_.count()) +
+                                          " ms, so the process ends without a clean stop");
+      std::_Exit(1);
+    }
+  }
+  starter.join();
+
+  if (startFailed) {
+    if (stopAsked) {
+      reportToSystemLog(serviceName_, "Service stopped during start: " + startFailure);
+      return 0;
+    }
+    reportToSystemLog(serviceName_, "Service failed on start: " + startFailure);
+    sd_notifyf(0, "STATUS=Service failed on start: %s\nERRNO=%d", startFailure.c_str(), EINVAL);
     return 1;
   }
+  if (stopAsked) {
+    handlers.stop();
+    return 0;
+  }
   sd_notify(0, "READY=1\nSTATUS=Running");
+  if (pauseAsked) {
+    sd_notify(0, "STATUS=Pausing");
+    handlers.pause();
+    sd_notify(0, "STATUS=Paused");
+  }
+  runControls(handlers, pauseAsked);
+  return 0;
+}
 
-  bool paused = false;
+void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused) {
+  const auto set = controlSignals();
   for (;;) {
     switch (waitForSignal(set)) {
       case SIGTERM:
       case SIGINT:
         sd_notify(0, "STOPPING=1\nSTATUS=Stopping");
         handlers.stop();
-        return 0;
+        return;
       case SIGUSR1:
         if (!paused) {
           sd_notify(0, "STATUS=Pausing");
@@ -74,10 +168,12 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
       case SIGUSR2:
         if (paused) {
           sd_notify(0, "STATUS=Continuing");
-          handlers.resume();
-          paused = false;
-          sd_notify(0, "STATUS=Running");
+          paused = !handlers.resume();
+          sd_notify(0, paused ? "STATUS=Paused (continue failed; send it again to retry)" : "STATUS=Running");
         }
+        break;
+      case SIGHUP:
+        noteHangUp(serviceName_);
         break;
       default:
         break;

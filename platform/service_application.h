@@ -1,12 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace korvo::platform {
 
-// The four handlers of a service. The application calls them one at a time
-// on its own thread (the one that called run()).
+// The handlers of a service. The application calls start() on a thread of
+// its own and the others one at a time on the thread that called run().
 class ServiceHandlers {
  public:
   virtual ~ServiceHandlers() = default;
@@ -14,20 +15,34 @@ class ServiceHandlers {
   virtual void start() = 0;
   virtual void stop() = 0;
   virtual void pause() = 0;
-  virtual void resume() = 0;
+  // True when the service runs again; false leaves it paused, so that the
+  // next continue tries again.
+  virtual bool resume() = 0;
+  // Called on another thread while start() runs, when a stop is requested:
+  // start's waits (for a lock, a long check) should give up soon.
+  virtual void abandonStart() {}
 };
 
 // Runs a service in the foreground the way systemd expects of a Type=notify
 // unit, and the same way without a service manager:
-//   SIGTERM, SIGINT  stop (then run() returns)
+//   SIGTERM, SIGINT  stop (then run() returns), in every state
 //   SIGUSR1          pause
-//   SIGUSR2          continue
+//   SIGUSR2          continue; after a continue that failed, each one tries again
+//   SIGHUP           ignored with a note: settings and stations are read at start
 // States are reported through sd_notify (a no-op when no service manager
 // listens). A start that throws is reported as "Service failed on start:
 // <message>" on standard error and to syslog, and run() returns 1.
+//
+// Signals are answered while the start runs: a pause or continue asked for
+// then is applied once it ends; a stop asks the start to give up
+// (ServiceHandlers::abandonStart), stops what it started, and returns 0. A
+// start that has not given up after `startAbandonWait` ends the process at
+// once with status 1, so that a stop is never ignored.
 class ServiceApplication {
  public:
-  explicit ServiceApplication(std::string serviceName) : serviceName_(std::move(serviceName)) {}
+  explicit ServiceApplication(std::string serviceName,
+                              std::chrono::milliseconds startAbandonWait = std::chrono::seconds(10))
+      : serviceName_(std::move(serviceName)), startAbandonWait_(startAbandonWait) {}
 
   // Blocks the control signals in the calling thread. Call it first thing in
   // main(), before any thread exists, so that every thread inherits the mask
@@ -37,7 +52,10 @@ class ServiceApplication {
   int run(ServiceHandlers& handlers);
 
  private:
+  void runControls(ServiceHandlers& handlers, bool paused);
+
   std::string serviceName_;
+  std::chrono::milliseconds startAbandonWait_;
 };
 
 // Writes a message for the operator to standard error (which the journal keeps

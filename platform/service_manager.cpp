@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 
 extern char** environ;
@@ -38,6 +40,30 @@ void ServiceManager::requestStart(std::string_view serviceName) const {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+}
+
+std::optional<std::string> ServiceManager::installedUnitName(std::string_view serviceName,
+                                                             std::string_view searchPath) {
+  constexpr std::string_view kSuffix = ".service";
+  const std::string wanted = std::string(serviceName) + std::string(kSuffix);
+  std::vector<std::filesystem::path> folders;
+  for (std::size_t start = 0; start <= searchPath.size();) {
+    auto end = searchPath.find(':', start);
+    if (end == std::string_view::npos) end = searchPath.size();
+    if (end > start) folders.emplace_back(searchPath.substr(start, end - start));
+    start = end + 1;
+  }
+  std::error_code error;
+  for (const auto& folder : folders) {
+    if (std::filesystem::exists(folder / wanted, error)) return std::string(serviceName);
+  }
+  for (const auto& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const auto name = entry.path().filename().string();
+      if (equalsIgnoringAsciiCase(name, wanted)) return name.substr(0, name.size() - kSuffix.size());
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvo::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ class ServiceManager {
 
   // Throws korvo::Error when the command cannot be started at all.
   void requestStart(std::string_view serviceName) const;
+
+  // The name of the installed unit <name>.service, looked up in the folders
+  // of `searchPath` (separated by ':') in order: a file of exactly that name
+  // first, else one whose name differs only in ASCII letter case. nullopt
+  // when none matches.
+  static std::optional<std::string> installedUnitName(std::string_view serviceName, std::string_view searchPath);
 
  private:
   std::vector<std::string> command_;

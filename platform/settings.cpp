@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+extern char** environ;
+
 #include "platform/error.h"
 
 namespace korvo::platform {
@@ -40,37 +42,50 @@ constexpr std::array kDefinitions{
     SettingDefinition{setting::kTimeSeparator, ":", false,
                       "time separator of log lines and of the korvo answer"},
     SettingDefinition{setting::kRemoteTcpPort, "211", false,
-                      "TCP port of the remote-method server's TCP transport"},
+                      "TCP port of the remote-method server's TCP transport", SettingKind::integer, 0, 65535},
     SettingDefinition{setting::kRemoteListenAddress, "0.0.0.0", false,
                       "address both remote-method transports listen on"},
     SettingDefinition{setting::kRemoteSessionTimeoutMs, "1200000", false,
-                      "milliseconds without a request after which a remote session ends"},
+                      "milliseconds without a request after which a remote session ends", SettingKind::integer, 100, 86'400'000},
     SettingDefinition{setting::kRemoteWebRoot, "", false,
                       "directory the HTTP service serves files from; empty: the process's current directory"},
     SettingDefinition{setting::kRemoteMaxHeaderBytes, "8192", false,
-                      "largest HTTP request header accepted, in bytes"},
+                      "largest HTTP request header accepted, in bytes", SettingKind::integer, 1024, 1'048'576},
     SettingDefinition{setting::kRemoteMaxBodyBytes, "4194304", false,
-                      "largest HTTP request body or TCP message accepted, in bytes"},
+                      "largest HTTP request body or TCP message accepted, in bytes", SettingKind::integer, 1024, 268'435'456},
     SettingDefinition{setting::kRemoteReadTimeoutMs, "30000", false,
-                      "milliseconds a caller has to send a whole request once it began"},
+                      "milliseconds a caller has to send a whole request once it began", SettingKind::integer, 100, 3'600'000},
     SettingDefinition{setting::kRemoteIdleTimeoutMs, "120000", false,
-                      "milliseconds an HTTP keep-alive connection may wait for its next request"},
+                      "milliseconds an HTTP keep-alive connection may wait for its next request", SettingKind::integer, 100, 3'600'000},
     SettingDefinition{setting::kRemoteMaxConnections, "2048", false,
-                      "open connections each remote-method transport accepts at once"},
+                      "open connections each remote-method transport accepts at once", SettingKind::integer, 1, 65'536},
     SettingDefinition{setting::kRemoteMaxSessions, "10000", false,
-                      "HTTP sessions kept at once; beyond it the least recently used ends"},
+                      "HTTP sessions kept at once; beyond it the least recently used ends", SettingKind::integer, 1, 1'000'000},
     SettingDefinition{setting::kRemoteStopWaitMs, "10000", false,
-                      "milliseconds a server stop waits for calls in progress"},
+                      "milliseconds a server stop waits for calls in progress", SettingKind::integer, 1, 600'000},
     SettingDefinition{setting::kRemoteCallThreads, "16", false,
-                      "threads that run remote method calls"},
+                      "threads that run remote method calls", SettingKind::integer, 1, 256},
     SettingDefinition{setting::kDatabaseBusyTimeout, "5000", false,
-                      "milliseconds a configuration-database statement waits for another program's lock"},
+                      "milliseconds a configuration-database statement waits for another program's lock", SettingKind::integer, 0, 600'000},
+    SettingDefinition{setting::kDatabaseCheckTimeout, "60000", false,
+                      "milliseconds the integrity check of the configuration database may take before the start is refused",
+                      SettingKind::integer, 100, 3'600'000},
+    SettingDefinition{setting::kDatabaseFileMode, "0600", false,
+                      "permissions of a configuration database this service creates (0600, 0640 or 0660); an existing file keeps its own",
+                      SettingKind::fileMode, 0600, 0660},
+    SettingDefinition{setting::kServiceStartAbandonMs, "10000", false,
+                      "milliseconds a stop requested during the start waits for the start to give up before the process ends at once",
+                      SettingKind::integer, 100, 600'000},
     SettingDefinition{setting::kServiceStartCommand, "systemctl start --no-block", false,
                       "command, split at blanks, that asks the service manager to start a service; the name is appended"},
     SettingDefinition{setting::kRegistryRoot, "/var/lib/davudizevurazidiz/registry", false,
                       "folder of the key store that holds the service's registry key and its Description"},
     SettingDefinition{setting::kUnitDirectory, "/etc/systemd/system", false,
                       "folder where --install writes the systemd unit file"},
+    SettingDefinition{setting::kUnitSearchPath,
+                      "/etc/systemd/system:/run/systemd/system:/usr/local/lib/systemd/system:/usr/lib/systemd/system:/lib/systemd/system",
+                      false,
+                      "folders, separated by ':', searched for the installed unit of a service the watchdog check starts"},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {
@@ -87,6 +102,46 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// Parses the whole of `text` as a number in `base`; nullopt for anything else.
+std::optional<long long> wholeNumber(std::string_view text, int base) {
+  long long result = 0;
+  const auto* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, result, base);
+  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return result;
+}
+
+std::string octal(long long value) {
+  std::ostringstream text;
+  text << '0' << std::oct << value;
+  return text.str();
+}
+
+// Why `value` is not accepted by `definition`, or empty when it is.
+std::string refusal(const SettingDefinition& definition, std::string_view value) {
+  const std::string key(definition.key);
+  switch (definition.kind) {
+    case SettingKind::text:
+      return {};
+    case SettingKind::integer: {
+      const auto number = wholeNumber(value, 10);
+      if (number && *number >= definition.minimum && *number <= definition.maximum) return {};
+      return "setting '" + key + "' must be a whole number from " + std::to_string(definition.minimum) + " to " +
+             std::to_string(definition.maximum);
+    }
+    case SettingKind::fileMode: {
+      const auto mode = wholeNumber(value, 8);
+      if (mode && value.size() <= 4 && (*mode & definition.minimum) == definition.minimum &&
+          (*mode & ~definition.maximum) == 0) {
+        return {};
+      }
+      return "setting '" + key + "' must be an octal file mode from " + octal(definition.minimum) + " to " +
+             octal(definition.maximum);
+    }
+  }
+  return {};
+}
+
 std::string_view unquote(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
     return value.substr(1, value.size() - 2);
@@ -96,9 +151,15 @@ std::string_view unquote(std::string_view value) {
 
 }  // namespace
 
-std::optional<std::string> systemEnvironment(const std::string& name) {
-  if (const char* value = std::getenv(name.c_str())) return std::string(value);
-  return std::nullopt;
+Environment systemEnvironment() {
+  Environment variables;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+  }
+  return variables;
 }
 
 Settings::Settings() {
@@ -107,7 +168,7 @@ Settings::Settings() {
   }
 }
 
-Settings Settings::load(const std::filesystem::path& file, const EnvironmentLookup& environment) {
+Settings Settings::load(const std::filesystem::path& file, const Environment& environment) {
   Settings settings;
   std::error_code error;
   if (std::filesystem::exists(file, error)) {
@@ -137,19 +198,31 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
       throw Error(where + ": expected 'key = value'");
     }
     auto key = trim(line.substr(0, equals));
-    if (!findDefinition(key)) {
+    const auto* definition = findDefinition(key);
+    if (!definition) {
       throw Error(where + ": unknown setting '" + std::string(key) + "'");
     }
-    values_.insert_or_assign(std::string(key), std::string(unquote(trim(line.substr(equals + 1)))));
+    assign(*definition, std::string(unquote(trim(line.substr(equals + 1)))), where);
   }
 }
 
-void Settings::applyEnvironment(const EnvironmentLookup& environment) {
-  for (const auto& definition : kDefinitions) {
-    if (auto value = environment(environmentName(definition.key))) {
-      values_.insert_or_assign(std::string(definition.key), std::move(*value));
-    }
+void Settings::applyEnvironment(const Environment& environment) {
+  constexpr std::string_view kPrefix = "DAVUDIZEVURAZIDIZ_";
+  for (const auto& [name, value] : environment) {
+    if (!name.starts_with(kPrefix)) continue;
+    const auto* definition = std::find_if(kDefinitions.begin(), kDefinitions.end(), [&](const auto& d) {
+      return environmentName(d.key) == name;
+    });
+    const auto where = "environment variable " + name;
+    if (definition == kDefinitions.end()) throw Error(where + ": names no setting");
+    assign(*definition, value, where);
   }
+}
+
+void Settings::assign(const SettingDefinition& definition, std::string value, const std::string& where) {
+  const auto why = refusal(definition, value);
+  if (!why.empty()) throw Error(where.empty() ? why : where + ": " + why);
+  values_.insert_or_assign(std::string(definition.key), std::move(value));
 }
 
 const std::string& Settings::text(std::string_view key) const {
@@ -168,9 +241,18 @@ long long Settings::integer(std::string_view key) const {
   return result;
 }
 
+unsigned Settings::fileMode(std::string_view key) const {
+  const auto mode = wholeNumber(text(key), 8);
+  if (!mode || *mode < 0 || *mode > 07777) {
+    throw Error("Setting '" + std::string(key) + "' must be an octal file mode");
+  }
+  return static_cast<unsigned>(*mode);
+}
+
 void Settings::set(std::string_view key, std::string value) {
-  if (!findDefinition(key)) throw Error("Unknown setting '" + std::string(key) + "'");
-  values_.insert_or_assign(std::string(key), std::move(value));
+  const auto* definition = findDefinition(key);
+  if (!definition) throw Error("Unknown setting '" + std::string(key) + "'");
+  assign(*definition, std::move(value), "");
 }
 
 std::string Settings::printable(std::string_view key) const {

@@ -10,13 +10,26 @@
 
 namespace korvo::platform {
 
-// One configurable value: its key in the settings file, its default, and
-// whether it is a secret (secrets are never written to the log or any output).
+// What a setting's value must look like. Every value is checked when the
+// settings are loaded, so a bad one stops the start instead of surfacing later.
+enum class SettingKind {
+  text,      // any text
+  integer,   // a decimal whole number from minimum to maximum
+  fileMode,  // an octal permission mode within the bits of maximum that keeps
+             // the bits of minimum (e.g. 0600 to 0660)
+};
+
+// One configurable value: its key in the settings file, its default, whether
+// it is a secret (secrets are never written to the log or any output), what
+// it means, and what values it accepts. A plain four-member entry is text.
 struct SettingDefinition {
   std::string_view key;
   std::string_view defaultValue;
   bool secret;
   std::string_view meaning;
+  SettingKind kind = SettingKind::text;
+  long long minimum = 0;
+  long long maximum = 0;
 };
 
 // The keys of every setting the service reads. The table of defaults lives in
@@ -48,14 +61,20 @@ inline constexpr std::string_view kRemoteMaxSessions = "remote.max_sessions";
 inline constexpr std::string_view kRemoteStopWaitMs = "remote.stop_wait_ms";
 inline constexpr std::string_view kRemoteCallThreads = "remote.call_threads";
 inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_ms";
+inline constexpr std::string_view kDatabaseCheckTimeout = "database.check_timeout_ms";
+inline constexpr std::string_view kDatabaseFileMode = "database.file_mode";
+inline constexpr std::string_view kServiceStartAbandonMs = "service.start_abandon_ms";
 inline constexpr std::string_view kServiceStartCommand = "service_manager.start_command";
 inline constexpr std::string_view kRegistryRoot = "registry.root";
 inline constexpr std::string_view kUnitDirectory = "service_manager.unit_directory";
+inline constexpr std::string_view kUnitSearchPath = "service_manager.unit_search_path";
 }  // namespace setting
 
-// Looks up an environment variable; replaceable in tests.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
-std::optional<std::string> systemEnvironment(const std::string& name);
+// The variables of a process environment by name; the settings read all of
+// them, so that a misspelled variable of ours is refused, not ignored.
+using Environment = std::map<std::string, std::string, std::less<>>;
+// The environment this process was started with.
+Environment systemEnvironment();
 
 // The service's settings: built-in defaults, overridden by a `key = value`
 // settings file beside the executable, overridden in turn by environment
@@ -64,8 +83,11 @@ std::optional<std::string> systemEnvironment(const std::string& name);
 //
 // File syntax: one `key = value` per line; blank lines and lines starting with
 // '#' are ignored; blanks around key and value are dropped; a value in double
-// quotes keeps its blanks. An unknown key or a line without '=' is an error
-// naming the file and line, so a typo never silently falls back to a default.
+// quotes keeps its blanks. An unknown key, a line without '=' or a value its
+// setting does not accept (see SettingKind) is an error naming the file, the
+// line and the key, so a typo never silently falls back to a default. In the
+// environment, a DAVUDIZEVURAZIDIZ_ variable that names no setting, or a
+// value not accepted, is an error naming the variable.
 //
 // A Settings object is a plain value, safe to read from many threads.
 class Settings {
@@ -74,9 +96,8 @@ class Settings {
   Settings();
 
   // Defaults, then `file` if it exists, then the environment. Throws
-  // korvo::Error for an unreadable or malformed file.
-  static Settings load(const std::filesystem::path& file,
-                       const EnvironmentLookup& environment = systemEnvironment);
+  // korvo::Error for an unreadable or malformed file or environment.
+  static Settings load(const std::filesystem::path& file, const Environment& environment = systemEnvironment());
 
   // The settings file's name beside the executable.
   static constexpr std::string_view kFileName = "davudizevurazidiz.conf";
@@ -87,7 +108,11 @@ class Settings {
   // the value, which might be a secret) when it is not one.
   long long integer(std::string_view key) const;
 
-  // Replaces a value; for tests and for values decided at run time.
+  // A file-mode setting's permission bits.
+  unsigned fileMode(std::string_view key) const;
+
+  // Replaces a value; for tests and for values decided at run time. Throws
+  // korvo::Error for a value the setting does not accept.
   void set(std::string_view key, std::string value);
 
   // The value fit for output: secrets are masked.
@@ -98,7 +123,9 @@ class Settings {
 
  private:
   void applyFileText(std::string_view text, const std::string& origin);
-  void applyEnvironment(const EnvironmentLookup& environment);
+  void applyEnvironment(const Environment& environment);
+  // Stores `value` after checking it; `where` starts the error message.
+  void assign(const SettingDefinition& definition, std::string value, const std::string& where);
 
   std::map<std::string, std::string, std::less<>> values_;
 };

@@ -1,15 +1,67 @@
 #include "platform/sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace korvo::platform {
+namespace {
+
+// Creates a missing file with exactly `mode` (the process's umask would
+// otherwise decide), so that SQLite opens it as a new, empty database. An
+// existing file is left alone, mode included; any other failure is left to
+// SQLite to report in its own words.
+void createWithMode(const std::filesystem::path& path, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return;
+  ::fchmod(fd, static_cast<mode_t>(mode));
+  ::close(fd);
+}
+
+// How often, in virtual-machine steps, a running statement looks at its stop
+// token and deadline.
+constexpr int kProgressSteps = 1000;
+constexpr auto kBusyPause = std::chrono::milliseconds(10);
+
+}  // namespace
+
+std::string sqliteParameterKey(std::string_view name) {
+  // Appended, not `":" + std::string(name)`: GCC 12 reports a false
+  // -Wrestrict overlap for that in optimised builds (GCC bug 105329).
+  std::string key(name.starts_with(':') ? "" : ":");
+  key += name;
+  return key;
+}
 
 void SqliteDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options& options) : path_(path) {
+int SqliteDatabase::onBusy(void* self, int attempts) {
+  auto& database = *static_cast<SqliteDatabase*>(self);
+  const auto now = Clock::now();
+  if (attempts == 0) database.busySince_ = now;
+  if (database.stop_.stop_requested()) return 0;
+  const auto left = database.busyTimeout_ - std::chrono::duration_cast<std::chrono::milliseconds>(now - database.busySince_);
+  if (left <= std::chrono::milliseconds::zero()) return 0;
+  std::this_thread::sleep_for(std::min(left, kBusyPause));
+  return 1;
+}
+
+int SqliteDatabase::onProgress(void* self) {
+  const auto& database = *static_cast<const SqliteDatabase*>(self);
+  if (database.stop_.stop_requested()) return 1;
+  return database.checkDeadline_ && Clock::now() > *database.checkDeadline_ ? 1 : 0;
+}
+
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options& options)
+    : path_(path), busyTimeout_(options.busyTimeoutMilliseconds), stop_(options.stop) {
+  createWithMode(path, options.newFileMode);
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -19,11 +71,14 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options&
     throw SqliteError(code, message);
   }
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, options.busyTimeoutMilliseconds);
+  sqlite3_busy_handler(raw, &SqliteDatabase::onBusy, this);
+  if (stop_.stop_possible()) sqlite3_progress_handler(raw, kProgressSteps, &SqliteDatabase::onProgress, this);
 
-  // Reading the header refuses a file that is not a database before anything
-  // could be written into it.
+  // Reading the header refuses a file that is not a database, and the
+  // integrity check a damaged one, before anything could be written into it:
+  // the journal mode below already rewrites the header.
   execute("PRAGMA schema_version;");
+  if (options.integrityCheckTimeout) checkIntegrity(*options.integrityCheckTimeout);
   execute("PRAGMA locking_mode=NORMAL;");
   if (options.writeAheadLog && !sqlite3_db_readonly(raw, "main")) {
     execute("PRAGMA journal_mode=WAL;");
@@ -31,6 +86,34 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options&
 }
 
 SqliteDatabase::~SqliteDatabase() = default;
+
+void SqliteDatabase::checkIntegrity(std::chrono::milliseconds timeout) {
+  checkDeadline_ = Clock::now() + timeout;
+  sqlite3_progress_handler(handle_.get(), kProgressSteps, &SqliteDatabase::onProgress, this);
+  std::vector<std::string> problems;
+  try {
+    SqliteStatement check(*this, "PRAGMA quick_check;");
+    // The first few problems tell enough; the rest would only lengthen the message.
+    while (problems.size() < 3 && check.step()) problems.push_back(check.text(0));
+  } catch (const SqliteError& error) {
+    const bool late = !stop_.stop_requested() && Clock::now() > *checkDeadline_;
+    checkDeadline_.reset();
+    if (late) {
+      throw SqliteError(SQLITE_INTERRUPT, "the integrity check of the database did not finish within " +
+                                              std::to_string(timeout.count()) + " ms; the file was left unchanged");
+    }
+    if ((error.code() & 0xFF) == SQLITE_INTERRUPT || (error.code() & 0xFF) == SQLITE_BUSY) throw;
+    throw SqliteError(error.code(), std::string("the database fails its integrity check (") + error.what() +
+                                        "); the file was left unchanged");
+  }
+  checkDeadline_.reset();
+  if (!stop_.stop_possible()) sqlite3_progress_handler(handle_.get(), 0, nullptr, nullptr);
+  if (problems == std::vector<std::string>{"ok"}) return;
+  std::string found;
+  for (const auto& problem : problems) found += (found.empty() ? "" : "; ") + problem;
+  throw SqliteError(SQLITE_CORRUPT,
+                    "the database fails its integrity check (" + found + "); the file was left unchanged");
+}
 
 void SqliteDatabase::fail(int code) const {
   throw SqliteError(code, sqlite3_errmsg(handle_.get()));
@@ -64,7 +147,7 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
 int SqliteStatement::parameterIndex(std::string_view name) const {
-  const std::string key = name.starts_with(':') ? std::string(name) : ":" + std::string(name);
+  const auto key = sqliteParameterKey(name);
   const int index = sqlite3_bind_parameter_index(statement_, key.c_str());
   if (index == 0) throw Error("Parameter '" + key + "' not found");
   return index;

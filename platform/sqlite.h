@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,16 @@ class SqliteDatabase {
     // with "database is locked"; never forever.
     int busyTimeoutMilliseconds = 5000;
     bool writeAheadLog = true;
+    // Permission bits of a file this connection creates. An existing file
+    // keeps its own: other programs may have chosen them.
+    unsigned newFileMode = 0600;
+    // When set, PRAGMA quick_check runs right after the open, before anything
+    // could write to the file, and may take this long; a file that fails it,
+    // or a check that runs out of time, is refused and left as it was.
+    std::optional<std::chrono::milliseconds> integrityCheckTimeout;
+    // Once a stop is requested, a wait for another program's lock and a
+    // running statement give up (SQLITE_BUSY, SQLITE_INTERRUPT).
+    std::stop_token stop;
   };
 
   // Opens the file, creating it when it does not exist. A file that is not
@@ -63,9 +75,22 @@ class SqliteDatabase {
   struct Closer {
     void operator()(sqlite3* db) const;
   };
+  using Clock = std::chrono::steady_clock;
+
+  static int onBusy(void* self, int attempts);
+  static int onProgress(void* self);
+  void checkIntegrity(std::chrono::milliseconds timeout);
+
   std::filesystem::path path_;
+  std::chrono::milliseconds busyTimeout_;
+  std::stop_token stop_;
+  Clock::time_point busySince_{};
+  std::optional<Clock::time_point> checkDeadline_;
   std::unique_ptr<sqlite3, Closer> handle_;
 };
+
+// The name of a statement parameter with its colon: ":NAME" for "NAME" or ":NAME".
+std::string sqliteParameterKey(std::string_view name);
 
 // One prepared statement. Parameters are bound by name (":NAME", with the
 // colon); columns are read by name, without regard to case.

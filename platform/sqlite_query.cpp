@@ -4,13 +4,6 @@
 #include <algorithm>
 
 namespace korvo::platform {
-namespace {
-
-std::string parameterKey(std::string_view name) {
-  return name.starts_with(':') ? std::string(name) : ":" + std::string(name);
-}
-
-}  // namespace
 
 void SqliteQuery::setSql(std::string sql) {
   close();
@@ -19,13 +12,13 @@ void SqliteQuery::setSql(std::string sql) {
 }
 
 void SqliteQuery::param(std::string_view name, std::string_view text) {
-  auto key = parameterKey(name);
+  auto key = sqliteParameterKey(name);
   std::erase_if(parameters_, [&](const auto& p) { return p.first == key; });
   parameters_.emplace_back(std::move(key), Parameter{std::string(text)});
 }
 
 void SqliteQuery::param(std::string_view name, std::int64_t value) {
-  auto key = parameterKey(name);
+  auto key = sqliteParameterKey(name);
   std::erase_if(parameters_, [&](const auto& p) { return p.first == key; });
   parameters_.emplace_back(std::move(key), Parameter{value});
 }

@@ -39,10 +39,14 @@ void systemctl(std::vector<std::string> arguments) {
 
 std::string unitFileText(const ServiceUnit& unit) {
   const auto folder = unit.executable.parent_path().string();
+  std::string aliases;
+  for (const auto& alias : unit.aliases) aliases += "Alias=" + alias + ".service\n";
   return "[Unit]\n"
          "Description=" + unit.description + "\n"
          "After=network-online.target firebird3.0.service\n"
          "Wants=network-online.target\n"
+         "StartLimitIntervalSec=600\n"
+         "StartLimitBurst=5\n"
          "\n"
          "[Service]\n"
          "Type=notify\n"
@@ -54,7 +58,8 @@ std::string unitFileText(const ServiceUnit& unit) {
          "AmbientCapabilities=CAP_NET_BIND_SERVICE\n"
          "\n"
          "[Install]\n"
-         "WantedBy=multi-user.target\n";
+         "WantedBy=multi-user.target\n" +
+         aliases;
 }
 
 void installUnit(const std::filesystem::path& directory, const ServiceUnit& unit) {

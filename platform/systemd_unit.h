@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace korvo::platform {
 
@@ -9,10 +10,14 @@ struct ServiceUnit {
   std::string name;         // the unit is <name>.service
   std::string description;
   std::filesystem::path executable;
+  // Other names of the unit (Alias=, made by `systemctl enable`), such as the
+  // name in another letter case that the family's catalogue gives it.
+  std::vector<std::string> aliases = {};
 };
 
 // The text of a Type=notify unit that runs the executable from its own
-// folder, restarts it after a failure and starts it at boot.
+// folder, restarts it after a failure (at most 5 starts in 10 minutes, so a
+// start that keeps failing does not loop for ever) and starts it at boot.
 std::string unitFileText(const ServiceUnit& unit);
 
 // Writes <directory>/<name>.service; when systemd is the running init system,

@@ -17,5 +17,7 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S "$root" -B "$build_dir" "${launcher[@]}" "$@"
+# Warnings are errors in the project's own builds (a plain cmake build keeps
+# them as warnings); a later -DKORVO_WARNINGS_AS_ERRORS=OFF in "$@" wins.
+cmake -S "$root" -B "$build_dir" "${launcher[@]}" -DKORVO_WARNINGS_AS_ERRORS=ON "$@"
 cmake --build "$build_dir" --parallel "$jobs"

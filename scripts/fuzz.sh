@@ -17,7 +17,7 @@ jobs="${KORVO_JOBS:-$(nproc)}"
 # The libraries carry coverage instrumentation too, so that the fuzzer sees
 # the branches of the code under test and not only those of the target.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" \
-  -DKORVO_BUILD_FUZZ=ON -DKORVO_BUILD_TESTS=OFF -DKORVO_BUILD_BENCH=OFF \
+  -DKORVO_BUILD_FUZZ=ON -DKORVO_BUILD_TESTS=OFF -DKORVO_BUILD_BENCH=OFF -DKORVO_WARNINGS_AS_ERRORS=ON \
   -DKORVO_SANITIZE=address,undefined \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   "$@"

@@ -1,8 +1,12 @@
 // Program entry of the service davudizevurazidiz.
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/model_servico.h"
 #include "platform/executable_path.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
@@ -26,7 +30,9 @@ constexpr std::string_view kUso =
     "(Type=notify). Control it with signals:\n"
     "  SIGTERM, SIGINT  stop\n"
     "  SIGUSR1          pause (the remote-method server stops listening)\n"
-    "  SIGUSR2          continue (it listens again on the same ports)\n"
+    "  SIGUSR2          continue (it listens again on the same ports; after a\n"
+    "                   continue that failed, send it again to retry)\n"
+    "  SIGHUP           ignored (settings and stations are read at start)\n"
     "\n"
     "  --install    write the systemd unit KorvoDavudizevuRazidiz.service, enable it,\n"
     "               and create the service's registry key\n"
@@ -44,8 +50,14 @@ platform::Settings carregarSettings(const std::string& diretorio) {
 int instalar(const std::string& diretorio) {
   const auto settings = carregarSettings(diretorio);
   const std::string nome(TKorvoDavudizevuRazidiz::kNomeServico);
+  // The family's catalogue names this service in another letter case; the
+  // alias lets `systemctl` and the siblings' watchdog checks reach it by that name.
+  korvo::core::TModelServico catalogo;
+  catalogo.FDescricao = korvo::core::descricaoSistema(korvo::core::TEnumSistema::DavudizevuRazidiz);
+  std::vector<std::string> apelidos;
+  if (catalogo.DescricaoServico() != nome) apelidos.push_back(catalogo.DescricaoServico());
   platform::installUnit(settings.text(platform::setting::kUnitDirectory),
-                        {nome, nome, platform::executablePath()});
+                        {nome, nome, platform::executablePath(), apelidos});
   platform::Registry(settings.text(platform::setting::kRegistryRoot))
       .createKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
   std::cout << "Service " << nome << " installed." << std::endl;
@@ -63,9 +75,12 @@ int desinstalar(const std::string& diretorio) {
 }
 
 int executar(const std::string& diretorio) {
-  platform::ServiceApplication aplicacao{std::string(TKorvoDavudizevuRazidiz::kNomeServico)};
   try {
-    TKorvoDavudizevuRazidiz servico(carregarSettings(diretorio), diretorio);
+    auto settings = carregarSettings(diretorio);
+    platform::ServiceApplication aplicacao{
+        std::string(TKorvoDavudizevuRazidiz::kNomeServico),
+        std::chrono::milliseconds(settings.integer(platform::setting::kServiceStartAbandonMs))};
+    TKorvoDavudizevuRazidiz servico(std::move(settings), diretorio);
     return aplicacao.run(servico);
   } catch (const std::exception& error) {
     platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,

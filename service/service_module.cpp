@@ -40,7 +40,7 @@ util::TLogKorvo& TKorvoDavudizevuRazidiz::GetLOG() {
   return *log;
 }
 
-void TKorvoDavudizevuRazidiz::registrar(const std::string& linha) const {
+void TKorvoDavudizevuRazidiz::anotar(const std::string& linha) const {
   if (auto* log = logAtual.load()) log->Registra(linha);
 }
 
@@ -52,7 +52,7 @@ void TKorvoDavudizevuRazidiz::start() {
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);
-  dm.abrirAoLado(diretorio_);
+  dm.abrirAoLado(diretorio_, inicioAbandonado_.get_token());
   core::TControllerServico::atualizarVersaoServico(core::TEnumSistema::DavudizevuRazidiz, kVersao);
 
   log_ = std::make_unique<util::TLogKorvo>(
@@ -67,16 +67,17 @@ void TKorvoDavudizevuRazidiz::start() {
   // the run flag, the watchdog check or the station list still fails the start.
   std::exception_ptr falha;
   try {
-    registrar("Verifica Execução");
+    anotar("Verifica Execução");
     if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
-      registrar("Inicio WebServiceDodoDodo");
-      core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer);
+      anotar("Inicio WebServiceDodoDodo");
+      core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer,
+                                                    [this](const std::string& linha) { anotar(linha); });
       iniciarServidor();
     }
   } catch (...) {
     falha = std::current_exception();
   }
-  registrar(std::string("Servidor WebServiceDodoDodo --> ") + (servidor_->running() ? "True" : "False"));
+  anotar(std::string("Servidor WebServiceDodoDodo --> ") + (servidor_->running() ? "True" : "False"));
   if (falha) std::rethrow_exception(falha);
 }
 
@@ -84,36 +85,40 @@ void TKorvoDavudizevuRazidiz::iniciarServidor() {
   for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
     if (!servindo(estacao)) continue;
     try {
-      registrar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
+      anotar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
                 std::to_string(estacao.FPortaWebServiceDodoDodo));
       // A port number keeps its low 16 bits, as the station tables have always been read.
       servidor_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
       servidor_->setHostName(estacao.FServidorWebServiceDodoDodo);
       servidor_->start();
-      registrar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
+      anotar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
                 std::to_string(estacao.FPorta));
       return;
     } catch (const std::exception& error) {
-      registrar(error.what());
+      anotar(error.what());
     }
   }
 }
 
 template <typename Acao>
-void TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
+bool TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
+  bool feito = true;
   try {
     for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
       if (!servindo(estacao)) continue;
       try {
         acao();
-        return;
+        return true;
       } catch (const std::exception& error) {
-        registrar(error.what());
+        anotar(error.what());
+        feito = false;
       }
     }
   } catch (const std::exception& error) {
-    registrar(error.what());
+    anotar(error.what());
+    feito = false;
   }
+  return feito;
 }
 
 void TKorvoDavudizevuRazidiz::stop() {
@@ -130,8 +135,8 @@ void TKorvoDavudizevuRazidiz::pause() {
   naPrimeiraEstacaoServidora([this] { servidor_->stop(); });
 }
 
-void TKorvoDavudizevuRazidiz::resume() {
-  naPrimeiraEstacaoServidora([this] { servidor_->start(); });
+bool TKorvoDavudizevuRazidiz::resume() {
+  return naPrimeiraEstacaoServidora([this] { servidor_->start(); });
 }
 
 }  // namespace korvo::service

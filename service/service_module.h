@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,9 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   void start() override;
   void stop() override;
   void pause() override;
-  void resume() override;
+  bool resume() override;
+  // A stop during the start: the configuration database's waits give up.
+  void abandonStart() override { inicioAbandonado_.request_stop(); }
 
   // The process-wide log writer while the service runs; throws korvo::Error
   // before start and after stop.
@@ -52,16 +55,18 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   static bool servindo(const core::TModelEstacao& estacao);
   void iniciarServidor();
   // Runs `acao` on the first serving station, logging a station's error and
-  // trying the next; errors never leave the handler.
+  // trying the next; errors never leave the handler. False when `acao`
+  // failed at every serving station or the stations could not be read.
   template <typename Acao>
-  void naPrimeiraEstacaoServidora(Acao acao) noexcept;
-  void registrar(const std::string& linha) const;
+  bool naPrimeiraEstacaoServidora(Acao acao) noexcept;
+  void anotar(const std::string& linha) const;
 
   const platform::Settings settings_;
   const std::string diretorio_;
   const platform::Registry registro_;
   std::unique_ptr<platform::datasnap::Server> servidor_;
   std::unique_ptr<util::TLogKorvo> log_;
+  std::stop_source inicioAbandonado_;
 };
 
 }  // namespace korvo::service

@@ -1,49 +1,8 @@
 #include "util/log_korvo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include "platform/file.h"
 
 namespace korvo::util {
-namespace {
-
-// An open file descriptor, closed on every path.
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  int get() const { return fd_; }
-  bool valido() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-bool escreverTudo(int fd, std::string_view dados) {
-  while (!dados.empty()) {
-    const auto escritos = ::write(fd, dados.data(), dados.size());
-    if (escritos < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    dados.remove_prefix(static_cast<std::size_t>(escritos));
-  }
-  return true;
-}
-
-void doisDigitos(std::string& destino, int valor) {
-  destino += static_cast<char>('0' + valor / 10 % 10);
-  destino += static_cast<char>('0' + valor % 10);
-}
-
-}  // namespace
 
 TLogKorvo::TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato, Relogio relogio)
     : arquivo_(diretorio + core::arquivoLogSistema(sistema)),
@@ -51,20 +10,7 @@ TLogKorvo::TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato 
       relogio_(std::move(relogio)) {}
 
 std::string TLogKorvo::carimbo(const DateTime& momento, const Formato& formato) {
-  std::string texto;
-  texto.reserve(19);
-  doisDigitos(texto, momento.day);
-  texto += formato.separadorData;
-  doisDigitos(texto, momento.month);
-  texto += formato.separadorData;
-  texto += std::to_string(momento.year);
-  texto += ' ';
-  doisDigitos(texto, momento.hour);
-  texto += formato.separadorHora;
-  doisDigitos(texto, momento.minute);
-  texto += formato.separadorHora;
-  doisDigitos(texto, momento.second);
-  return texto;
+  return dayMonthYearTimeText(momento, formato.separadorData, formato.separadorHora);
 }
 
 std::string_view TLogKorvo::cortarMensagem(std::string_view valor) {
@@ -86,21 +32,19 @@ std::string_view TLogKorvo::cortarMensagem(std::string_view valor) {
 void TLogKorvo::Registra(std::string_view valor) noexcept {
   try {
     std::lock_guard guard(lock_);
-    registrar(valor);
+    gravarLinha(valor);
   } catch (...) {
     // The log must never take its caller down; the line stays in the list
     // when it got that far and reaches the file with the next good write.
   }
 }
 
-void TLogKorvo::registrar(std::string_view valor) {
+void TLogKorvo::gravarLinha(std::string_view valor) {
   const auto& caminho = arquivo();
-  struct stat info {};
-  const bool existe = ::stat(caminho.c_str(), &info) == 0;
-  if (existe && static_cast<std::uintmax_t>(info.st_size) > kTamanhoMaximo) {
+  if (const auto atual = platform::fileStamp(caminho); atual && atual->size > kTamanhoMaximo) {
     linhas_.clear();
-    ::unlink(caminho.c_str());
-    estado_.sincronizado = false;
+    platform::removeFile(caminho);
+    estado_.reset();
   }
 
   std::string linha = carimbo(relogio_(), formato_);
@@ -109,45 +53,15 @@ void TLogKorvo::registrar(std::string_view valor) {
   linha += "\r\n";
   linhas_ += linha;
 
-  if (arquivoAindaNosso()) {
-    acrescentar(linha);
-  } else {
-    gravarTudo();
-  }
-}
-
-bool TLogKorvo::arquivoAindaNosso() const {
-  if (!estado_.sincronizado) return false;
-  struct stat info {};
-  if (::stat(arquivo().c_str(), &info) != 0) return false;
-  return static_cast<std::uintmax_t>(info.st_size) == estado_.tamanho &&
-         static_cast<std::uint64_t>(info.st_dev) == estado_.dispositivo &&
-         static_cast<std::uint64_t>(info.st_ino) == estado_.inode &&
-         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec ==
-             estado_.modificadoNs;
-}
-
-void TLogKorvo::acrescentar(std::string_view linha) {
-  estado_.sincronizado = false;
-  Descritor fd(::open(arquivo().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (!fd.valido() || !escreverTudo(fd.get(), linha)) return;
-  lembrarArquivo();
-}
-
-void TLogKorvo::gravarTudo() {
-  estado_.sincronizado = false;
-  Descritor fd(::open(arquivo().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.valido() || !escreverTudo(fd.get(), linhas_)) return;
-  lembrarArquivo();
-}
-
-void TLogKorvo::lembrarArquivo() {
-  struct stat info {};
-  if (::stat(arquivo().c_str(), &info) != 0) return;
-  if (static_cast<std::uintmax_t>(info.st_size) != linhas_.size()) return;
-  estado_ = {true, static_cast<std::uintmax_t>(info.st_size), static_cast<std::uint64_t>(info.st_dev),
-             static_cast<std::uint64_t>(info.st_ino),
-             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  // Appended while the file is still what we last wrote; otherwise (after a
+  // failed write, or when someone else changed it) written whole.
+  const bool nosso = estado_ && platform::fileStamp(caminho) == estado_;
+  estado_.reset();
+  const bool gravado = nosso ? platform::appendToFile(caminho, linha)
+                             : platform::writeWholeFile(caminho, linhas_, kModoArquivo);
+  if (!gravado) return;
+  // The stamp counts only when the file holds exactly the line list.
+  if (auto depois = platform::fileStamp(caminho); depois && depois->size == linhas_.size()) estado_ = depois;
 }
 
 }  // namespace korvo::util

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/enum_sistema.h"
 #include "platform/date_time.h"
+#include "platform/file.h"
 
 namespace korvo::util {
 
@@ -56,20 +58,10 @@ class TLogKorvo {
   static std::string_view cortarMensagem(std::string_view valor);
 
  private:
-  // What the file on disk looked like right after our last successful write.
-  struct Estado {
-    bool sincronizado = false;
-    std::uintmax_t tamanho = 0;
-    std::uint64_t dispositivo = 0;
-    std::uint64_t inode = 0;
-    std::int64_t modificadoNs = 0;
-  };
+  // Mode of a log file this writer creates.
+  static constexpr unsigned kModoArquivo = 0644;
 
-  void registrar(std::string_view valor);
-  bool arquivoAindaNosso() const;
-  void gravarTudo();
-  void acrescentar(std::string_view linha);
-  void lembrarArquivo();
+  void gravarLinha(std::string_view valor);
 
   const std::filesystem::path arquivo_;  // directory + file name, nothing in between
   const Formato formato_;
@@ -77,7 +69,9 @@ class TLogKorvo {
 
   std::mutex lock_;
   std::string linhas_;  // the line list, each line with its CR LF
-  Estado estado_;
+  // What the file on disk looked like right after our last successful write;
+  // empty when it no longer matches the line list.
+  std::optional<platform::FileStamp> estado_;
 };
 
 }  // namespace korvo::util

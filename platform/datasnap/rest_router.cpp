@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/datasnap/class_registry.h"
+#include "platform/utf8.h"
 
 namespace korvo::platform::datasnap {
 namespace {
@@ -62,40 +63,7 @@ std::string_view verbPrefix(std::string_view verb) {
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned codePoint = 0;
-    if (c == 0) return false;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xE0U) == 0xC0U) {
-      length = 2;
-      codePoint = c & 0x1FU;
-    } else if ((c & 0xF0U) == 0xE0U) {
-      length = 3;
-      codePoint = c & 0x0FU;
-    } else if ((c & 0xF8U) == 0xF0U) {
-      length = 4;
-      codePoint = c & 0x07U;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0U) != 0x80U) return false;
-      codePoint = (codePoint << 6) | (next & 0x3FU);
-    }
-    const bool overlong = (length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800) ||
-                          (length == 4 && codePoint < 0x10000);
-    if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
+  return text.find('\0') == std::string_view::npos && isWellFormedUtf8(text);
 }
 
 std::optional<std::string> percentDecode(std::string_view text) {

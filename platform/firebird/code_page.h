@@ -22,6 +22,4 @@ std::string decodeCodePage(std::string_view bytes, CodePage codePage);
 // code page cannot hold; the message names the character, never the whole text.
 std::string encodeCodePage(std::string_view utf8, CodePage codePage);
 
-bool isValidUtf8(std::string_view text);
-
 }  // namespace korvo::platform::firebird

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/firebird/code_page.h"
+#include "platform/utf8.h"
 
 namespace korvo::platform::firebird {
 namespace {
@@ -20,7 +21,7 @@ std::string sqlLiteral(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) {
     throw Error("A text with a NUL character cannot be sent to the ERP database");
   }
-  if (!isValidUtf8(text)) {
+  if (!isWellFormedUtf8(text)) {
     throw Error("A text that is not valid UTF-8 cannot be sent to the ERP database");
   }
   if (characterCount(text) > kMaxSqlLiteralCharacters) {

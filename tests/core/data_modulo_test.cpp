@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/error.h"
 #include "tests/core/data_modulo_fixture.h"
@@ -45,6 +49,47 @@ TEST_F(DataModuloTest, RefusesACorruptFileAndLeavesItUntouched) {
   }
   EXPECT_EQ(conteudo(lixo), bytes);
   EXPECT_FALSE(dm().conectado());
+}
+
+unsigned modo(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777u;
+}
+
+// A new database file gets the configured mode whatever the umask; an
+// existing one, empty or not, keeps the mode its owner gave it.
+TEST_F(DataModuloTest, ANewFileGetsTheConfiguredModeAndAnExistingFileKeepsItsOwn) {
+  struct Caso {
+    const char* setting;
+    std::optional<unsigned> modoAntes;  // an empty file already there, with this mode
+    unsigned esperado;
+  };
+  const Caso casos[] = {
+      {"0600", std::nullopt, 0600}, {"0640", std::nullopt, 0640}, {"0660", std::nullopt, 0660},
+      {"0600", 0644u, 0644},        {"0660", 0604u, 0604},
+  };
+  const auto antigo = ::umask(022);
+  int numero = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.setting) + " #" + std::to_string(numero));
+    const auto arquivo = dir_.path() / ("modo" + std::to_string(numero++) + ".sqlite");
+    if (caso.modoAntes) {
+      std::ofstream{arquivo};
+      std::filesystem::permissions(arquivo, static_cast<std::filesystem::perms>(*caso.modoAntes));
+    }
+    platform::Settings settings;
+    settings.set(platform::setting::kDatabaseFileMode, caso.setting);
+    criar(settings);
+    dm().abrir(arquivo);
+    executarSql("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);");
+    EXPECT_EQ(modo(arquivo), caso.esperado);
+    // SQLite gives its journal files the database's own mode.
+    EXPECT_EQ(modo(arquivo.string() + "-wal"), caso.esperado);
+    dm().fechar();
+    EXPECT_EQ(modo(arquivo), caso.esperado);
+  }
+  ::umask(antigo);
 }
 
 TEST_F(DataModuloTest, AMissingDirectoryIsAClearError) {

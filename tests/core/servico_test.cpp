@@ -150,9 +150,18 @@ class VigiaTest : public ServicoTest {
     const auto script = dir_.path() / "iniciar.sh";
     std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << registro_.string() << "'\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // The watchdog's unit as a sibling's installer names it: not the catalogue's letter case.
+    unidades_ = dir_.path() / "unidades";
+    std::filesystem::create_directories(unidades_);
+    std::ofstream(unidades_ / "KorvoRivudiziRururer.service") << "[Service]\n";
+    criar(ajustes());
+  }
+
+  platform::Settings ajustes() const {
     platform::Settings settings;
-    settings.set(platform::setting::kServiceStartCommand, script.string() + " start --no-block");
-    criar(settings);
+    settings.set(platform::setting::kServiceStartCommand, (dir_.path() / "iniciar.sh").string() + " start --no-block");
+    settings.set(platform::setting::kUnitSearchPath, (dir_.path() / "nao-existe").string() + ":" + unidades_.string());
+    return settings;
   }
 
   std::string registro() const {
@@ -178,6 +187,7 @@ class VigiaTest : public ServicoTest {
   }
 
   std::filesystem::path registro_;
+  std::filesystem::path unidades_;
 };
 
 TEST_F(VigiaTest, ARunningWatchdogIsLeftAloneWithoutReadingTheDatabase) {
@@ -198,12 +208,47 @@ TEST_F(VigiaTest, AStoppedWatchdogIsStartedOnlyWhenItsRowMayRun) {
 
   executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
   TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
-  EXPECT_TRUE(registroChega("start --no-block Korvorivudizirururer\n", std::chrono::seconds(10))) << registro();
+  EXPECT_TRUE(registroChega("start --no-block KorvoRivudiziRururer\n", std::chrono::seconds(10))) << registro();
+}
+
+// The installed unit is found whatever the letter case of its file name; an
+// exact match wins; without any, the operator is told and nothing runs.
+TEST_F(VigiaTest, TheInstalledUnitIsFoundWhateverItsCase) {
+  inserirServico(6, "RAVIDUDA SERVICE", "S");
+  struct Caso {
+    std::vector<std::string> arquivos;  // in the unit folder
+    std::string iniciado;               // recorded start, empty for none
+  };
+  const Caso casos[] = {
+      {{"korvorivudizirururer.service"}, "start --no-block korvorivudizirururer\n"},
+      {{"KORVORIVUDIZIRURURER.service", "Korvorivudizirururer.service"}, "start --no-block Korvorivudizirururer\n"},
+      {{"Korvorivudizirururer.service.d", "Korvorivudizirururer.timer", "KorvoRivudiziRururer"}, ""},
+      {{}, ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.arquivos.empty() ? "none" : caso.arquivos.front());
+    std::filesystem::remove_all(unidades_);
+    std::filesystem::create_directories(unidades_);
+    for (const auto& arquivo : caso.arquivos) std::ofstream(unidades_ / arquivo) << "[Service]\n";
+    std::filesystem::remove(registro_);
+    std::vector<std::string> avisos;
+    TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer,
+                                             [&](const std::string& linha) { avisos.push_back(linha); });
+    if (caso.iniciado.empty()) {
+      ASSERT_EQ(avisos.size(), 1u);
+      EXPECT_NE(avisos[0].find("Nenhum serviço instalado corresponde a Korvorivudizirururer"), std::string::npos)
+          << avisos[0];
+      EXPECT_EQ(registroApos(std::chrono::milliseconds(200)), "");
+    } else {
+      EXPECT_TRUE(avisos.empty());
+      EXPECT_TRUE(registroChega(caso.iniciado, std::chrono::seconds(10))) << registro();
+    }
+  }
 }
 
 TEST_F(VigiaTest, ErrorsComeBackAsPlainErrorsWithTheirMessage) {
   inserirServico(6, "RAVIDUDA SERVICE", "S");
-  platform::Settings settings;
+  auto settings = ajustes();
   settings.set(platform::setting::kServiceStartCommand, "/nao/existe/systemctl start");
   criar(settings);
   try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "platform/utf8.h"
 
 namespace korvo::platform::firebird {
 namespace {
@@ -52,9 +53,9 @@ TEST(CodePage, RefusesCharactersTheCodePageCannotHold) {
 TEST(CodePage, RefusesTextThatIsNotUtf8) {
   for (std::string bad : {"\xC3", "\xC3(", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xFF"}) {
     EXPECT_THROW(encodeCodePage("a" + bad, CodePage::windows1252), Error) << bad;
-    EXPECT_FALSE(isValidUtf8(bad));
+    EXPECT_FALSE(isWellFormedUtf8(bad));
   }
-  EXPECT_TRUE(isValidUtf8("JOSÉ 日本 𝄞"));
+  EXPECT_TRUE(isWellFormedUtf8("JOSÉ 日本 𝄞"));
 }
 
 TEST(CodePage, ParsesTheNamesOperatorsWrite) {

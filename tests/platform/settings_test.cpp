@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 
 #include "platform/error.h"
 
@@ -29,12 +30,18 @@ class SettingsFile : public ::testing::Test {
     return path;
   }
 
-  static EnvironmentLookup environment(std::map<std::string, std::string> values) {
-    return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
-      auto it = values.find(name);
-      if (it == values.end()) return std::nullopt;
-      return it->second;
-    };
+  static Environment environment(std::map<std::string, std::string> values) {
+    return {values.begin(), values.end()};
+  }
+
+  // The message of the error that loading throws, or "accepted".
+  std::string refusal(const fs::path& path, const Environment& variables) {
+    try {
+      Settings::load(path, variables);
+      return "accepted";
+    } catch (const Error& error) {
+      return error.what();
+    }
   }
 
   fs::path directory_;
@@ -85,6 +92,89 @@ TEST_F(SettingsFile, MalformedFilesAreRefusedWithFileAndLine) {
       EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
     }
   }
+}
+
+TEST_F(SettingsFile, NumbersOutsideTheirRangeStopTheLoadWithFileLineAndKey) {
+  struct Case {
+    const char* line;
+    const char* expected;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"remote.call_threads = 100000000", "setting 'remote.call_threads' must be a whole number from 1 to 256"},
+      {"remote.call_threads = 0", "setting 'remote.call_threads' must be a whole number from 1 to 256"},
+      {"remote.call_threads = 1", ""},
+      {"remote.call_threads = 256", ""},
+      {"remote.call_threads = 16 threads", "setting 'remote.call_threads' must be a whole number"},
+      {"remote.tcp_port = 65536", "setting 'remote.tcp_port' must be a whole number from 0 to 65535"},
+      {"remote.tcp_port = 0x50", "setting 'remote.tcp_port' must be a whole number"},
+      {"remote.max_body_bytes =", "setting 'remote.max_body_bytes' must be a whole number"},
+      {"database.busy_timeout_ms = -1", "setting 'database.busy_timeout_ms' must be a whole number from 0 to"},
+      {"database.busy_timeout_ms = 99999999999999999999", "setting 'database.busy_timeout_ms' must be a whole"},
+      {"database.file_mode = 0660", ""},
+      {"database.file_mode = 0640", ""},
+      {"database.file_mode = 0644", "setting 'database.file_mode' must be an octal file mode from 0600 to 0660"},
+      {"database.file_mode = 0400", "setting 'database.file_mode' must be an octal file mode"},
+      {"database.file_mode = 0689", "setting 'database.file_mode' must be an octal file mode"},
+  };
+  for (const auto& c : cases) {
+    const auto path = write(std::string("# site\nremote.user = caixa\n") + c.line + "\n");
+    const auto answer = refusal(path, environment({}));
+    if (std::string(c.expected).empty()) {
+      EXPECT_EQ(answer, "accepted") << c.line;
+    } else {
+      EXPECT_NE(answer.find(path.string() + ":3: " + c.expected), std::string::npos) << c.line << " -> " << answer;
+    }
+  }
+}
+
+TEST_F(SettingsFile, TheEnvironmentIsCheckedLikeTheFileAndNamesTheVariable) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    const char* expected;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{{"DAVUDIZEVURAZIDIZ_REMOTE_PASWORD", "x"}},
+       "environment variable DAVUDIZEVURAZIDIZ_REMOTE_PASWORD: names no setting"},
+      {{{"DAVUDIZEVURAZIDIZ_", "x"}}, "environment variable DAVUDIZEVURAZIDIZ_: names no setting"},
+      {{{"DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS", "100000000"}},
+       "environment variable DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS: setting 'remote.call_threads' must be"},
+      // Other programs' variables, and ours in another case, are not ours to judge.
+      {{{"PATH", "/bin"}, {"davudizevurazidiz_remote_pasword", "x"}, {"DAVUDIZEVURAZIDIZREMOTE", "x"}}, ""},
+      {{{"DAVUDIZEVURAZIDIZ_REMOTE_PASSWORD", "x"}, {"DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS", "8"}}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = refusal(directory_ / "absent.conf", environment(c.variables));
+    if (std::string(c.expected).empty()) {
+      EXPECT_EQ(answer, "accepted") << c.variables.begin()->first;
+    } else {
+      EXPECT_NE(answer.find(c.expected), std::string::npos) << answer;
+    }
+  }
+  auto settings = Settings::load(directory_ / "absent.conf",
+                                 environment({{"DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS", "8"}}));
+  EXPECT_EQ(settings.integer(setting::kRemoteCallThreads), 8);
+}
+
+TEST(SettingsRanges, EveryDefaultIsAcceptedAndSetChecksLikeLoad) {
+  Settings settings;
+  for (const auto& definition : Settings::definitions()) {
+    EXPECT_NO_THROW(settings.set(definition.key, std::string(definition.defaultValue))) << definition.key;
+    if (definition.kind == SettingKind::integer) {
+      EXPECT_LE(definition.minimum, definition.maximum) << definition.key;
+      EXPECT_THROW(settings.set(definition.key, std::to_string(definition.maximum + 1)), Error) << definition.key;
+    }
+  }
+  EXPECT_EQ(settings.fileMode(setting::kDatabaseFileMode), 0600u);
+  settings.set(setting::kDatabaseFileMode, "660");
+  EXPECT_EQ(settings.fileMode(setting::kDatabaseFileMode), 0660u);
+}
+
+TEST(SettingsRanges, TheSystemEnvironmentIsReadWhole) {
+  ::setenv("KORVO_SETTINGS_TEST_VARIABLE", "a=b", 1);
+  const auto variables = systemEnvironment();
+  ::unsetenv("KORVO_SETTINGS_TEST_VARIABLE");
+  ASSERT_TRUE(variables.contains("KORVO_SETTINGS_TEST_VARIABLE"));
+  EXPECT_EQ(variables.at("KORVO_SETTINGS_TEST_VARIABLE"), "a=b");
 }
 
 TEST_F(SettingsFile, SecretsAreMaskedAndNeverNamedInErrors) {

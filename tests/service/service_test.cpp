@@ -10,17 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/sqlite.h"
 #include "tests/support/temp_dir.h"
+
+extern char** environ;
 
 namespace korvo::service {
 namespace {
@@ -99,6 +103,9 @@ class ServicoInstalado : public ::testing::Test {
     std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (dir_.path() / "vigia.txt").string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     configurar("service_manager.start_command", script.string());
+    fs::create_directories(dir_.path() / "unidades");
+    std::ofstream(dir_.path() / "unidades" / "KorvoRivudiziRururer.service") << "[Service]\n";
+    configurar("service_manager.unit_search_path", (dir_.path() / "unidades").string());
 
     // A configuration database as the family's other programs leave it.
     core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
@@ -133,20 +140,29 @@ class ServicoInstalado : public ::testing::Test {
         "'/dados/LOJA.FDB', 3050, '" + web + "', '" + servidor + "', " + std::to_string(porta) + ")");
   }
 
-  // Starts the service and waits for the last line of its start.
-  void iniciar() {
+  // Starts the service with this process's environment plus `ambiente`
+  // ("NAME=value" entries); iniciado() waits for the last line of its start.
+  void iniciar(std::vector<std::string> ambiente = {}) {
     const auto programa = (dir_.path() / "davudizevurazidiz").string();
     const auto erros = (dir_.path() / "stderr.txt").string();
+    for (char** entrada = environ; *entrada; ++entrada) ambiente.emplace_back(*entrada);
+    std::vector<char*> variaveis;
+    for (auto& variavel : ambiente) variaveis.push_back(variavel.data());
+    variaveis.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fd, 2);
       ::chdir("/");  // the program must find its files beside itself, not here
-      ::execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+      ::execle(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr), variaveis.data());
       ::_exit(127);
     }
     pid_ = pid;
+    status_.reset();
   }
+
+  fs::path banco() const { return dir_.path() / "raviduda.sqlite"; }
+  std::string erros() { return ler(dir_.path() / "stderr.txt"); }
 
   bool iniciado() {
     return esperar([&] { return log().find("Servidor WebServiceDodoDodo --> ") != std::string::npos || saiu(); });
@@ -231,7 +247,18 @@ TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
                              "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
   EXPECT_NE(resposta.find("200 OK"), std::string::npos) << resposta;
   EXPECT_NE(resposta.find("KorvoDavudizevuRazidiz executando em "), std::string::npos) << resposta;
-  EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "Korvorivudizirururer\n"; }, 10s));
+  EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
+}
+
+TEST_F(ServicoInstalado, AWatchdogUnitThatIsNotInstalledIsNamedInTheLog) {
+  fs::remove(dir_.path() / "unidades" / "KorvoRivudiziRururer.service");
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  const auto linhas = mensagens();
+  ASSERT_EQ(linhas.size(), 4u) << log();
+  EXPECT_EQ(linhas[2].rfind("Nenhum serviço instalado corresponde a Korvorivudizirururer", 0), 0u) << linhas[2];
+  EXPECT_EQ(linhas[3], "Servidor WebServiceDodoDodo --> False");
+  EXPECT_FALSE(fs::exists(dir_.path() / "vigia.txt"));
 }
 
 TEST_F(ServicoInstalado, APortTakenMovesOnToTheNextServingStation) {
@@ -274,6 +301,108 @@ TEST_F(ServicoInstalado, PauseAndContinueListenOnTheSamePortsAndStopReleases) {
   EXPECT_FALSE(aceita(porta));
 }
 
+// Whatever signals came before, the process keeps serving and SIGTERM stops
+// it cleanly; SIGHUP is noted and ignored instead of ending the process.
+TEST_F(ServicoInstalado, SigtermStopsCleanlyAfterAnySequenceOfControlSignals) {
+  struct Caso {
+    const char* nome;
+    std::vector<int> sinais;
+    bool ouvindo;  // the server listens before SIGTERM
+  };
+  const Caso casos[] = {
+      {"running", {}, true},
+      {"paused", {SIGUSR1}, false},
+      {"paused twice", {SIGUSR1, SIGUSR1}, false},
+      {"continued", {SIGUSR1, SIGUSR2}, true},
+      {"continued while running", {SIGUSR2}, true},
+      {"hung up", {SIGHUP}, true},
+      {"hung up while paused", {SIGUSR1, SIGHUP}, false},
+  };
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "srv", porta);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove(dir_.path() / "LogDavudizevuRazidiz.log");
+    iniciar();
+    ASSERT_TRUE(iniciado());
+    ASSERT_TRUE(esperar([&] { return aceita(porta); }));
+    for (int numero : caso.sinais) {
+      sinal(numero);
+      if (numero == SIGUSR1) {
+        ASSERT_TRUE(esperar([&] { return !aceita(porta); }));
+      } else if (numero == SIGUSR2) {
+        ASSERT_TRUE(esperar([&] { return aceita(porta); }));
+      }
+    }
+    if (std::find(caso.sinais.begin(), caso.sinais.end(), SIGHUP) != caso.sinais.end()) {
+      ASSERT_TRUE(esperar([&] { return erros().find("SIGHUP ignored") != std::string::npos; }));
+    }
+    EXPECT_FALSE(saiu());
+    EXPECT_EQ(aceita(porta), caso.ouvindo);
+    sinal(SIGTERM);
+    EXPECT_EQ(esperarSaida(), 0);
+    EXPECT_FALSE(aceita(porta));
+  }
+}
+
+// A continue whose bind fails leaves the service paused, and every later
+// continue tries the bind again.
+TEST_F(ServicoInstalado, EveryContinueTriesTheBindAgain) {
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "srv", porta);
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  sinal(SIGUSR1);
+  ASSERT_TRUE(esperar([&] { return !aceita(porta) && !aceita(tcpPort_); }));
+
+  std::optional<Socket> ocupado(std::in_place);
+  auto address = loopback(porta);
+  ASSERT_EQ(::bind(ocupado->fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(ocupado->fd, 1), 0);
+  for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+    const auto linhas = mensagens().size();
+    sinal(SIGUSR2);
+    ASSERT_TRUE(esperar([&] { return mensagens().size() > linhas; })) << "continue " << tentativa << " logged nothing";
+  }
+  EXPECT_FALSE(aceita(tcpPort_));
+  ocupado.reset();
+
+  sinal(SIGUSR2);
+  EXPECT_TRUE(esperar([&] { return aceita(porta) && aceita(tcpPort_); }));
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+}
+
+// A start held up by a sibling program's lock on the database still stops at
+// once on SIGTERM, without waiting for the lock's time-out.
+TEST_F(ServicoInstalado, SigtermDuringTheStartStopsTheProcess) {
+  configurar("database.busy_timeout_ms", "600000");
+  configurar("service.start_abandon_ms", "600000");
+  // A sibling program in the middle of writing a database in rollback mode.
+  for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(banco().string() + sufixo);
+  platform::SqliteDatabase::Options semWal;
+  semWal.writeAheadLog = false;
+  platform::SqliteDatabase trava(banco(), semWal);
+  trava.execute("BEGIN EXCLUSIVE; CREATE TABLE SERVICO (CODIGO INTEGER);");
+
+  iniciar();
+  // The program itself (not the forked test before its exec) holds the file open.
+  const auto abriuOBanco = [&] {
+    std::error_code erro;
+    const auto processo = "/proc/" + std::to_string(*pid_);
+    if (fs::read_symlink(processo + "/exe", erro) != dir_.path() / "davudizevurazidiz") return false;
+    for (const auto& fd : fs::directory_iterator(processo + "/fd", erro)) {
+      if (fs::read_symlink(fd.path(), erro) == banco()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(esperar(abriuOBanco)) << erros();
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+  EXPECT_NE(erros().find("Service stopped during start: "), std::string::npos) << erros();
+  EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+}
+
 TEST_F(ServicoInstalado, StopWithTheStationsGoneReleasesNothingAndLogsNothing) {
   estacao(1, 1, "S", "srv", portaLivre());
   iniciar();
@@ -314,6 +443,76 @@ TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) 
   EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
 }
 
+// A page of the shared file overwritten with garbage: the start is refused
+// before anything is written, and the file stays byte for byte as it was.
+TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
+  for (int plataforma = 1; plataforma <= 40; ++plataforma) estacao(plataforma, 1, "N", "srv", 8080);
+  const auto original = ler(banco());
+  ASSERT_GT(original.size(), 100u);
+  const std::size_t pagina =
+      static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 | static_cast<unsigned char>(original[17]);
+  for (std::size_t danificada : {3u, 4u, 5u, 8u, 9u, 11u}) {
+    SCOPED_TRACE("page " + std::to_string(danificada));
+    auto bytes = original;
+    ASSERT_GE(bytes.size(), danificada * pagina);
+    std::mt19937 aleatorio(static_cast<unsigned>(danificada));
+    for (std::size_t i = 0; i < pagina; ++i) bytes[(danificada - 1) * pagina + i] = static_cast<char>(aleatorio());
+    std::ofstream(banco(), std::ios::binary | std::ios::trunc) << bytes;
+    const auto soma = std::hash<std::string>{}(bytes);
+
+    iniciar();
+    EXPECT_EQ(esperarSaida(), 1);
+    EXPECT_EQ(std::hash<std::string>{}(ler(banco())), soma) << "the damaged file was changed";
+    EXPECT_NE(erros().find("Service failed on start: " + banco().string() +
+                           ": the database fails its integrity check ("),
+              std::string::npos)
+        << erros();
+    EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+  }
+}
+
+TEST_F(ServicoInstalado, AnEmptyDatabaseFileIsANewDatabase) {
+  fs::remove(banco());
+  std::ofstream{banco()};
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_FALSE(saiu()) << erros();
+  platform::SqliteDatabase banco(this->banco(), {});
+  platform::SqliteStatement versao(banco, "SELECT MAX(VERSAO) FROM VERSAO");
+  ASSERT_TRUE(versao.step());
+  EXPECT_EQ(versao.integer(0), 18);
+}
+
+// A bad setting, in the file or the environment, stops the start before
+// anything is opened, naming where it came from.
+TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
+  struct Caso {
+    std::string linha;     // appended to the settings file
+    std::string variavel;  // NAME=value added to the environment
+    std::string esperado;
+  };
+  const auto conf = (dir_.path() / "davudizevurazidiz.conf").string();
+  const auto configuracao = ler(conf);
+  const auto linha = conf + ":" + std::to_string(std::count(configuracao.begin(), configuracao.end(), '\n') + 1);
+  const Caso casos[] = {
+      {"remote.call_threads = 100000000", "",
+       linha + ": setting 'remote.call_threads' must be a whole number from 1 to 256"},
+      {"remote.max_sessions = muitas", "", linha + ": setting 'remote.max_sessions' must be a whole number"},
+      {"remote.pasword = x", "", linha + ": unknown setting 'remote.pasword'"},
+      {"", "DAVUDIZEVURAZIDIZ_REMOTE_PASWORD=x", "environment variable DAVUDIZEVURAZIDIZ_REMOTE_PASWORD: names no setting"},
+      {"", "DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS=0",
+       "environment variable DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS: setting 'remote.call_threads' must be"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.linha + caso.variavel);
+    std::ofstream(conf, std::ios::trunc) << configuracao << caso.linha << "\n";
+    iniciar(caso.variavel.empty() ? std::vector<std::string>{} : std::vector<std::string>{caso.variavel});
+    EXPECT_EQ(esperarSaida(), 1);
+    EXPECT_NE(erros().find("Service failed on start: " + caso.esperado), std::string::npos) << erros();
+    EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+  }
+}
+
 TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
   const auto programa = (dir_.path() / "davudizevurazidiz").string();
   auto rodar = [&](const std::string& argumentos) {
@@ -347,6 +546,11 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   EXPECT_NE(unidade.find("Type=notify\n"), std::string::npos);
   EXPECT_NE(unidade.find("ExecStart=\"" + programa.string() + "\"\n"), std::string::npos);
   EXPECT_NE(unidade.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);
+  // The catalogue's name case, and a start that keeps failing ends.
+  for (const char* linha : {"\nAlias=Korvodavudizevurazidiz.service\n", "\nStartLimitIntervalSec=600\n",
+                            "\nStartLimitBurst=5\n", "\nRestart=on-failure\n"}) {
+    EXPECT_NE(unidade.find(linha), std::string::npos) << linha << unidade;
+  }
   const auto chave = dir.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /
                      "KorvoDavudizevuRazidiz";
   EXPECT_TRUE(fs::is_directory(chave));

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -35,27 +39,36 @@ TEST(TSistema, IsASingletonThatCannotBeCreatedOtherwise) {
   }
 }
 
+// A program name of this test run's own: no product process (a service
+// running on the machine) and no other run of these tests can share it.
+std::string nomeProprio(std::string_view base) { return std::string(base) + std::to_string(::getpid()); }
+
 TEST(TSistema, FindProcessIgnoresCaseAndTheWindowsExtension) {
   korvo::testing::TempDir dir;
-  ChildProcess filho(programaChamado(dir.path(), "davudizevurazidiz"), {"30"});
+  const auto nome = nomeProprio("kvbusca");
+  ChildProcess filho(programaChamado(dir.path(), nome), {"30"});
   const auto pid = static_cast<std::uint32_t>(filho.pid());
-  for (const char* nome : {"davudizevurazidiz.exe", "DavudizevuRazidiz.EXE", "DAVUDIZEVURAZIDIZ"}) {
-    EXPECT_EQ(esperarProcesso(nome, pid), pid) << nome;
+  std::string misto = nome;
+  misto[0] = 'K';
+  misto[2] = 'B';
+  for (const auto& procurado : {nome + ".exe", misto + ".EXE", platform::toAsciiUpper(nome)}) {
+    EXPECT_EQ(esperarProcesso(procurado, pid), pid) << procurado;
   }
-  const auto caminho = (dir.path() / "davudizevurazidiz").string();
+  const auto caminho = (dir.path() / nome).string();
   EXPECT_EQ(TSistema::GetInstance().FindProcess(caminho), pid);
-  for (const char* nome : {"davudizevurazidi", "davudizevurazidiz.ex", "xdavudizevurazidiz", ""}) {
-    EXPECT_EQ(TSistema::GetInstance().FindProcess(nome), 0u) << nome;
+  for (const auto& procurado : {nome.substr(0, nome.size() - 1), nome + ".ex", "x" + nome, std::string()}) {
+    EXPECT_EQ(TSistema::GetInstance().FindProcess(procurado), 0u) << procurado;
   }
 }
 
 TEST(TSistema, TheLowestMatchingProcessIdWins) {
   korvo::testing::TempDir dir;
-  const auto programa = programaChamado(dir.path(), "korvoteste");
+  const auto nome = nomeProprio("kvmenor");
+  const auto programa = programaChamado(dir.path(), nome);
   ChildProcess primeiro(programa, {"30"});
   ChildProcess segundo(programa, {"30"});
   const auto menor = static_cast<std::uint32_t>(std::min(primeiro.pid(), segundo.pid()));
-  EXPECT_EQ(esperarProcesso("korvoteste.exe", menor), menor);
+  EXPECT_EQ(esperarProcesso(nome + ".exe", menor), menor);
 }
 
 }  // namespace

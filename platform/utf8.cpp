@@ -1,13 +1,13 @@
-#include "cloud/utf8.h"
+#include "platform/utf8.h"
 
-namespace korvo::cloud {
+namespace korvo::platform {
 namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::size_t decodeUtf8(std::string_view text, std::size_t at, unsigned& codePoint) {
+std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint) {
   const auto lead = static_cast<unsigned char>(text[at]);
   const std::size_t left = text.size() - at;
   auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
@@ -15,6 +15,7 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, unsigned& codePoin
     codePoint = lead;
     return 1;
   }
+  // Lead bytes C0, C1 and F5 to FF begin only overlong or out-of-range forms.
   if (lead >= 0xC2 && lead <= 0xDF) {
     if (left < 2 || !isContinuation(byteAt(1))) return 0;
     codePoint = (lead & 0x1Fu) << 6 | (byteAt(1) & 0x3Fu);
@@ -38,7 +39,7 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, unsigned& codePoin
 }
 
 bool isWellFormedUtf8(std::string_view text) {
-  unsigned codePoint = 0;
+  char32_t codePoint = 0;
   for (std::size_t at = 0; at < text.size();) {
     const auto length = decodeUtf8(text, at, codePoint);
     if (length == 0) return false;
@@ -50,7 +51,7 @@ bool isWellFormedUtf8(std::string_view text) {
 std::string repairUtf8(std::string_view text) {
   std::string repaired;
   repaired.reserve(text.size() + 16);
-  unsigned codePoint = 0;
+  char32_t codePoint = 0;
   for (std::size_t at = 0; at < text.size();) {
     const auto length = decodeUtf8(text, at, codePoint);
     if (length == 0) {
@@ -64,4 +65,22 @@ std::string repairUtf8(std::string_view text) {
   return repaired;
 }
 
-}  // namespace korvo::cloud
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace korvo::platform

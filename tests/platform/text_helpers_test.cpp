@@ -1,0 +1,78 @@
+// The helpers every subsystem shares for UTF-8, date-time text and the small
+// whole-file operations of the log writer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/date_time.h"
+#include "platform/file.h"
+#include "platform/utf8.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvo::platform {
+namespace {
+
+TEST(Utf8, OnlyWellFormedSequencesAreAccepted) {
+  struct Caso {
+    std::string texto;
+    bool bemFormado;
+    std::string reparado;
+  };
+  const Caso casos[] = {
+      {"", true, ""},
+      {"JOSÉ 日本 𝄞", true, "JOSÉ 日本 𝄞"},
+      {std::string("a\0b", 3), true, std::string("a\0b", 3)},  // NUL is a character; callers that refuse it say so
+      {"\xC3", false, "\xEF\xBF\xBD"},                         // cut short
+      {"\xC3(", false, "\xEF\xBF\xBD("},
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+      {"M\xC1QUINA", false, "M\xEF\xBF\xBDQUINA"},  // Latin-1
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(isWellFormedUtf8(caso.texto), caso.bemFormado) << caso.texto;
+    EXPECT_EQ(repairUtf8(caso.texto), caso.reparado) << caso.texto;
+  }
+}
+
+TEST(Utf8, DecodingAndEncodingAgree) {
+  for (char32_t ponto : {U'A', U'\u00E9', U'\u65E5', U'\U0001D11E', U'\U0010FFFF'}) {
+    std::string texto;
+    appendUtf8(texto, ponto);
+    char32_t lido = 0;
+    EXPECT_EQ(decodeUtf8(texto, 0, lido), texto.size());
+    EXPECT_EQ(lido, ponto);
+  }
+}
+
+TEST(DateTimeText, DayMonthYearWithTheRegionalSeparators) {
+  const DateTime momento{2026, 3, 7, 8, 5, 9, 450};
+  EXPECT_EQ(dayMonthYearTimeText(momento, "/", ":"), "07/03/2026 08:05:09");
+  EXPECT_EQ(dayMonthYearTimeText(momento, "-", "."), "07-03-2026 08.05.09");
+  EXPECT_EQ(dayMonthYearTimeText(DateTime{}, "/", ":"), "30/12/1899 00:00:00");
+}
+
+TEST(File, WholeWritesAppendsAndStamps) {
+  korvo::testing::TempDir dir;
+  const auto arquivo = dir.path() / "log.txt";
+  EXPECT_FALSE(fileStamp(arquivo));
+  EXPECT_FALSE(appendToFile(arquivo, "x")) << "appending never creates";
+  ASSERT_TRUE(writeWholeFile(arquivo, "abc", 0640));
+  const auto primeiro = fileStamp(arquivo);
+  ASSERT_TRUE(primeiro);
+  EXPECT_EQ(primeiro->size, 3u);
+  ASSERT_TRUE(appendToFile(arquivo, "de"));
+  EXPECT_EQ(fileStamp(arquivo)->size, 5u);
+  EXPECT_NE(fileStamp(arquivo), primeiro);
+  ASSERT_TRUE(writeWholeFile(arquivo, "z", 0640));
+  std::ifstream leitura(arquivo);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(leitura), {}), "z");
+  removeFile(arquivo);
+  EXPECT_FALSE(fileStamp(arquivo));
+  EXPECT_FALSE(writeWholeFile(dir.path() / "nao-existe" / "log.txt", "x", 0640));
+}
+
+}  // namespace
+}  // namespace korvo::platform
