@@ -174,16 +174,17 @@ void HttpConnection::readBody() {
 void HttpConnection::onRead(beast::error_code ec) {
   if (failedRead(ec)) return;
   stream_.expires_never();
-  auto pending = std::make_shared<PendingRequest>(
-      PendingRequest{parser_->release(), std::move(*admission_), std::move(bodyLease_)});
+  PendingRequest pending{parser_->release(), std::move(*admission_), std::move(bodyLease_)};
   parser_.reset();
   admission_.reset();
   bodyLease_.reset();
-  if (auto reply = service_.handleWithoutBlocking(pending->request, pending->admission)) {
-    pending.reset();  // a closed session's object goes before its caller hears so
+  if (auto reply = service_.handleWithoutBlocking(pending.request, pending.admission)) {
+    // A closed session's object goes before its caller hears so.
+    pending.admission.session.reset();
     return answer(std::move(*reply));
   }
-  asio::post(calls_, [self = shared_from_this(), pending = std::move(pending)]() mutable {
+  auto queued = std::make_shared<PendingRequest>(std::move(pending));
+  asio::post(calls_, [self = shared_from_this(), pending = std::move(queued)]() mutable {
     if (self->closing_) return;
     auto reply = self->service_.handle(pending->request, pending->admission);
     pending.reset();  // give the body back before the answer goes out

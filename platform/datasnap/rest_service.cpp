@@ -135,28 +135,31 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
   return admission;
 }
 
-Route RestService::routeOf(const HttpRequest& request, const Admission& admission) const {
+// Without a body the header's route is the whole route: no second parse.
+const Route& RestService::routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const {
   if (request.body().empty()) return admission.route;
-  return routeRequest(request.method_string(), request.target(), request.body(), contexts_);
+  withBody = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
+  return withBody;
 }
 
 HttpReply RestService::handle(const HttpRequest& request, const Admission& admission) const {
-  auto route = routeOf(request, admission);
-  if (auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, admission, false);
-  if (auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
+  Route withBody;
+  const auto& route = routeOf(request, admission, withBody);
+  if (const auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, admission, false);
+  if (const auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
   return routeError(request, std::get<RouteError>(route));
 }
 
-std::optional<HttpReply> RestService::handleWithoutBlocking(const HttpRequest& request,
+std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request,
                                                             const Admission& admission) const {
-  auto route = routeOf(request, admission);
-  if (auto* restCall = std::get_if<RestCall>(&route)) {
+  Route withBody;
+  const auto& route = routeOf(request, admission, withBody);
+  if (const auto* restCall = std::get_if<RestCall>(&route)) {
     const auto* serverClass = registry_.findClass(restCall->className);
     const auto method = serverClass ? ClassRegistry::findMethod(*serverClass, restCall->methodName) : std::nullopt;
     if (method && serverClass->methods[*method].mayBlock) return std::nullopt;
-    if (auto response = call(request, *restCall, admission, true)) return HttpReply{std::move(*response)};
-    return std::nullopt;
+    return call(request, *restCall, admission, true);
   }
   if (std::holds_alternative<FileRequest>(route)) return std::nullopt;  // reads the disk
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);

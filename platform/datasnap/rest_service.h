@@ -54,11 +54,11 @@ class RestService {
   HttpReply handle(const HttpRequest& request, const Admission& admission) const;
   // Answers on the calling network thread when that cannot block: a call of
   // a method that never waits, or a refusal. Nothing when the request must
-  // go to the call pool (then handle() it there).
-  std::optional<HttpReply> handleWithoutBlocking(const HttpRequest& request, const Admission& admission) const;
+  // go to the call pool (then handle() it there); files always go there.
+  std::optional<HttpResponse> handleWithoutBlocking(const HttpRequest& request, const Admission& admission) const;
 
  private:
-  Route routeOf(const HttpRequest& request, const Admission& admission) const;
+  const Route& routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const;
   std::optional<HttpResponse> call(const HttpRequest& request, const RestCall& restCall, const Admission& admission,
                                    bool withoutBlocking) const;
   HttpResponse closeSession(const HttpRequest& request, const Admission& admission) const;

@@ -18,7 +18,9 @@ SessionManager::SessionManager(std::chrono::milliseconds timeout, std::size_t ca
     : timeout_(timeout),
       probationTimeout_(std::min(timeout, probationTimeout)),
       capacity_(capacity == 0 ? 1 : capacity),
-      protectedCapacity_(protectedShare(capacity_)) {}
+      protectedCapacity_(protectedShare(capacity_)) {
+  sessions_.reserve(capacity_);  // never rehashed under the lock while full
+}
 
 template <typename Released>
 void SessionManager::dropOldest(Order& tier, Released& released) {
