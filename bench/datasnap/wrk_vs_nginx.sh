@@ -79,5 +79,5 @@ session_rps="$(run "korvo, one session shared by all connections" -H "Pragma: ds
 python3 - "$nginx_rps" "$korvo_rps" "$session_rps" <<'PY'
 import sys
 nginx, basic, session = (float(v) for v in sys.argv[1:])
-print("ratio to nginx: Basic %.2f, session %.2f (target >= 0.50)" % (basic / nginx, session / nginx))
+print("ratio to nginx: Basic %.2f, session %.2f (target >= 0.60)" % (basic / nginx, session / nginx))
 PY

@@ -1,34 +1,27 @@
 #include "platform/datasnap/file_dispatcher.h"
 #include "platform/ascii.h"
 
-#include <algorithm>
-#include <array>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
 
-#include "platform/datasnap/class_registry.h"
+#include <array>
+
 #include "platform/datasnap/rest_router.h"
-#include "platform/error.h"
 
 namespace korvo::platform::datasnap {
 namespace {
 
-FileReply notFound() { return {404, "text/plain", "Not found"}; }
+FileReply notFound() { return {404, "text/plain", "Not found", {}, 0}; }
 
 std::string_view extensionOf(std::string_view fileName) {
   const auto dot = fileName.rfind('.');
   return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
-bool isWithin(const std::filesystem::path& root, const std::filesystem::path& candidate) {
-  auto r = root.begin();
-  auto c = candidate.begin();
-  for (; r != root.end(); ++r, ++c) {
-    if (c == candidate.end() || *r != *c) return false;
-  }
-  return c != candidate.end();
-}
+// O_NONBLOCK: opening a FIFO planted in the root must not hang the thread;
+// it is refused below as not a regular file.
+constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kFolderFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
@@ -49,38 +42,24 @@ bool isProtectedFileName(std::string_view fileName) {
   return false;
 }
 
-std::string_view contentTypeFor(std::string_view fileName) {
-  struct Type {
-    std::string_view extension;
-    std::string_view contentType;
-  };
-  constexpr std::array kTypes = {
-      Type{"zip", "application/x-zip-compressed"}, Type{"html", "text/html"}, Type{"htm", "text/html"},
-      Type{"js", "application/javascript"},        Type{"css", "text/css"},   Type{"json", "application/json"},
-      Type{"txt", "text/plain"},                   Type{"png", "image/png"},  Type{"jpg", "image/jpeg"},
-      Type{"jpeg", "image/jpeg"},                  Type{"gif", "image/gif"},  Type{"svg", "image/svg+xml"},
-      Type{"ico", "image/x-icon"},
-  };
+std::string_view contentTypeFor(std::string_view fileName, bool inProxy) {
   const auto extension = extensionOf(fileName);
-  for (const auto& type : kTypes) {
-    if (equalsIgnoringAsciiCase(type.extension, extension)) return type.contentType;
-  }
-  return "application/octet-stream";
+  if (equalsIgnoringAsciiCase(extension, "zip")) return "application/x-zip-compressed";
+  if (inProxy && equalsIgnoringAsciiCase(extension, "js")) return "application/javascript";
+  return {};
 }
 
-FileDispatcher::FileDispatcher(const std::filesystem::path& webRoot, std::string proxyScript,
-                               std::size_t maxFileBytes)
-    : proxyScript_(std::move(proxyScript)), maxFileBytes_(maxFileBytes) {
-  std::error_code ec;
-  root_ = std::filesystem::canonical(webRoot, ec);
-  if (ec || !std::filesystem::is_directory(root_, ec)) {
-    throw Error("Web root " + webRoot.string() + " is not a directory");
-  }
-}
+// The root is opened once; a link as the root itself is the operator's
+// choice and is followed. A missing root is not an error: the service then
+// serves the generated proxy only.
+FileDispatcher::FileDispatcher(const std::filesystem::path& webRoot, std::string proxyScript)
+    : rootPath_(webRoot),
+      root_(::open(webRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      proxyScript_(std::move(proxyScript)) {}
 
 FileReply FileDispatcher::serve(std::string_view urlPath) const {
   auto decoded = percentDecode(urlPath);
-  if (!decoded || decoded->empty() || decoded->front() != '/') return {400, "text/plain", "Bad request"};
+  if (!decoded || decoded->empty() || decoded->front() != '/') return {400, "text/plain", "Bad request", {}, 0};
 
   std::vector<std::string_view> segments;
   std::string_view rest = std::string_view(*decoded).substr(1);
@@ -95,27 +74,35 @@ FileReply FileDispatcher::serve(std::string_view urlPath) const {
       return notFound();
     }
   }
-  if (isProtectedFileName(segments.back())) return notFound();
 
   const bool inProxy = equalsIgnoringAsciiCase(segments.front(), "proxy");
   if (inProxy && segments.size() > 2) return notFound();
   if (inProxy && segments.size() == 2 && equalsIgnoringAsciiCase(segments[1], kProxyScriptName)) {
-    return {200, std::string(contentTypeFor(kProxyScriptName)), proxyScript_};
+    return {200, "application/javascript", proxyScript_, {}, 0};
   }
+  return openFile(segments);
+}
 
-  std::filesystem::path candidate = root_;
-  for (auto segment : segments) candidate /= std::filesystem::path(std::string(segment));
-  std::error_code ec;
-  const auto resolved = std::filesystem::canonical(candidate, ec);
-  if (ec || !isWithin(root_, resolved) || !std::filesystem::is_regular_file(resolved, ec)) return notFound();
-  if (isProtectedFileName(resolved.filename().string())) return notFound();
-  const auto size = std::filesystem::file_size(resolved, ec);
-  if (ec || size > maxFileBytes_) return notFound();
+FileReply FileDispatcher::openFile(const std::vector<std::string_view>& segments) const {
+  const auto& name = segments.back();
+  const auto contentType = contentTypeFor(name, segments.size() == 2 && equalsIgnoringAsciiCase(segments[0], "proxy"));
+  if (contentType.empty() || isProtectedFileName(name) || !root_) return notFound();
 
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) return notFound();
-  std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return {200, std::string(contentTypeFor(segments.back())), std::move(body)};
+  // Walk down from the root one folder at a time; a link anywhere fails the
+  // open (ELOOP or ENOTDIR) instead of being resolved.
+  FileDescriptor folder;
+  int at = root_.get();
+  for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+    FileDescriptor next(::openat(at, std::string(segments[i]).c_str(), kFolderFlags));
+    if (!next) return notFound();
+    folder = std::move(next);
+    at = folder.get();
+  }
+  FileDescriptor file(::openat(at, std::string(name).c_str(), kFileFlags));
+  if (!file) return notFound();
+  struct stat status{};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) return notFound();
+  return {200, std::string(contentType), {}, std::move(file), static_cast<std::uint64_t>(status.st_size)};
 }
 
 }  // namespace korvo::platform::datasnap

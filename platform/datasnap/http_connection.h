@@ -5,10 +5,12 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <memory>
 #include <optional>
 
+#include "platform/datasnap/body_budget.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/rest_service.h"
 #include "platform/datasnap/transport_limits.h"
@@ -19,10 +21,15 @@ namespace korvo::platform::datasnap {
 // each to the call pool (a method may block on its database), and writes the
 // answer back on the connection's strand. Keeps the connection alive between
 // requests until the idle time-out.
+//
+// A request's header is read and judged first; its body is read only when
+// the caller is authenticated (or the request may carry one) and the body
+// fits in the server's budget, so callers who have not logged in never make
+// the server hold more than a header.
 class HttpConnection final : public TrackedConnection, public std::enable_shared_from_this<HttpConnection> {
  public:
   HttpConnection(boost::asio::ip::tcp::socket socket, const RestService& service, boost::asio::thread_pool& calls,
-                 const TransportLimits& limits, ConnectionSet& set);
+                 const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set);
   ~HttpConnection() override;
 
   void start();
@@ -31,18 +38,29 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
  private:
   void awaitRequest();
   void readRequest();
+  void onHeader(boost::beast::error_code ec, std::size_t headerBytes);
+  void readBody();
   void onRead(boost::beast::error_code ec);
-  void answer(HttpResponse response);
+  // Answers a read error; false when there was none.
+  bool failedRead(boost::beast::error_code ec);
+  void answer(HttpReply reply);
   void refuse(boost::beast::http::status status, std::string_view message);
+  void lingerClose();
+  void drain();
   void shutdown();
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  std::shared_ptr<HttpResponse> response_;
+  std::optional<Admission> admission_;
+  std::optional<BodyBudget::Lease> bodyLease_;
+  boost::beast::http::response<boost::beast::http::empty_body> continue_;
+  bool head_ = false;
+  std::shared_ptr<HttpReply> response_;
   const RestService& service_;
   boost::asio::thread_pool& calls_;
   const TransportLimits& limits_;
+  BodyBudget& bodies_;
   ConnectionSet& set_;
   std::atomic<bool> closing_{false};
 };

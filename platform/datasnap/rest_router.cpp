@@ -110,7 +110,10 @@ Route routeRequest(std::string_view verb, std::string_view target, std::string_v
     segments.push_back(std::move(*decoded));
   }
 
-  if (segments.size() == 1 && equalsIgnoringAsciiCase(segments[0], "CloseSession")) {
+  // Stock clients close with either form.
+  if ((segments.size() == 1 && equalsIgnoringAsciiCase(segments[0], "CloseSession")) ||
+      (segments.size() == 2 && equalsIgnoringAsciiCase(segments[0], "DSAdmin") &&
+       equalsIgnoringAsciiCase(segments[1], "CloseSession"))) {
     return CloseSessionRequest{};
   }
   if (segments.size() < 2 || segments[0].empty() || segments[1].empty()) {

@@ -1,37 +1,56 @@
 #include "platform/datasnap/rest_service.h"
 #include "platform/ascii.h"
 
+#include <boost/beast/http/rfc7230.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/datasnap/protocol_choices.h"
+#include "platform/error.h"
 
 namespace korvo::platform::datasnap {
 namespace http = boost::beast::http;
 namespace {
 
+constexpr std::string_view kRestVerbs = "GET, POST, PUT, DELETE";
+constexpr std::string_view kFileVerbs = "GET, HEAD";
+
 std::string dumpJson(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-HttpResponse envelope(const HttpRequest& request, unsigned status, std::string body) {
+// As message::keep_alive(), for a header whose body is not read yet.
+bool keepAlive(const HttpRequestHeader& request) {
+  const auto connection = request.find(http::field::connection);
+  if (connection == request.end()) return request.version() >= 11;
+  http::token_list tokens{connection->value()};  // exists() is not const
+  return request.version() >= 11 ? !tokens.exists("close") : tokens.exists("keep-alive");
+}
+
+HttpResponse envelope(const HttpRequestHeader& request, unsigned status, std::string body) {
   HttpResponse response{static_cast<http::status>(status), request.version()};
   response.set(http::field::content_type, protocol::kJsonContentType);
-  response.keep_alive(request.keep_alive());
+  response.keep_alive(keepAlive(request));
   response.body() = std::move(body);
   response.prepare_payload();
   return response;
 }
 
-HttpResponse errorEnvelope(const HttpRequest& request, unsigned status, std::string_view message) {
+HttpResponse errorEnvelope(const HttpRequestHeader& request, unsigned status, std::string_view message) {
   return envelope(request, status, dumpJson({{"error", message}}));
 }
 
-HttpResponse sessionExpired(const HttpRequest& request) {
+HttpResponse routeError(const HttpRequestHeader& request, const RouteError& error) {
+  auto response = errorEnvelope(request, error.status, error.message);
+  if (error.status == 405) response.set(http::field::allow, kRestVerbs);
+  return response;
+}
+
+HttpResponse sessionExpired(const HttpRequestHeader& request) {
   return envelope(request, protocol::kStatusSessionExpired,
                   dumpJson({{"SessionExpired", protocol::kSessionExpiredMessage}}));
 }
 
-HttpResponse authenticationFailed(const HttpRequest& request) {
+HttpResponse authenticationFailed(const HttpRequestHeader& request) {
   auto response = errorEnvelope(request, protocol::kStatusAuthenticationFailed,
                                 protocol::kAuthenticationFailedMessage);
   response.set(http::field::www_authenticate, protocol::kAuthenticateChallenge);
@@ -39,11 +58,13 @@ HttpResponse authenticationFailed(const HttpRequest& request) {
 }
 
 void addSessionHeader(HttpResponse& response, const Session& session, std::chrono::milliseconds timeout) {
-  response.set(http::field::pragma,
-               "dssession=" + session.id() + ",dssessionexpires=" + std::to_string(timeout.count()));
+  std::string value;
+  value.reserve(64);
+  value.append("dssession=").append(session.id()).append(",dssessionexpires=").append(std::to_string(timeout.count()));
+  response.set(http::field::pragma, value);
 }
 
-std::optional<std::string> requestSessionId(const HttpRequest& request) {
+std::optional<std::string> requestSessionId(const HttpRequestHeader& request) {
   auto [first, last] = request.equal_range(http::field::pragma);
   for (auto it = first; it != last; ++it) {
     if (auto id = sessionIdFromPragma(it->value())) return id;
@@ -51,7 +72,7 @@ std::optional<std::string> requestSessionId(const HttpRequest& request) {
   return std::nullopt;
 }
 
-bool credentialsAccepted(const HttpRequest& request, const AuthenticationManager& authentication) {
+bool credentialsAccepted(const HttpRequestHeader& request, const AuthenticationManager& authentication) {
   const auto header = request.find(http::field::authorization);
   if (header == request.end()) return false;
   const auto credentials = parseBasicAuthorization(header->value());
@@ -85,55 +106,88 @@ RestService::RestService(const ClassRegistry& registry, const AuthenticationMana
       files_(files),
       contexts_(std::move(contexts)) {}
 
-HttpResponse RestService::handle(const HttpRequest& request) const {
-  auto route = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
-  if (auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, false);
-  if (auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
-  if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request);
-  const auto& error = std::get<RouteError>(route);
-  return errorEnvelope(request, error.status, error.message);
+// Routing errors and file requests need no login; REST calls and
+// CloseSession do, and are refused here, before their body is read. A valid
+// session counts as authenticated; an unknown or expired one is refused even
+// when Basic credentials come with it, as stock servers do.
+Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBodyBytes) const {
+  Admission admission;
+  admission.route = routeRequest(header.method_string(), header.target(), {}, contexts_);
+  if (const auto* error = std::get_if<RouteError>(&admission.route)) {
+    admission.refusal = routeError(header, *error);
+    return admission;
+  }
+  if (std::holds_alternative<FileRequest>(admission.route)) {
+    if (header.method() != http::verb::get && header.method() != http::verb::head) {
+      admission.refusal = errorEnvelope(header, 405, "Method " + std::string(header.method_string()) +
+                                                         " is not allowed");
+      admission.refusal->set(http::field::allow, kFileVerbs);
+    }
+    return admission;  // a file request carries no body
+  }
+  if (auto id = requestSessionId(header)) {
+    admission.session = sessions_.find(*id);
+    if (!admission.session) admission.refusal = sessionExpired(header);
+  } else if (!credentialsAccepted(header, authentication_)) {
+    admission.refusal = authenticationFailed(header);
+  }
+  if (!admission.refusal) admission.bodyLimit = maxBodyBytes;
+  return admission;
 }
 
-std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request) const {
-  auto route = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
-  if (auto* restCall = std::get_if<RestCall>(&route)) {
+// Without a body the header's route is the whole route: no second parse.
+const Route& RestService::routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const {
+  if (request.body().empty()) return admission.route;
+  withBody = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
+  return withBody;
+}
+
+HttpReply RestService::handle(const HttpRequest& request, const Admission& admission) const {
+  Route withBody;
+  const auto& route = routeOf(request, admission, withBody);
+  if (const auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, admission, false);
+  if (const auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
+  if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
+  return routeError(request, std::get<RouteError>(route));
+}
+
+std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request,
+                                                            const Admission& admission) const {
+  Route withBody;
+  const auto& route = routeOf(request, admission, withBody);
+  if (const auto* restCall = std::get_if<RestCall>(&route)) {
     const auto* serverClass = registry_.findClass(restCall->className);
     const auto method = serverClass ? ClassRegistry::findMethod(*serverClass, restCall->methodName) : std::nullopt;
     if (method && serverClass->methods[*method].mayBlock) return std::nullopt;
-    return call(request, *restCall, true);
+    return call(request, *restCall, admission, true);
   }
   if (std::holds_alternative<FileRequest>(route)) return std::nullopt;  // reads the disk
-  if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request);
-  const auto& error = std::get<RouteError>(route);
-  return errorEnvelope(request, error.status, error.message);
+  if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
+  return routeError(request, std::get<RouteError>(route));
 }
 
-// A valid session counts as authenticated; an unknown or expired one is
-// refused even when Basic credentials come with it, as stock servers do.
 // `withoutBlocking`: give up (nothing) rather than wait for the session's
 // call in progress.
-std::optional<HttpResponse> RestService::call(const HttpRequest& request, RestCall& restCall,
-                                              bool withoutBlocking) const {
-  std::shared_ptr<Session> session;
-  if (auto id = requestSessionId(request)) {
-    session = sessions_.find(*id);
-    if (!session) return sessionExpired(request);
-  } else {
-    if (!credentialsAccepted(request, authentication_)) return authenticationFailed(request);
-    session = sessions_.create();
-  }
-
+std::optional<HttpResponse> RestService::call(const HttpRequest& request, const RestCall& restCall,
+                                              const Admission& admission, bool withoutBlocking) const {
+  const auto* serverClass = registry_.findClass(restCall.className);
+  const auto method = serverClass ? ClassRegistry::findMethod(*serverClass, restCall.methodName) : std::nullopt;
+  // A caller with Basic credentials gets a new session, made on first need.
+  std::shared_ptr<Session> made;
+  auto session = [&]() -> const std::shared_ptr<Session>& {
+    if (admission.session) return admission.session;
+    if (!made) made = sessions_.create();
+    return made;
+  };
   auto withSession = [&](HttpResponse response) {
-    addSessionHeader(response, *session, sessions_.timeout());
+    addSessionHeader(response, *session(), sessions_.timeout());
     return response;
   };
 
-  const auto* serverClass = registry_.findClass(restCall.className);
   if (serverClass == nullptr) {
     return withSession(errorEnvelope(request, protocol::kStatusUnknownMethod,
                                      "Server class " + restCall.className + " not found"));
   }
-  const auto method = ClassRegistry::findMethod(*serverClass, restCall.methodName);
   if (!method) {
     return withSession(errorEnvelope(request, protocol::kStatusUnknownMethod,
                                      "Server method " + restCall.methodName + " not found"));
@@ -149,40 +203,53 @@ std::optional<HttpResponse> RestService::call(const HttpRequest& request, RestCa
   try {
     MethodResult result;
     if (!withoutBlocking) {
-      result = session->call(*serverClass, *method, restCall.arguments);
-    } else if (!session->tryCall(*serverClass, *method, restCall.arguments, result)) {
+      result = session()->call(*serverClass, *method, restCall.arguments);
+    } else if (!session()->tryCall(*serverClass, *method, restCall.arguments, result)) {
       return std::nullopt;
     }
     auto values = nlohmann::json::array();
     if (result) values.push_back(std::move(*result));
     return withSession(envelope(request, protocol::kStatusOk, dumpJson({{"result", std::move(values)}})));
   } catch (const std::exception& e) {
-    return withSession(errorEnvelope(request, protocol::kStatusMethodFailed, e.what()));
+    return withSession(errorEnvelope(request, protocol::kStatusMethodFailed, errorMessage(e)));
   } catch (...) {
     return withSession(errorEnvelope(request, protocol::kStatusMethodFailed, "Unknown error"));
   }
 }
 
-HttpResponse RestService::closeSession(const HttpRequest& request) const {
-  if (auto id = requestSessionId(request)) {
-    if (!sessions_.close(*id)) return sessionExpired(request);
-  } else if (!credentialsAccepted(request, authentication_)) {
-    return authenticationFailed(request);
-  }
+HttpResponse RestService::closeSession(const HttpRequest& request, const Admission& admission) const {
+  if (admission.session && !sessions_.close(admission.session->id())) return sessionExpired(request);
   return envelope(request, protocol::kStatusOk, R"({"result":[true]})");
 }
 
-HttpResponse RestService::serveFile(const HttpRequest& request, const FileRequest& file) const {
-  if (request.method() != http::verb::get && request.method() != http::verb::head) {
-    return errorEnvelope(request, 405, "Method " + std::string(request.method_string()) + " is not allowed");
-  }
+// Files are streamed from their descriptor, never held whole; HEAD gets the
+// length without opening a body.
+HttpReply RestService::serveFile(const HttpRequest& request, const FileRequest& file) const {
   auto reply = files_.serve(file.path);
-  HttpResponse response{static_cast<http::status>(reply.status), request.version()};
+  if (!reply.file) {
+    HttpResponse response{static_cast<http::status>(reply.status), request.version()};
+    response.set(http::field::content_type, reply.contentType);
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(reply.body);
+    response.prepare_payload();
+    return response;
+  }
+  if (request.method() == http::verb::head) {
+    HttpResponse response{http::status::ok, request.version()};
+    response.set(http::field::content_type, reply.contentType);
+    response.keep_alive(request.keep_alive());
+    response.content_length(reply.fileSize);
+    return response;
+  }
+  HttpFileResponse response{http::status::ok, request.version()};
   response.set(http::field::content_type, reply.contentType);
   response.keep_alive(request.keep_alive());
-  const auto length = reply.body.size();
-  if (request.method() != http::verb::head) response.body() = std::move(reply.body);
-  response.content_length(length);
+  boost::beast::file opened;
+  opened.native_handle(reply.file.release());
+  boost::beast::error_code ec;
+  response.body().reset(std::move(opened), ec);
+  if (ec) return errorEnvelope(request, 500, "Cannot read the file: " + ec.message());
+  response.prepare_payload();
   return response;
 }
 

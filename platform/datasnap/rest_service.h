@@ -1,7 +1,11 @@
 #pragma once
 
+#include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <memory>
+#include <optional>
+#include <variant>
 
 #include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/class_registry.h"
@@ -11,8 +15,25 @@
 
 namespace korvo::platform::datasnap {
 
+using HttpRequestHeader = boost::beast::http::request_header<>;
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+// A file of the web root, streamed from its descriptor.
+using HttpFileResponse = boost::beast::http::response<boost::beast::http::file_body>;
+using HttpReply = std::variant<HttpResponse, HttpFileResponse>;
+
+// What the header of a request earns it, decided before any of its body is
+// read: a caller who has not logged in never gets a body buffered.
+struct Admission {
+  // Answer this at once and read no body.
+  std::optional<HttpResponse> refusal;
+  // The largest body the request may carry (0: none).
+  std::size_t bodyLimit = 0;
+  // The route as the target alone gives it; routed again with the body.
+  Route route = RouteError{500, ""};
+  // The caller's resumed session, or none with accepted Basic credentials.
+  std::shared_ptr<Session> session;
+};
 
 // Answers one HTTP request: REST calls (authenticated by session or Basic
 // credentials, dispatched to the session's instance, answered in the
@@ -24,16 +45,24 @@ class RestService {
   RestService(const ClassRegistry& registry, const AuthenticationManager& authentication, SessionManager& sessions,
               const FileDispatcher& files, RestContexts contexts = {});
 
-  HttpResponse handle(const HttpRequest& request) const;
+  // Routes and authenticates by the header alone. `maxBodyBytes`: the
+  // transport's body cap, what an admitted REST call may send.
+  Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes) const;
+
+  // `admission` must come from admit() for this request's header and carry
+  // no refusal.
+  HttpReply handle(const HttpRequest& request, const Admission& admission) const;
   // Answers on the calling network thread when that cannot block: a call of
   // a method that never waits, or a refusal. Nothing when the request must
-  // go to the call pool (then handle() it there).
-  std::optional<HttpResponse> handleWithoutBlocking(const HttpRequest& request) const;
+  // go to the call pool (then handle() it there); files always go there.
+  std::optional<HttpResponse> handleWithoutBlocking(const HttpRequest& request, const Admission& admission) const;
 
  private:
-  std::optional<HttpResponse> call(const HttpRequest& request, RestCall& restCall, bool withoutBlocking) const;
-  HttpResponse closeSession(const HttpRequest& request) const;
-  HttpResponse serveFile(const HttpRequest& request, const FileRequest& file) const;
+  const Route& routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const;
+  std::optional<HttpResponse> call(const HttpRequest& request, const RestCall& restCall, const Admission& admission,
+                                   bool withoutBlocking) const;
+  HttpResponse closeSession(const HttpRequest& request, const Admission& admission) const;
+  HttpReply serveFile(const HttpRequest& request, const FileRequest& file) const;
 
   const ClassRegistry& registry_;
   const AuthenticationManager& authentication_;

@@ -1,12 +1,18 @@
 #include "platform/datasnap/server.h"
 
+#include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/datasnap/admin_class.h"
 #include "platform/datasnap/http_connection.h"
 #include "platform/datasnap/proxy_generator.h"
 #include "platform/error.h"
+#include "platform/executable_path.h"
 
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
@@ -35,13 +41,28 @@ TransportLimits limitsFrom(const Settings& settings) {
   limits.maxConnections = positive(settings, setting::kRemoteMaxConnections);
   limits.readTimeout = milliseconds(settings, setting::kRemoteReadTimeoutMs);
   limits.idleTimeout = milliseconds(settings, setting::kRemoteIdleTimeoutMs);
-  limits.tcpIdleTimeout = milliseconds(settings, setting::kRemoteSessionTimeoutMs);
   return limits;
 }
 
+// Never the working directory: a service started from "/" would publish the
+// whole machine.
 std::filesystem::path webRootFrom(const Settings& settings) {
   const auto& configured = settings.text(setting::kRemoteWebRoot);
-  return configured.empty() ? std::filesystem::current_path() : std::filesystem::path(configured);
+  return configured.empty() ? executablePath().parent_path() / "www" : std::filesystem::path(configured);
+}
+
+// Request bodies and answers of a few MiB come and go by the thousand. By
+// default glibc raises its mmap threshold to the largest block freed so far,
+// after which such blocks come from the arenas of the network and call
+// threads and stay resident once freed. A fixed threshold keeps every block
+// from 128 KiB up in its own mapping, which goes back to the system when it
+// is freed; and a fixed trim threshold gives the top of each heap back too.
+void returnLargeBlocksToTheSystem() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+  });
 }
 
 // Network threads only move bytes; the call pool runs the methods.
@@ -55,6 +76,22 @@ void noDelay(asio::ip::tcp::socket& socket) {
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
+// A TCP session lives as long as its connection, however quiet; keep-alive
+// probes find the peers that vanished without closing (power loss, a cable)
+// so their connection and session do not stay forever.
+void keepAliveProbes(asio::ip::tcp::socket& socket, const TransportLimits& limits) {
+  const int fd = socket.native_handle();
+  const int on = 1;
+  const auto idle = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(limits.keepAliveIdle).count());
+  const auto interval =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(limits.keepAliveInterval).count());
+  const int count = limits.keepAliveProbes;
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 }  // namespace
 
 Server::Server(const Settings& settings, std::vector<ServerClass> classes)
@@ -65,13 +102,16 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
       tcpPort_(portSetting(settings, setting::kRemoteTcpPort)),
       authentication_(settings.text(setting::kRemoteUser), settings.text(setting::kRemotePassword)),
       sessions_(milliseconds(settings, setting::kRemoteSessionTimeoutMs),
-                positive(settings, setting::kRemoteMaxSessions)),
+                positive(settings, setting::kRemoteMaxSessions),
+                milliseconds(settings, setting::kRemoteProbationTimeoutMs)),
+      bodies_(positive(settings, setting::kRemoteBodyBudgetBytes)),
       httpConnections_(limits_.maxConnections),
       tcpConnections_(limits_.maxConnections),
       calls_(positive(settings, setting::kRemoteCallThreads)) {
+  returnLargeBlocksToTheSystem();
   registry_.add(makeAdminClass(metadata_));
   for (auto& serverClass : classes) registry_.add(std::move(serverClass));
-  files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_), limits_.maxBodyBytes * 4);
+  files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_));
   rest_.emplace(registry_, authentication_, sessions_, *files_);
   tcpServices_.emplace(TcpServices{registry_, authentication_, calls_, limits_, tcpConnections_});
 }
@@ -131,12 +171,14 @@ void Server::stop() {
 
 void Server::acceptHttp(asio::ip::tcp::socket socket) {
   noDelay(socket);
-  auto connection = std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, httpConnections_);
+  auto connection = std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, bodies_,
+                                                     httpConnections_);
   if (httpConnections_.tryAdd(connection)) connection->start();
 }
 
 void Server::acceptTcp(asio::ip::tcp::socket socket) {
   noDelay(socket);
+  keepAliveProbes(socket, limits_);
   auto connection = std::make_shared<TcpConnection>(std::move(socket), *tcpServices_);
   if (tcpConnections_.tryAdd(connection)) connection->start();
 }

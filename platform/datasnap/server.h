@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/datasnap/authentication_manager.h"
+#include "platform/datasnap/body_budget.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/file_dispatcher.h"
@@ -80,6 +81,7 @@ class Server {
   MetadataProvider metadata_{registry_};
   AuthenticationManager authentication_;
   SessionManager sessions_;
+  BodyBudget bodies_;
   std::optional<FileDispatcher> files_;
   std::optional<RestService> rest_;
   ConnectionSet httpConnections_;

@@ -40,22 +40,48 @@ MethodResult Session::callLocked(const ServerClass& serverClass, std::size_t met
   return instance->invoke(method, arguments);
 }
 
-std::string newSessionId() {
-  std::array<std::uint32_t, 3> words{};
-  auto* bytes = reinterpret_cast<char*>(words.data());
-  std::size_t filled = 0;
-  while (filled < sizeof(words)) {
-    const auto got = ::getrandom(bytes + filled, sizeof(words) - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error("Cannot read the random source: " + std::system_category().message(errno));
-    }
-    filled += static_cast<std::size_t>(got);
+namespace {
+
+// Session ids are made at the rate of requests (a caller with Basic
+// credentials and no session gets a new one each time), so the kernel's
+// random bytes are fetched a block at a time instead of one system call per
+// id. The bytes are as unpredictable as before; each block belongs to one
+// thread and every byte is handed out once.
+class RandomWords {
+ public:
+  std::uint32_t next() {
+    if (used_ == words_.size()) refill();
+    return words_[used_++];
   }
+
+ private:
+  void refill() {
+    auto* bytes = reinterpret_cast<char*>(words_.data());
+    std::size_t filled = 0;
+    while (filled < sizeof(words_)) {
+      const auto got = ::getrandom(bytes + filled, sizeof(words_) - filled, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw Error("Cannot read the random source: " + std::system_category().message(errno));
+      }
+      filled += static_cast<std::size_t>(got);
+    }
+    used_ = 0;
+  }
+
+  std::array<std::uint32_t, 60> words_{};  // 240 bytes: one getrandom call, never short
+  std::size_t used_ = words_.size();
+};
+
+}  // namespace
+
+std::string newSessionId() {
+  thread_local RandomWords random;
   std::string id;
-  for (std::size_t i = 0; i < words.size(); ++i) {
+  id.reserve(32);
+  for (int i = 0; i < 3; ++i) {
     if (i != 0) id.push_back('.');
-    id += std::to_string(words[i] % 1000000000U);
+    id += std::to_string(random.next() % 1000000000U);
   }
   return id;
 }

@@ -40,11 +40,18 @@ void TcpConnection::armTimer(std::chrono::milliseconds timeout) {
   });
 }
 
-// Between messages a connection may idle as long as a session lives; a
-// message that has begun must arrive whole within the read time-out.
+// A connection that has logged in may stay quiet as long as it likes: its
+// session lives as long as the connection, and keep-alive probes (set when it
+// was accepted) reap a vanished peer. Before the login the idle time-out
+// applies. A message that has begun must arrive whole within the read
+// time-out.
 void TcpConnection::readLength() {
   if (closing_) return shutdown();
-  armTimer(services_.limits.tcpIdleTimeout);
+  if (session_) {
+    timer_.cancel();
+  } else {
+    armTimer(services_.limits.idleTimeout);
+  }
   asio::async_read(socket_, asio::buffer(length_), [self = shared_from_this()](error_code ec, std::size_t) {
     if (ec) return self->shutdown();
     const auto length = tcp_protocol::decodeLength(self->length_);
@@ -70,7 +77,7 @@ void TcpConnection::handle(std::string payload) {
   try {
     message = tcp_protocol::parseClientMessage(payload);
   } catch (const std::exception& e) {
-    return reply(tcp_protocol::errorReply(e.what()), !session_);
+    return reply(tcp_protocol::errorReply(errorMessage(e)), !session_);
   }
 
   if (auto* connect = std::get_if<tcp_protocol::ConnectMessage>(&message)) {
@@ -92,7 +99,7 @@ void TcpConnection::handle(std::string payload) {
       if (!method) throw Error("Server method " + methodName + " not found");
       return reply(tcp_protocol::parametersReply(serverClass->methods[*method]), false);
     } catch (const std::exception& e) {
-      return reply(tcp_protocol::errorReply(e.what()), false);
+      return reply(tcp_protocol::errorReply(errorMessage(e)), false);
     }
   }
   execute(std::move(std::get<tcp_protocol::ExecuteMessage>(message)));
@@ -114,7 +121,7 @@ void TcpConnection::execute(tcp_protocol::ExecuteMessage message) {
                   " parameter(s), got " + std::to_string(message.parameters.size()));
     }
   } catch (const std::exception& e) {
-    return reply(tcp_protocol::errorReply(e.what()), false);
+    return reply(tcp_protocol::errorReply(errorMessage(e)), false);
   }
   // A method that never waits runs here on the network thread; the others go
   // to the call pool. This connection's calls never overlap either way.
@@ -133,7 +140,7 @@ std::string TcpConnection::run(const ServerClass& serverClass, std::size_t metho
   try {
     return tcp_protocol::resultReply(session_->call(serverClass, method, parameters));
   } catch (const std::exception& e) {
-    return tcp_protocol::errorReply(e.what());
+    return tcp_protocol::errorReply(errorMessage(e));
   } catch (...) {
     return tcp_protocol::errorReply("Unknown error");
   }

@@ -12,7 +12,12 @@ struct TransportLimits {
   std::size_t maxConnections = 2048;            // per transport
   std::chrono::milliseconds readTimeout{30000};  // to receive one whole request once it began
   std::chrono::milliseconds idleTimeout{120000};  // HTTP keep-alive wait between requests
-  std::chrono::milliseconds tcpIdleTimeout{1200000};  // TCP wait between messages (session time-out)
+  // TCP keep-alive: probes start after this much quiet, repeat at the
+  // interval, and the connection closes when this many go unanswered (a dead
+  // peer goes after about 2 minutes).
+  std::chrono::seconds keepAliveIdle{60};
+  std::chrono::seconds keepAliveInterval{10};
+  int keepAliveProbes = 6;
 };
 
 }  // namespace korvo::platform::datasnap

@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-
-#include <boost/asio/write.hpp>
 #include <fstream>
 #include <thread>
 
@@ -12,36 +8,6 @@ namespace korvo::platform::datasnap {
 namespace {
 
 using namespace testing;
-
-// A raw loopback connection whose reads give up after five seconds, so a
-// server that fails to close cannot hang the test.
-class RawConnection {
- public:
-  explicit RawConnection(std::uint16_t port) : socket_(io_) {
-    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    timeval timeout{5, 0};
-    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  }
-  void send(const std::string& bytes) {
-    boost::system::error_code ignored;
-    boost::asio::write(socket_, boost::asio::buffer(bytes), ignored);
-  }
-  // Everything the server sends until it closes; "<timeout>" if it does not.
-  std::string readUntilClosed() {
-    std::string received;
-    char chunk[4096];
-    while (true) {
-      const auto got = ::recv(socket_.native_handle(), chunk, sizeof chunk, 0);
-      if (got == 0) return received;
-      if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? "<timeout>" : received;
-      received.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
-
- private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::socket socket_;
-};
 
 Settings tightSettings() {
   auto settings = loopbackSettings();

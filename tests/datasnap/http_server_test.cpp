@@ -184,5 +184,31 @@ TEST(HttpConcurrency, OneSessionRunsItsCallsOneAfterAnother) {
   EXPECT_EQ(httpGet(port, "/datasnap/rest/TProbe/Count/", session).body, R"({"result":["102"]})");
 }
 
+// Callers that send Basic credentials every time and never send the session
+// back fill only the probation tier: sessions in use stay.
+TEST(HttpSessionTiers, OneShotCallersDoNotEndSessionsInUse) {
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteMaxSessions, "8");
+  RunningServer running(settings);
+  const auto port = running.server.httpPort();
+  std::vector<std::pair<Headers, std::string>> inUse;
+  for (int i = 0; i < 4; ++i) {
+    auto first = httpGet(port, "/datasnap/rest/TProbe/Instance/", {{"Authorization", goodCredentials()}});
+    Headers session{{"Pragma", "dssession=" + sessionOf(first)}};
+    auto resumed = httpGet(port, "/datasnap/rest/TProbe/Instance/", session);
+    ASSERT_EQ(resumed.body, first.body);
+    inUse.emplace_back(session, first.body);
+  }
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(httpGet(port, "/datasnap/rest/TProbe/Instance/", {{"Authorization", goodCredentials()}}).status, 200U);
+  }
+  EXPECT_LE(running.server.httpSessionCount(), 8U);
+  for (const auto& [session, body] : inUse) {
+    auto again = httpGet(port, "/datasnap/rest/TProbe/Instance/", session);
+    EXPECT_EQ(again.status, 200U);
+    EXPECT_EQ(again.body, body);
+  }
+}
+
 }  // namespace
 }  // namespace korvo::platform::datasnap

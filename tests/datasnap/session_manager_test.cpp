@@ -2,6 +2,7 @@
 
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/datasnap/session_manager.h"
 
@@ -59,6 +60,39 @@ TEST(SessionManager, TheCapEndsTheLeastRecentlyUsedSession) {
   EXPECT_NE(sessions.find(first), nullptr);
   EXPECT_EQ(sessions.find(second), nullptr);
   EXPECT_NE(sessions.find(third), nullptr);
+}
+
+TEST(SessionManager, ASessionNeverSentBackEndsAtTheProbationTimeOut) {
+  SessionManager sessions(60s, 10, 50ms);
+  auto oneShot = sessions.create()->id();
+  auto kept = sessions.create()->id();
+  ASSERT_NE(sessions.find(kept), nullptr);
+  EXPECT_EQ(sessions.probationSize(), 1U);
+  std::this_thread::sleep_for(120ms);
+  EXPECT_EQ(sessions.sweep(), 1U);
+  EXPECT_EQ(sessions.find(oneShot), nullptr);
+  EXPECT_NE(sessions.find(kept), nullptr);
+}
+
+TEST(SessionManager, ABurstOfNewSessionsNeverEndsAProtectedOne) {
+  SessionManager sessions(60s, 8, 60s);
+  std::vector<std::string> kept;
+  for (int i = 0; i < 6; ++i) {  // the protected tier's share of 8
+    kept.push_back(sessions.create()->id());
+    ASSERT_NE(sessions.find(kept.back()), nullptr);
+  }
+  for (int i = 0; i < 1000; ++i) sessions.create();
+  EXPECT_EQ(sessions.size(), 8U);
+  for (const auto& id : kept) EXPECT_NE(sessions.find(id), nullptr) << id;
+}
+
+TEST(SessionManager, AFullProtectedTierEndsItsLeastRecentlyUsedOnPromotion) {
+  SessionManager sessions(60s, 4, 60s);  // three protected at most
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(sessions.create()->id());
+  for (const auto& id : ids) ASSERT_NE(sessions.find(id), nullptr);
+  EXPECT_EQ(sessions.size(), 3U);
+  EXPECT_EQ(sessions.find(ids[0]), nullptr);
 }
 
 }  // namespace

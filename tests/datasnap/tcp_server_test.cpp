@@ -124,5 +124,27 @@ TEST(TcpHostile, CommandsBeforeConnectAndOversizedMessagesClose) {
   EXPECT_THROW(client.execute("TProbe.Echo", {std::string(2048, 'x'), "y"}), Error);
 }
 
+// A TCP session lives as long as its connection: quiet longer than the HTTP
+// session time-out, it still answers with the same object.
+TEST(TcpIdle, AQuietConnectionOutlivesTheSessionTimeOut) {
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteSessionTimeoutMs, "200");
+  settings.set(setting::kRemoteProbationTimeoutMs, "200");
+  settings.set(setting::kRemoteIdleTimeoutMs, "200");
+  RunningServer running(settings);
+  TcpClient client("127.0.0.1", running.server.tcpPort(), "korvo", "qelun7362=");
+  const auto first = client.execute("TProbe.Instance");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(client.execute("TProbe.Instance"), first);
+}
+
+TEST(TcpIdle, AConnectionThatNeverLogsInIsClosedAtTheIdleTimeOut) {
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteIdleTimeoutMs, "200");
+  RunningServer running(settings);
+  RawConnection connection(running.server.tcpPort());
+  EXPECT_EQ(connection.readUntilClosed(), "");
+}
+
 }  // namespace
 }  // namespace korvo::platform::datasnap

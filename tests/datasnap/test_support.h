@@ -13,8 +13,13 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/write.hpp>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -172,6 +177,55 @@ inline std::string sessionOf(const HttpAnswer& answer) {
   if (start == std::string::npos) return {};
   const auto end = answer.pragma.find(',', start);
   return answer.pragma.substr(start + 10, end - start - 10);
+}
+
+// A raw loopback connection whose reads give up after five seconds, so a
+// server that fails to close cannot hang the test.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) : socket_(io_) {
+    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    timeval timeout{5, 0};
+    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  // False when the server stopped taking bytes (closed or reset).
+  bool send(const std::string& bytes) {
+    boost::system::error_code ec;
+    boost::asio::write(socket_, boost::asio::buffer(bytes), ec);
+    return !ec;
+  }
+  // Everything the server sends until it closes; "<timeout>" if it does not.
+  std::string readUntilClosed() {
+    std::string received;
+    char chunk[4096];
+    while (true) {
+      const auto got = ::recv(socket_.native_handle(), chunk, sizeof chunk, 0);
+      if (got == 0) return received;
+      if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? "<timeout>" : received;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  // What arrives until `marker` has arrived (or the server closes, or five
+  // seconds pass).
+  std::string readUntil(const std::string& marker) {
+    std::string received;
+    char c = 0;
+    while (received.find(marker) == std::string::npos) {
+      if (::recv(socket_.native_handle(), &c, 1, 0) != 1) break;
+      received.push_back(c);
+    }
+    return received;
+  }
+  int fd() { return socket_.native_handle(); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+};
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 inline std::filesystem::path freshDirectory(const std::string& name) {
