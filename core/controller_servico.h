@@ -5,6 +5,7 @@
 
 #include "core/enum_sistema.h"
 #include "core/model_servico.h"
+#include "soap/servicoweb.h"
 
 namespace korvo::core {
 
@@ -25,6 +26,13 @@ class TControllerServico {
   // settings) to start its service, without waiting. Any error is raised
   // again as a plain error with the same message.
   static void iniciarServicoParado(TEnumSistema Sistema);
+
+  // Refreshes SERVICO from the web service's list of the family's systems:
+  // every row is marked "I", then each listed system is inserted or updated
+  // (TDAOServico::inserirAtualizarSistemaAzure) and so marked "A" again. When
+  // the call fails every row stays "I". Any error is raised again as a plain
+  // error with the same message.
+  static void buscarSistemasAzure(soap::servicowebSoap& WebService);
 };
 
 }  // namespace korvo::core
