@@ -148,12 +148,11 @@ SoapResponse HttpRio::call(std::string_view soapAction, const SoapRequest& reque
   std::string action = "SOAPAction: \"" + std::string(soapAction) + "\"";
   auto body = request.text();
   auto reply = exchange(address, &action, &body);
-  // A fault comes with status 500; any other status besides 200 is a transport error.
-  if (reply.status == 500) {
-    SoapResponse::read(reply.body, operation);  // raises the fault when there is one
-    throw Error("O serviço web respondeu com o status HTTP 500");
+  // A fault comes with status 500; any other answer besides 200 is a transport error.
+  if (reply.status != 200) {
+    if (auto fault = SoapResponse::faultString(reply.body)) throw Error(*fault);
+    throw Error("O serviço web respondeu com o status HTTP " + std::to_string(reply.status));
   }
-  if (reply.status != 200) throw Error("O serviço web respondeu com o status HTTP " + std::to_string(reply.status));
   return SoapResponse::read(reply.body, operation);
 }
 

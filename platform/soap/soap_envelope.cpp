@@ -81,6 +81,20 @@ std::string SoapRequest::text() const {
   return R"(<?xml version="1.0" encoding="utf-8"?>)" + out.str();
 }
 
+std::optional<std::string> SoapResponse::faultString(std::string_view body) {
+  pugi::xml_document document;
+  if (!document.load_buffer(body.data(), body.size(), kParseOptions)) return std::nullopt;
+  auto envelope = document.document_element();
+  if (!isEnvelopeElement(envelope, "Envelope")) return std::nullopt;
+  for (auto part = envelope.first_child(); part; part = part.next_sibling()) {
+    if (!isEnvelopeElement(part, "Body")) continue;
+    for (auto child = part.first_child(); child; child = child.next_sibling()) {
+      if (isEnvelopeElement(child, "Fault")) return faultText(child);
+    }
+  }
+  return std::nullopt;
+}
+
 SoapResponse SoapResponse::read(std::string_view body, std::string_view operation) {
   SoapResponse response;
   response.document_ = std::make_unique<pugi::xml_document>();

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ class SoapResponse {
   // string; text that is no SOAP envelope, or one without the response
   // element, is raised as korvo::Error too.
   static SoapResponse read(std::string_view body, std::string_view operation);
+
+  // The fault string of a body that is a SOAP fault; nothing for any other body.
+  static std::optional<std::string> faultString(std::string_view body);
 
   pugi::xml_node element() const { return element_; }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,9 @@ TEST_F(ServicowebTest, FaultsStatusesAndBrokenAnswersRaiseErrors) {
   const Case cases[] = {
       {"fault", {500, soapFault("Token inválido")}, "Token inválido"},
       {"fault with status 200", {200, soapFault("Sistema fora do ar")}, "Sistema fora do ar"},
-      {"status 500 without fault", {500, "Internal error"}, "não é XML válido"},
+      {"status 500 without fault", {500, "Internal error"}, "status HTTP 500"},
+      {"status 503 with fault", {503, soapFault("Manutenção")}, "Manutenção"},
+      {"status 500, envelope without fault", {500, soapResponse("GetListagemSistemas", "")}, "status HTTP 500"},
       {"status 404", {404, "Not found"}, "status HTTP 404"},
       {"not SOAP", {200, "<html><body>oi</body></html>"}, "não é um envelope SOAP"},
       {"wrong response element", {200, soapResponse("Whois", "")}, "GetListagemSistemasResponse"},
@@ -176,6 +180,30 @@ TEST_F(ServicowebTest, ARefusedConnectionRaisesAnError) {
   AzureVersaoSistema pedido;
   EXPECT_THROW(porta->GetListagemSistemas(pedido), Error);
   EXPECT_THROW(porta->teste(), Error);
+}
+
+TEST_F(ServicowebTest, AnAnswerThatNeverComesEndsWithAnError) {
+  // The server holds the request until the test lets it go (ten seconds at most).
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  server_.answer([gate](const RecordedRequest&) {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->open; });
+    return CannedAnswer{200, soapResponse("Whois", "<WhoisResult>tarde</WhoisResult>")};
+  });
+  rio_->setConnectTimeout(std::chrono::seconds(1));
+  rio_->setSendTimeout(std::chrono::seconds(1));
+  rio_->setReceiveTimeout(std::chrono::seconds(1));
+  EXPECT_THROW(porta_->Whois(), Error);
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->changed.notify_all();
 }
 
 TEST_F(ServicowebTest, SetKorvoBackupValidacaoSendsLocal) {
