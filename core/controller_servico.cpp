@@ -50,4 +50,19 @@ void TControllerServico::iniciarServicoParado(TEnumSistema Sistema, const Aviso&
   }
 }
 
+void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
+  try {
+    soap::AzureVersaoSistema pedido;
+    pedido.token(TFrmDM::instancia().settings().text(platform::setting::kWebServiceToken));
+    pedido.sistema(0);
+    pedido.data(DateTime::now());
+    pedido.quantidade(0);
+    TDAOServico::inativarTodos();
+    auto sistemas = WebService.GetListagemSistemas(pedido);
+    for (const auto& sistema : sistemas) TDAOServico::inserirAtualizarSistemaAzure(*sistema);
+  } catch (const std::exception& error) {
+    throw Error(error.what());
+  }
+}
+
 }  // namespace korvo::core

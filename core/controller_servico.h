@@ -7,6 +7,7 @@
 
 #include "core/enum_sistema.h"
 #include "core/model_servico.h"
+#include "soap/servicoweb.h"
 
 namespace korvo::core {
 
@@ -34,6 +35,13 @@ class TControllerServico {
   // `aviso` (by default the data module's notices) is told and nothing runs.
   // Any error is raised again as a plain error with the same message.
   static void iniciarServicoParado(TEnumSistema Sistema, const Aviso& aviso = {});
+
+  // Refreshes SERVICO from the web service's list of the family's systems:
+  // every row is marked "I", then each listed system is inserted or updated
+  // (TDAOServico::inserirAtualizarSistemaAzure) and so marked "A" again. When
+  // the call fails every row stays "I". Any error is raised again as a plain
+  // error with the same message.
+  static void buscarSistemasAzure(soap::servicowebSoap& WebService);
 };
 
 }  // namespace korvo::core

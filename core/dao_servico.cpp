@@ -101,4 +101,34 @@ void TDAOServico::inativarTodos() {
   });
 }
 
+void TDAOServico::inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& Sistema) {
+  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+    TModelServico atual;
+    atual.FExecutar = "N";
+    atual.FAtualizar = "N";
+    atual.FMonitorar = "N";
+    atual.FVersao = 1800101;
+    // The listing runs on the same shared query, inside the transaction and
+    // under the lock that gravar holds, so no other write slips in between.
+    for (auto& servico : listagemSistemas()) {
+      if (servico.FCodigo == Sistema.sistema()) {
+        atual = std::move(servico);
+        break;
+      }
+    }
+    query.setSql(
+        "INSERT OR REPLACE INTO SERVICO (CODIGO,SISTEMA,SERVICO,EXECUTAR,ATUALIZAR,MONITORAR,VERSAO,SITUACAO) VALUES "
+        "(:CODIGO,:SISTEMA,:SERVICO,:EXECUTAR,:ATUALIZAR,:MONITORAR,:VERSAO,:SITUACAO) ");
+    query.param("CODIGO", std::int64_t{Sistema.sistema()});
+    query.param("SISTEMA", std::string_view(Sistema.descricao()));
+    query.param("SERVICO", std::string_view(Sistema.servicoWindows()));
+    query.param("EXECUTAR", std::string_view(atual.FExecutar));
+    query.param("ATUALIZAR", std::string_view(atual.FAtualizar));
+    query.param("MONITORAR", std::string_view(atual.FMonitorar));
+    query.param("VERSAO", std::int64_t{atual.FVersao});
+    query.param("SITUACAO", std::string_view("A"));
+    query.execute();
+  });
+}
+
 }  // namespace korvo::core

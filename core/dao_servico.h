@@ -6,6 +6,7 @@
 
 #include "core/enum_sistema.h"
 #include "core/model_servico.h"
+#include "soap/servicoweb_registros.h"
 
 namespace korvo::core {
 
@@ -21,6 +22,12 @@ class TDAOServico {
   static void efetuarMonitoramento(const TModelServico& Servico);
   static void atualizarVersaoServico(TEnumSistema Sistema, std::string_view Versao);
   static void inativarTodos();
+  // Inserts or replaces the row of one system of the web service's list: name
+  // and Windows-service flag from the list, SITUACAO "A", and the flags and
+  // version the row already had (a new system starts with "N" flags and
+  // version 1800101). Listing and insert are one unit under the module's lock,
+  // in one transaction; an error rolls back and is dropped.
+  static void inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& Sistema);
 };
 
 }  // namespace korvo::core

@@ -25,7 +25,20 @@ std::unique_ptr<TFrmDM>& holder() {
 void noticeToStandardError(const std::string& message) { std::cerr << message << std::endl; }
 
 TFrmDM::TFrmDM(const platform::Settings& settings, NoticeSink notices)
-    : settings_(settings), notices_(std::move(notices)) {}
+    : settings_(settings), notices_(std::move(notices)) {
+  DataModuleCreate();
+}
+
+void TFrmDM::DataModuleCreate() {
+  using std::chrono::milliseconds;
+  RIO_ = std::make_shared<platform::soap::HttpRio>();
+  RIO_->setSendTimeout(milliseconds(settings_.integer(platform::setting::kWebServiceSendTimeoutMs)));
+  RIO_->setReceiveTimeout(milliseconds(settings_.integer(platform::setting::kWebServiceReceiveTimeoutMs)));
+  RIO_->setConnectTimeout(milliseconds(settings_.integer(platform::setting::kWebServiceConnectTimeoutMs)));
+  RIO_->setMaxResponseBytes(
+      static_cast<std::size_t>(settings_.integer(platform::setting::kWebServiceMaxResponseBytes)));
+  WebService_ = soap::GetPortaServicoweb(false, "", RIO_, settings_);
+}
 
 TFrmDM::~TFrmDM() = default;
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "platform/soap/http_rio.h"
 #include "platform/sqlite.h"
 #include "platform/sqlite_query.h"
+#include "soap/servicoweb.h"
 
 namespace korvo::core {
 
@@ -68,16 +70,27 @@ class TFrmDM {
   // drop the error (the caller is not told), commit. Holds the lock throughout.
   void gravar(const std::function<void(platform::SqliteQuery&)>& mudanca) noexcept;
 
+  // The client of the maker's web service, made at creation (DataModuleCreate)
+  // and kept for the module's life. Calls need no lock of the module.
+  platform::soap::HttpRio& RIO() { return *RIO_; }
+  soap::servicowebSoap& WebService() { return *WebService_; }
+
   const platform::Settings& settings() const { return settings_; }
   void notificar(const std::string& message) const { notices_(message); }
 
  private:
+  // Makes RIO with the time-outs of the settings and binds WebService to the
+  // endpoint address setting.
+  void DataModuleCreate();
+
   platform::Settings settings_;
   NoticeSink notices_;
   std::recursive_mutex lock_;
   std::unique_ptr<platform::SqliteDatabase> connection_;
   std::optional<platform::SqliteQuery> qryVersao_;
   std::optional<platform::SqliteQuery> qryDAO_;
+  std::shared_ptr<platform::soap::HttpRio> RIO_;
+  std::unique_ptr<soap::servicowebSoap> WebService_;
 };
 
 }  // namespace korvo::core

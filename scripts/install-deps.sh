@@ -12,6 +12,7 @@ packages=(
   libboost1.81-dev
   nlohmann-json3-dev
   libsystemd-dev
+  libpugixml-dev libcurl4-openssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils

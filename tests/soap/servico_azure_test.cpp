@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+#include "core/controller_servico.h"
+#include "core/controller_versao_sistema.h"
+#include "core/dao_servico.h"
+#include "platform/error.h"
+#include "tests/core/data_modulo_fixture.h"
+#include "tests/soap/soap_test_server.h"
+
+namespace korvo::core {
+namespace {
+
+using soap::testing::soapFault;
+using soap::testing::soapResponse;
+
+std::string item(int sistema, const std::string& descricao, const std::string& servicoWindows) {
+  return "<AzureVersaoSistema><sistema>" + std::to_string(sistema) + "</sistema><descricao>" + descricao +
+         "</descricao><servicoWindows>" + servicoWindows + "</servicoWindows></AzureVersaoSistema>";
+}
+
+std::string listagem(const std::string& itens) {
+  return soapResponse("GetListagemSistemas", "<GetListagemSistemasResult>" + itens + "</GetListagemSistemasResult>");
+}
+
+// The refresh of SERVICO against our SOAP service on loopback, through the
+// data module's own client.
+class ServicoAzureTest : public DataModuloTest {
+ protected:
+  void SetUp() override {
+    platform::Settings settings;
+    settings.set(platform::setting::kWebServiceEndpoint, server_.url());
+    settings.set(platform::setting::kWebServiceNamespace, "http://servicoweb.test");
+    settings.set(platform::setting::kWebServiceToken, "TOKEN-X");
+    settings.set(platform::setting::kWebServiceConnectTimeoutMs, "10000");
+    settings.set(platform::setting::kWebServiceSendTimeoutMs, "10000");
+    settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "10000");
+    criar(settings);
+    TControllerVersaoSistema::AtualizarBancoDados();
+    inserir(9, "INTEGRADOR SERVICE", "S", "S", "S", "N", 2000801);
+    inserir(6, "RAVIDUDA SERVICE", "N", "S", "N", "S", 1900000);
+    inserir(3, "ANTIGO", "S", "N", "S", "N", 1800101);
+  }
+
+  void inserir(int codigo, const std::string& sistema, const std::string& executar, const std::string& atualizar,
+               const std::string& monitorar, const std::string& servico, int versao) {
+    executarSql("INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) VALUES (" +
+                std::to_string(codigo) + ",'" + sistema + "','" + executar + "','" + atualizar + "','" + monitorar +
+                "','" + servico + "'," + std::to_string(versao) + ")");
+  }
+
+  // CODIGO|SISTEMA|SERVICO|EXECUTAR|ATUALIZAR|MONITORAR|VERSAO|SITUACAO of every row by code.
+  std::vector<std::string> linhas() {
+    return coluna(
+        "SELECT CODIGO||'|'||SISTEMA||'|'||SERVICO||'|'||EXECUTAR||'|'||ATUALIZAR||'|'||MONITORAR||'|'||VERSAO||'|'||"
+        "SITUACAO FROM SERVICO ORDER BY CODIGO");
+  }
+
+  soap::testing::SoapTestServer server_;
+};
+
+TEST_F(ServicoAzureTest, KnownRowsKeepTheirFlagsNewOnesStartAtNAndUnlistedOnesStayInactive) {
+  server_.answerWith(listagem(item(9, "INTEGRADOR SERVICE", "S") + item(12, "NOVO SISTEMA", "N")));
+
+  TControllerServico::buscarSistemasAzure(dm().WebService());
+
+  EXPECT_EQ(linhas(), (std::vector<std::string>{
+                          "3|ANTIGO|N|S|N|S|1800101|I",
+                          "6|RAVIDUDA SERVICE|S|N|S|N|1900000|I",
+                          "9|INTEGRADOR SERVICE|S|S|S|S|2000801|A",
+                          "12|NOVO SISTEMA|N|N|N|N|1800101|A",
+                      }));
+  // The request carried the token setting and no unset texts.
+  auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].soapAction, "\"http://servicoweb.test/GetListagemSistemas\"");
+  pugi::xml_document sent;
+  ASSERT_TRUE(sent.load_string(requests[0].body.c_str()));
+  auto parametro = sent.document_element().child("soap:Body").child("GetListagemSistemas").child("parametro");
+  EXPECT_STREQ(parametro.child_value("token"), "TOKEN-X");
+  EXPECT_STREQ(parametro.child_value("sistema"), "0");
+  EXPECT_STREQ(parametro.child_value("quantidade"), "0");
+  EXPECT_TRUE(parametro.child("data"));
+  EXPECT_FALSE(parametro.child("descricao"));
+  EXPECT_FALSE(parametro.child("servicoWindows"));
+}
+
+TEST_F(ServicoAzureTest, AFailedCallLeavesEveryRowInactiveAndRaisesItsMessage) {
+  server_.answer([](const soap::testing::RecordedRequest&) {
+    return soap::testing::CannedAnswer{500, soapFault("Token recusado")};
+  });
+  try {
+    TControllerServico::buscarSistemasAzure(dm().WebService());
+    ADD_FAILURE() << "no error raised";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "Token recusado");
+  }
+  EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
+  EXPECT_EQ(coluna("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
+}
+
+TEST_F(ServicoAzureTest, AnEmptyAnswerLeavesEveryRowInactive) {
+  server_.answerWith(listagem(""));
+  TControllerServico::buscarSistemasAzure(dm().WebService());
+  EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
+  EXPECT_EQ(coluna("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
+}
+
+TEST_F(ServicoAzureTest, InserirAtualizarDropsItsErrorAndLeavesNothingOpen) {
+  executarSql("DROP TABLE SERVICO");
+  soap::AzureVersaoSistema sistema;
+  sistema.sistema(9);
+  EXPECT_NO_THROW(TDAOServico::inserirAtualizarSistemaAzure(sistema));
+  EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
+}
+
+TEST_F(ServicoAzureTest, TheDataModuleBindsItsClientToTheEndpointSetting) {
+  EXPECT_EQ(dm().RIO().url(), server_.url());
+  EXPECT_TRUE(dm().RIO().wsdlLocation().empty());
+  EXPECT_EQ(dm().WebService().serviceNamespace(), "http://servicoweb.test");
+  platform::Settings ruins;
+  ruins.set(platform::setting::kWebServiceConnectTimeoutMs, "cem");
+  EXPECT_THROW(TFrmDM(ruins, nullptr), Error);
+}
+
+}  // namespace
+}  // namespace korvo::core
