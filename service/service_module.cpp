@@ -6,7 +6,9 @@
 #include "core/controller_servico.h"
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
+#include "core/estacao_servidora.h"
 #include "platform/error.h"
+#include "platform/firebird/connection.h"
 #include "servermethods/remote_method_server.h"
 
 namespace korvo::service {
@@ -21,13 +23,27 @@ std::atomic<util::TLogKorvo*> logAtual{nullptr};
 TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio)
     : settings_(std::move(settings)),
       diretorio_(std::move(diretorio)),
-      registro_(settings_.text(platform::setting::kRegistryRoot)) {
-  servidor_ = makeRemoteMethodServer(settings_, [this] { return std::make_unique<TIntegrador>(settings_); });
+      registro_(settings_.text(platform::setting::kRegistryRoot)),
+      esperaParada_(settings_.integer(platform::setting::kRemoteStopWaitMs)) {
+  servidor_ = makeRemoteMethodServer(
+      settings_, [this] { return std::make_unique<TIntegrador>(settings_, dependenciasDoIntegrador()); }, chamadas_);
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
-  servidor_->stop();
+  // The server goes first: its destruction waits for every call still in its
+  // pool, so nothing a call uses is released under it.
+  servidor_.reset();
+  if (recursosRetidos_) liberarRecursos();
   logAtual = nullptr;
+}
+
+TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() const {
+  TIntegradorDependencias dependencias;
+  dependencias.registrar = [this](std::string_view linha) { registrar(std::string(linha)); };
+  dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
+  dependencias.podeExecutar = [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); };
+  dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
+  return dependencias;
 }
 
 std::string TKorvoDavudizevuRazidiz::descricao() {
@@ -44,11 +60,14 @@ void TKorvoDavudizevuRazidiz::registrar(const std::string& linha) const {
   if (auto* log = logAtual.load()) log->Registra(linha);
 }
 
-bool TKorvoDavudizevuRazidiz::servindo(const core::TModelEstacao& estacao) {
-  return estacao.isKorvoWebServiceDodoDodo() && estacao.FFilial == 1;
-}
-
 void TKorvoDavudizevuRazidiz::start() {
+  // A stop that had to keep the log writer and the data module for calls
+  // still running releases them now, once those calls have ended.
+  if (recursosRetidos_) {
+    chamadas_->waitIdle();
+    liberarRecursos();
+  }
+  chamadas_->open();
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);
@@ -81,36 +100,27 @@ void TKorvoDavudizevuRazidiz::start() {
 }
 
 void TKorvoDavudizevuRazidiz::iniciarServidor() {
-  for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
-    if (!servindo(estacao)) continue;
-    try {
-      registrar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
-                std::to_string(estacao.FPortaWebServiceDodoDodo));
-      // A port number keeps its low 16 bits, as the station tables have always been read.
-      servidor_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
-      servidor_->setHostName(estacao.FServidorWebServiceDodoDodo);
-      servidor_->start();
-      registrar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
-                std::to_string(estacao.FPorta));
-      return;
-    } catch (const std::exception& error) {
-      registrar(error.what());
-    }
-  }
+  core::naPrimeiraEstacaoServidora(
+      core::TControllerEstacao::listagemAtivas(),
+      [this](const core::TModelEstacao& estacao) {
+        registrar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
+                  std::to_string(estacao.FPortaWebServiceDodoDodo));
+        // A port number keeps its low 16 bits, as the station tables have always been read.
+        servidor_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
+        servidor_->setHostName(estacao.FServidorWebServiceDodoDodo);
+        servidor_->start();
+        registrar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
+                  std::to_string(estacao.FPorta));
+      },
+      [this](const std::exception& error) { registrar(error.what()); });
 }
 
 template <typename Acao>
 void TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
   try {
-    for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
-      if (!servindo(estacao)) continue;
-      try {
-        acao();
-        return;
-      } catch (const std::exception& error) {
-        registrar(error.what());
-      }
-    }
+    core::naPrimeiraEstacaoServidora(
+        core::TControllerEstacao::listagemAtivas(), [&acao](const core::TModelEstacao&) { acao(); },
+        [this](const std::exception& error) { registrar(error.what()); });
   } catch (const std::exception& error) {
     registrar(error.what());
   }
@@ -119,11 +129,26 @@ void TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
 void TKorvoDavudizevuRazidiz::stop() {
   naPrimeiraEstacaoServidora([this] {
     servidor_->stop();
-    core::TFrmDM::instancia().fechar();
-    logAtual = nullptr;
-    log_.reset();
-    core::TFrmDM::liberar();
+    // The server waited for its connections; a call may still run in its
+    // pool. Wait for it as long again, then refuse new calls. What a call
+    // still running uses is kept until it ends (the next start or the end
+    // of the process releases it).
+    if (!chamadas_->drain(std::chrono::steady_clock::now() + esperaParada_)) {
+      registrar("Parada com " + std::to_string(chamadas_->running()) +
+                " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
+      recursosRetidos_ = true;
+      return;
+    }
+    liberarRecursos();
   });
+}
+
+void TKorvoDavudizevuRazidiz::liberarRecursos() {
+  recursosRetidos_ = false;
+  if (core::TFrmDM::existe()) core::TFrmDM::instancia().fechar();
+  logAtual = nullptr;
+  log_.reset();
+  core::TFrmDM::liberar();
 }
 
 void TKorvoDavudizevuRazidiz::pause() {

@@ -1,0 +1,76 @@
+#pragma once
+
+// Runs the integration methods' ERP statements (erp_sql.h) and hands back
+// plain row records, so that the methods deal in values, not in columns.
+//
+// Each function takes the statement object the method owns: it closes it,
+// gives it the text, and runs it. On a closed connection the statement opens
+// the connection with the "DATABASE" it holds at that moment. Errors are the
+// layer's (korvo::Error, FirebirdError with the server's text).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/date_time.h"
+#include "platform/firebird/query.h"
+#include "platform/money.h"
+
+namespace korvo::erp {
+
+// One row of CATEGORIAFINANCEIRA. Text columns are read as text (NULL gives
+// empty text), the code and the grace days as integers and the limit as money
+// (NULL gives 0).
+struct CategoriaFinanceiraRow {
+  std::int64_t cod = 0;
+  std::string ape;
+  std::string nom;
+  std::string ckl;
+  Money lim;
+  std::string ckd;
+  std::int64_t dia = 0;
+  std::string pad;
+  std::string bcs;
+  std::string lcr;
+  std::string lcc;
+  std::string lcvc;
+
+  friend bool operator==(const CategoriaFinanceiraRow&, const CategoriaFinanceiraRow&) = default;
+};
+
+// Every category when `inscricao` is empty (then `tipo` is not looked at);
+// otherwise the category of each CLIENTE row of the customer with that type
+// and number. Rows in the order the database returns them.
+std::vector<CategoriaFinanceiraRow> lerCategoriasFinanceiras(platform::firebird::Query& query,
+                                                             std::string_view tipo, std::string_view inscricao);
+
+// How many cheques of company 1 the customer has, and how many came back.
+struct ChequesCliente {
+  std::int64_t total = 0;
+  std::int64_t devolvidos = 0;
+
+  friend bool operator==(const ChequesCliente&, const ChequesCliente&) = default;
+};
+
+ChequesCliente lerChequesDevolvidos(platform::firebird::Query& query, std::string_view tipo,
+                                    std::string_view inscricao);
+
+// The key of one receivable of company 1, with the cloud identifier to give it.
+struct ReceberGuid {
+  std::int32_t fil = 0;
+  DateTime dta;
+  std::int32_t per = 0;
+  std::int32_t mcx = 0;
+  std::int32_t par = 0;
+  std::int32_t guid = 0;
+};
+
+// Sets REC_GUID of the receivable that `entrada` names, only while it has
+// none. Runs in the connection's transaction when one is in progress.
+void gravarReceberGuid(platform::firebird::Query& query, const ReceberGuid& entrada);
+
+// Clears REC_GUID of every receivable of company 1 that carries `guid`.
+void removerReceberGuid(platform::firebird::Query& query, std::int32_t guid);
+
+}  // namespace korvo::erp
