@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "cloud/filtros_cloud.h"
 #include "platform/firebird/connection.h"
 #include "platform/settings.h"
 #include "servermethods/integrador_dependencias.h"
@@ -56,6 +58,17 @@ class TIntegrador {
   void conectarERP();
   void registrar(std::string_view linha) const;
 
+  // Runs the branch query on Conexao and builds the category-balance filter
+  // of the balance methods (integrador_filtro_categoria.cpp); sets
+  // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
+  // query fails.
+  cloud::TLibFiltrosCategoriaFinanceira montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
+                                                              const std::string& Filial, const std::string& Contrato,
+                                                              std::int32_t RetornoLista);
+  // The branch statement (kind 0) or the category statement (kind 1) of the
+  // balance by branch.
+  static std::string montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao);
+
   // The frame of the methods that answer a document (integrador_frame.h).
   // `Passos` is the method's own part: made on Conexao after the connect
   // (its statements), asked for the answer document of every serving
@@ -70,6 +83,9 @@ class TIntegrador {
   const platform::Settings& settings_;
   TIntegradorDependencias dependencias_;
   platform::firebird::Connection Conexao;
+  // The largest number of days overdue that montarFiltroCategoria found, for
+  // the current call.
+  std::int32_t FDiasVencimentoMatriz = 0;
 };
 
 }  // namespace korvo
