@@ -1,5 +1,6 @@
 #include "service/service_module.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/controller_estacao.h"
@@ -24,7 +25,10 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
     : settings_(std::move(settings)),
       diretorio_(std::move(diretorio)),
       registro_(settings_.text(platform::setting::kRegistryRoot)),
-      esperaParada_(settings_.integer(platform::setting::kRemoteStopWaitMs)) {
+      esperaParada_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
+      // As many as calls can run at once.
+      anexosERP_(std::make_shared<platform::firebird::AttachmentPool>(
+          static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))) {
   servidor_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, dependenciasDoIntegrador()); }, chamadas_);
 }
@@ -43,6 +47,7 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() cons
   dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
   dependencias.podeExecutar = [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); };
   dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
+  dependencias.conexaoERP.pool = anexosERP_;
   return dependencias;
 }
 
@@ -145,6 +150,7 @@ void TKorvoDavudizevuRazidiz::stop() {
 
 void TKorvoDavudizevuRazidiz::liberarRecursos() {
   recursosRetidos_ = false;
+  anexosERP_->clear();
   if (core::TFrmDM::existe()) core::TFrmDM::instancia().fechar();
   logAtual = nullptr;
   log_.reset();

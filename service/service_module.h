@@ -7,6 +7,7 @@
 
 #include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
+#include "platform/firebird/attachment_pool.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
@@ -72,6 +73,8 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const platform::Registry registro_;
   const std::chrono::milliseconds esperaParada_;
   const std::shared_ptr<CallGate> chamadas_ = std::make_shared<CallGate>();
+  // The ERP attachments the sessions' connections leave between calls.
+  const std::shared_ptr<platform::firebird::AttachmentPool> anexosERP_;
   std::unique_ptr<platform::datasnap::Server> servidor_;
   std::unique_ptr<util::TLogKorvo> log_;
   bool recursosRetidos_ = false;  // a stop kept them for calls still running
