@@ -29,6 +29,12 @@ struct TReceberUpdateArray {
 
   std::string ToJsonString() const;
   static TReceberUpdateArray FromJsonString(std::string_view json);
+  // As FromJsonString, but a batch that is to be written into the ERP
+  // database: every entry's "rEC_GUID" must be a whole number (a JSON integer
+  // or a text of decimal digits) that fits the column. Where FromJsonString
+  // reads anything else as 0 (which would stamp identifier 0 on receivables),
+  // this throws korvo::Error naming the entry.
+  static TReceberUpdateArray FromJsonStringParaGravar(std::string_view json);
   friend bool operator==(const TReceberUpdateArray&, const TReceberUpdateArray&) = default;
 };
 

@@ -100,14 +100,16 @@ void TFrmDM::gravar(const std::function<void(platform::SqliteQuery&)>& mudanca) 
   try {
     auto guard = bloquear();
     auto& conexao = SQLiteConnection();
+    // A transaction someone left open is finished as it stood, not mixed
+    // into this change.
     if (conexao.inTransaction()) conexao.execute("COMMIT;");
-    conexao.execute("BEGIN;");
+    platform::SqliteTransaction transacao(conexao);
     try {
       mudanca(QryDAO());
     } catch (const std::exception&) {
-      if (conexao.inTransaction()) conexao.execute("ROLLBACK;");
+      return;  // the guard rolls the change back
     }
-    if (conexao.inTransaction()) conexao.execute("COMMIT;");
+    transacao.commit();
   } catch (const std::exception&) {
     // Writes of the configuration store never report their failures.
   }

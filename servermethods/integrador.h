@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "cloud/filtros_cloud.h"
+#include "platform/firebird/connection.h"
 #include "platform/settings.h"
+#include "servermethods/integrador_dependencias.h"
 
 namespace korvo {
 
@@ -13,14 +18,23 @@ namespace korvo {
 // dispatch table in integrador_class.cpp lists them for the server. Helper
 // steps that are not remote methods stay private.
 //
+// Each object holds its session's ERP connection `Conexao`. The methods that
+// answer a document share one frame (integrador_frame.h): start line, ERP
+// connect, the work for every serving station, error line and empty answer
+// on failure, end line and closed connection whatever happened. Each method's
+// own steps live in its own integrador_<method>.cpp.
+//
 // A method whose body is not written yet raises korvo::Error, which the
-// server answers with the protocol's error reply. Each body lives in its own
-// integrador_<method>.cpp; the ones still to write are in
+// server answers with the protocol's error reply; those are in
 // integrador_pending.cpp.
 class TIntegrador {
  public:
+  // What the ERP connection names before the first connect of a session: no
+  // ERP database, so a statement run before any successful connect fails.
+  static constexpr std::string_view kDatabaseInicial = "database.fdb";
+
   // `settings` must outlive the object.
-  explicit TIntegrador(const platform::Settings& settings);
+  explicit TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencias = {});
   ~TIntegrador();
   TIntegrador(const TIntegrador&) = delete;
   TIntegrador& operator=(const TIntegrador&) = delete;
@@ -39,7 +53,39 @@ class TIntegrador {
   std::string GetChequeDevolvidoCliente(const std::string& Tipo, const std::string& Inscricao);
 
  private:
+  // Connects Conexao to the first serving station's ERP database when the
+  // run flag allows; see integrador_conectar_erp.cpp.
+  void conectarERP();
+  void registrar(std::string_view linha) const;
+
+  // Runs the branch query on Conexao and builds the category-balance filter
+  // of the balance methods (integrador_filtro_categoria.cpp); sets
+  // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
+  // query fails.
+  cloud::TLibFiltrosCategoriaFinanceira montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
+                                                              const std::string& Filial, const std::string& Contrato,
+                                                              std::int32_t RetornoLista);
+  // The branch statement (kind 0) or the category statement (kind 1) of the
+  // balance by branch.
+  static std::string montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao);
+
+  // The frame of the methods that answer a document (integrador_frame.h).
+  // `Passos` is the method's own part: made on Conexao after the connect
+  // (its statements), asked for the answer document of every serving
+  // station, told to close what it must when a run fails.
+  template <class Passos, class... Argumentos>
+  std::string executarMetodo(std::string_view metodo, Argumentos&&... argumentos);
+  // The reduced frame of the receivable writes: connect, then `trabalho`
+  // under the error guard; no start or end line, Conexao left open.
+  template <class Trabalho>
+  void executarGravacao(std::string_view metodo, Trabalho&& trabalho);
+
   const platform::Settings& settings_;
+  TIntegradorDependencias dependencias_;
+  platform::firebird::Connection Conexao;
+  // The largest number of days overdue that montarFiltroCategoria found, for
+  // the current call.
+  std::int32_t FDiasVencimentoMatriz = 0;
 };
 
 }  // namespace korvo

@@ -1,6 +1,7 @@
 #include "servermethods/integrador_class.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/error.h"
@@ -51,23 +52,27 @@ constexpr std::array<RemoteMethod, 9> kMethods{{
 
 class IntegradorInstance final : public platform::datasnap::ServerInstance {
  public:
-  explicit IntegradorInstance(std::unique_ptr<TIntegrador> object) : object_(std::move(object)) {}
+  IntegradorInstance(std::unique_ptr<TIntegrador> object, std::shared_ptr<CallGate> gate)
+      : object_(std::move(object)), gate_(std::move(gate)) {}
 
   MethodResult invoke(std::size_t method, Arguments arguments) override {
     const auto& row = kMethods.at(method);
     if (arguments.size() != row.parameterCount) {
       throw Error("TIntegrador." + std::string(row.name) + " called with a wrong number of parameters");
     }
+    const auto pass = gate_ ? gate_->enter() : std::optional<CallGate::Pass>();
+    if (gate_ && !pass) throw Error(std::string(kServicoParando));
     return row.call(*object_, arguments);
   }
 
  private:
   std::unique_ptr<TIntegrador> object_;
+  std::shared_ptr<CallGate> gate_;
 };
 
 }  // namespace
 
-platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory) {
+platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory, std::shared_ptr<CallGate> gate) {
   platform::datasnap::ServerClass serverClass;
   serverClass.name = "TIntegrador";
   for (const auto& row : kMethods) {
@@ -78,10 +83,11 @@ platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory
     info.mayBlock = row.mayBlock;
     serverClass.methods.push_back(std::move(info));
   }
-  serverClass.createInstance = [factory = std::move(factory)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
+  serverClass.createInstance = [factory = std::move(factory),
+                                 gate = std::move(gate)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
     auto object = factory();
     if (!object) throw Error("The TIntegrador factory made no object");
-    return std::make_unique<IntegradorInstance>(std::move(object));
+    return std::make_unique<IntegradorInstance>(std::move(object), gate);
   };
   return serverClass;
 }

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/datasnap/server_class.h"
+#include "servermethods/call_gate.h"
 #include "servermethods/integrador.h"
 
 namespace korvo {
@@ -16,6 +18,13 @@ using TIntegradorFactory = std::function<std::unique_ptr<TIntegrador>()>;
 // order with their parameter names, dispatched to one TIntegrador per
 // session. makeRemoteMethodServer (remote_method_server.h) builds the
 // server around it.
-platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory);
+//
+// With a `gate`, every call passes through it: a call that finds it closed
+// is refused with an error reply, and the gate knows how many still run.
+platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory,
+                                                      std::shared_ptr<CallGate> gate = nullptr);
+
+// The error of a call refused because the service is stopping.
+inline constexpr std::string_view kServicoParando = "O serviço está parando";
 
 }  // namespace korvo

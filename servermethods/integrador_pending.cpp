@@ -15,10 +15,6 @@ namespace {
 
 std::string TIntegrador::mongo() { notAvailable("mongo"); }
 
-void TIntegrador::SetReceberUpdateGuid(const std::string&) { notAvailable("SetReceberUpdateGuid"); }
-
-void TIntegrador::SetReceberRemoveGuid(const std::string&) { notAvailable("SetReceberRemoveGuid"); }
-
 std::string TIntegrador::GetSaldoCrediarioCliente(const std::string&, const std::string&, const std::string&) {
   notAvailable("GetSaldoCrediarioCliente");
 }
@@ -27,17 +23,9 @@ std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string&, const s
   notAvailable("GetSaldoCategoriaFinanceira");
 }
 
-std::string TIntegrador::GetCadCategoriaFinanceira(const std::string&, const std::string&) {
-  notAvailable("GetCadCategoriaFinanceira");
-}
-
 std::string TIntegrador::GetSaldoCategoriaFinanceiraFilial(const std::string&, const std::string&,
                                                            const std::string&) {
   notAvailable("GetSaldoCategoriaFinanceiraFilial");
-}
-
-std::string TIntegrador::GetChequeDevolvidoCliente(const std::string&, const std::string&) {
-  notAvailable("GetChequeDevolvidoCliente");
 }
 
 }  // namespace korvo

@@ -8,6 +8,7 @@
 
 #include "core/model_servico.h"
 #include "platform/executable_path.h"
+#include "platform/firebird/connection.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
@@ -94,6 +95,9 @@ int executar(const std::string& diretorio) {
 int main(int argc, char** argv) {
   // Before any thread exists, so that control signals reach only the service thread.
   platform::ServiceApplication::blockControlSignals();
+  // Also before any thread: the client library reads the process's character
+  // type once, at its first use, and may change it.
+  platform::firebird::loadClientLibrary();
 
   const std::string_view opcao = argc > 1 ? argv[1] : "";
   if (argc > 2 || (!opcao.empty() && opcao != "--install" && opcao != "--uninstall" && opcao != "--help" &&

@@ -1,12 +1,15 @@
 #include "service/service_module.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/controller_estacao.h"
 #include "core/controller_servico.h"
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
+#include "core/estacao_servidora.h"
 #include "platform/error.h"
+#include "platform/firebird/connection.h"
 #include "servermethods/remote_method_server.h"
 
 namespace korvo::service {
@@ -21,13 +24,31 @@ std::atomic<util::TLogKorvo*> logAtual{nullptr};
 TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio)
     : settings_(std::move(settings)),
       diretorio_(std::move(diretorio)),
-      registro_(settings_.text(platform::setting::kRegistryRoot)) {
-  servidor_ = makeRemoteMethodServer(settings_, [this] { return std::make_unique<TIntegrador>(settings_); });
+      registro_(settings_.text(platform::setting::kRegistryRoot)),
+      esperaParada_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
+      // As many as calls can run at once.
+      anexosERP_(std::make_shared<platform::firebird::AttachmentPool>(
+          static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))) {
+  servidor_ = makeRemoteMethodServer(
+      settings_, [this] { return std::make_unique<TIntegrador>(settings_, dependenciasDoIntegrador()); }, chamadas_);
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
-  servidor_->stop();
+  // The server goes first: its destruction waits for every call still in its
+  // pool, so nothing a call uses is released under it.
+  servidor_.reset();
+  if (recursosRetidos_) liberarRecursos();
   logAtual = nullptr;
+}
+
+TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() const {
+  TIntegradorDependencias dependencias;
+  dependencias.registrar = [this](std::string_view linha) { anotar(std::string(linha)); };
+  dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
+  dependencias.podeExecutar = [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); };
+  dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
+  dependencias.conexaoERP.pool = anexosERP_;
+  return dependencias;
 }
 
 std::string TKorvoDavudizevuRazidiz::descricao() {
@@ -44,11 +65,14 @@ void TKorvoDavudizevuRazidiz::anotar(const std::string& linha) const {
   if (auto* log = logAtual.load()) log->Registra(linha);
 }
 
-bool TKorvoDavudizevuRazidiz::servindo(const core::TModelEstacao& estacao) {
-  return estacao.isKorvoWebServiceDodoDodo() && estacao.FFilial == 1;
-}
-
 void TKorvoDavudizevuRazidiz::start() {
+  // A stop that had to keep the log writer and the data module for calls
+  // still running releases them now, once those calls have ended.
+  if (recursosRetidos_) {
+    chamadas_->waitIdle();
+    liberarRecursos();
+  }
+  chamadas_->open();
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);
@@ -82,38 +106,32 @@ void TKorvoDavudizevuRazidiz::start() {
 }
 
 void TKorvoDavudizevuRazidiz::iniciarServidor() {
-  for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
-    if (!servindo(estacao)) continue;
-    try {
-      anotar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
-                std::to_string(estacao.FPortaWebServiceDodoDodo));
-      // A port number keeps its low 16 bits, as the station tables have always been read.
-      servidor_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
-      servidor_->setHostName(estacao.FServidorWebServiceDodoDodo);
-      servidor_->start();
-      anotar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
-                std::to_string(estacao.FPorta));
-      return;
-    } catch (const std::exception& error) {
-      anotar(error.what());
-    }
-  }
+  core::naPrimeiraEstacaoServidora(
+      core::TControllerEstacao::listagemAtivas(),
+      [this](const core::TModelEstacao& estacao) {
+        anotar("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
+                  std::to_string(estacao.FPortaWebServiceDodoDodo));
+        // A port number keeps its low 16 bits, as the station tables have always been read.
+        servidor_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
+        servidor_->setHostName(estacao.FServidorWebServiceDodoDodo);
+        servidor_->start();
+        anotar("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
+                  std::to_string(estacao.FPorta));
+      },
+      [this](const std::exception& error) { anotar(error.what()); });
 }
 
 template <typename Acao>
 bool TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
   bool feito = true;
   try {
-    for (const auto& estacao : core::TControllerEstacao::listagemAtivas()) {
-      if (!servindo(estacao)) continue;
-      try {
-        acao();
-        return true;
-      } catch (const std::exception& error) {
-        anotar(error.what());
-        feito = false;
-      }
-    }
+    const auto estacoes = core::TControllerEstacao::listagemAtivas();
+    // Without a serving station there is nothing to do, which is no failure.
+    const bool algumaServidora = std::any_of(estacoes.begin(), estacoes.end(), core::isEstacaoServidora);
+    feito = !algumaServidora ||
+            core::naPrimeiraEstacaoServidora(
+                estacoes, [&acao](const core::TModelEstacao&) { acao(); },
+                [this](const std::exception& error) { anotar(error.what()); });
   } catch (const std::exception& error) {
     anotar(error.what());
     feito = false;
@@ -124,11 +142,27 @@ bool TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
 void TKorvoDavudizevuRazidiz::stop() {
   naPrimeiraEstacaoServidora([this] {
     servidor_->stop();
-    core::TFrmDM::instancia().fechar();
-    logAtual = nullptr;
-    log_.reset();
-    core::TFrmDM::liberar();
+    // The server waited for its connections; a call may still run in its
+    // pool. Wait for it as long again, then refuse new calls. What a call
+    // still running uses is kept until it ends (the next start or the end
+    // of the process releases it).
+    if (!chamadas_->drain(std::chrono::steady_clock::now() + esperaParada_)) {
+      anotar("Parada com " + std::to_string(chamadas_->running()) +
+                " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
+      recursosRetidos_ = true;
+      return;
+    }
+    liberarRecursos();
   });
+}
+
+void TKorvoDavudizevuRazidiz::liberarRecursos() {
+  recursosRetidos_ = false;
+  anexosERP_->clear();
+  if (core::TFrmDM::existe()) core::TFrmDM::instancia().fechar();
+  logAtual = nullptr;
+  log_.reset();
+  core::TFrmDM::liberar();
 }
 
 void TKorvoDavudizevuRazidiz::pause() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -7,9 +8,12 @@
 
 #include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
+#include "platform/firebird/attachment_pool.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
+#include "servermethods/call_gate.h"
+#include "servermethods/integrador_dependencias.h"
 #include "util/log_korvo.h"
 
 namespace korvo::service {
@@ -24,6 +28,11 @@ namespace korvo::service {
 // for the first serving station: an active station whose web-service flag is
 // "S" and whose branch is 1. The serving station is looked up afresh by every
 // handler.
+//
+// Stop releases the log writer and the data module only once no remote call
+// can still use them: the server stops, the calls still running get a bounded
+// wait, then new calls are refused; what a call still holds after that is
+// kept until it ends.
 class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
  public:
   static constexpr std::string_view kNomeServico = "KorvoDavudizevuRazidiz";
@@ -52,8 +61,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   platform::datasnap::Server& servidor() { return *servidor_; }
 
  private:
-  static bool servindo(const core::TModelEstacao& estacao);
+  // What each session's TIntegrador uses, bound to this process's objects.
+  TIntegradorDependencias dependenciasDoIntegrador() const;
   void iniciarServidor();
+  void liberarRecursos();
   // Runs `acao` on the first serving station, logging a station's error and
   // trying the next; errors never leave the handler. False when `acao`
   // failed at every serving station or the stations could not be read.
@@ -64,9 +75,14 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const platform::Settings settings_;
   const std::string diretorio_;
   const platform::Registry registro_;
+  const std::chrono::milliseconds esperaParada_;
+  const std::shared_ptr<CallGate> chamadas_ = std::make_shared<CallGate>();
+  // The ERP attachments the sessions' connections leave between calls.
+  const std::shared_ptr<platform::firebird::AttachmentPool> anexosERP_;
   std::unique_ptr<platform::datasnap::Server> servidor_;
   std::unique_ptr<util::TLogKorvo> log_;
   std::stop_source inicioAbandonado_;
+  bool recursosRetidos_ = false;  // a stop kept them for calls still running
 };
 
 }  // namespace korvo::service

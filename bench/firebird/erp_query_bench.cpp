@@ -22,7 +22,7 @@
 #include "tests/erp/demo_data.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
-#include "tests/erp/erp_queries.h"
+#include "erp/erp_sql.h"
 #include "tests/erp/test_server.h"
 
 namespace {
@@ -60,7 +60,7 @@ struct BenchDatabase {
     std::int64_t codes[2] = {1, size.field("N").asInteger() / 2};
     for (int i = 0; i < 2; ++i) {
       auto customer = korvo::erp_testing::demoCustomer(connection, codes[i]);
-      sql[i] = korvo::erp_testing::categoryBalanceSql(customer.tipo, customer.inscricao);
+      sql[i] = korvo::erp::categoryBalanceSql(customer.tipo, customer.inscricao);
     }
   }
 };

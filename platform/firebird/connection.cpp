@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "platform/firebird/attachment_pool_state.h"
 #include "platform/firebird/connection_state.h"
 #include "platform/firebird/query_state.h"
 #include "platform/settings.h"
@@ -44,8 +45,30 @@ ConnectionOptions ConnectionOptions::erp(const Settings& settings) {
   return options;
 }
 
+std::string ConnectionState::poolKey() const {
+  std::string key = options.database;
+  for (const auto* part : {&options.userName, &options.password, &options.roleName}) {
+    key += '\0';
+    key += *part;
+  }
+  return key;
+}
+
 void ConnectionState::open() {
   if (attachment) return;
+  if (options.pool) {
+    const auto key = poolKey();
+    while (auto reused = options.pool->state_->take(key)) {
+      // One the server dropped (restart, idle timeout, killed) is not used.
+      client::Status status;
+      (*reused)->ping(status.get());
+      if (!status.failed()) {
+        attachment = std::move(*reused);
+        return;
+      }
+      reused->reset();
+    }
+  }
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
   describeAttachment(block, options);
   client::Status status;
@@ -59,13 +82,11 @@ void ConnectionState::close() noexcept {
   for (auto* query : queries) query->dropPrepared();
   rollback(explicitTransaction);
   if (!attachment) return;
-  client::Status status;
-  attachment->detach(status.get());
-  if (status.failed()) {
-    attachment.reset();
-  } else {
-    attachment.abandon();
+  if (options.pool) {
+    options.pool->state_->give(poolKey(), std::move(attachment));
+    return;
   }
+  AttachmentPoolState::detach(attachment);
 }
 
 client::Handle<Firebird::ITransaction> ConnectionState::startTransaction() {

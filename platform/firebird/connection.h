@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/firebird/attachment_pool.h"
 #include "platform/firebird/code_page.h"
 
 namespace korvo::platform {
@@ -31,6 +32,9 @@ struct ConnectionOptions {
   // text of every statement (no connection character set is requested, so the
   // server passes stored bytes through unchanged).
   CodePage codePage = CodePage::windows1252;
+  // Where close() leaves the attachment and open() looks first; none: every
+  // open attaches and every close detaches.
+  std::shared_ptr<AttachmentPool> pool;
 
   // The ERP connection: administrator password and code page from the settings.
   static ConnectionOptions erp(const Settings& settings);

@@ -27,6 +27,9 @@ class ConnectionState {
   static void commit(client::Handle<Firebird::ITransaction>& transaction);
   static void rollback(client::Handle<Firebird::ITransaction>& transaction) noexcept;
 
+  // The pool's key of this connection's database and login.
+  std::string poolKey() const;
+
   ConnectionOptions options;
   client::Handle<Firebird::IAttachment> attachment;
   client::Handle<Firebird::ITransaction> explicitTransaction;

@@ -124,5 +124,35 @@ TEST_F(DataModuloTest, TextsTravelAsBytesAndEmptyResultsReadAsBlankAndZero) {
   EXPECT_EQ(query.integer("NUMERO"), 0);
 }
 
+TEST_F(DataModuloTest, GravarCommitsAWholeChangeOrNothingOfIt) {
+  executarSql("CREATE TABLE T (V INTEGER NOT NULL)");
+  const auto inserir = [](platform::SqliteQuery& query, std::int64_t value) {
+    query.setSql("INSERT INTO T (V) VALUES (:V)");
+    query.param("V", value);
+    query.execute();
+  };
+  dm().gravar([&](platform::SqliteQuery& query) {
+    inserir(query, 1);
+    inserir(query, 2);
+  });
+  EXPECT_EQ(coluna("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2"}));
+
+  // The second statement fails: the first is rolled back with it, and the
+  // error does not leave gravar.
+  dm().gravar([&](platform::SqliteQuery& query) {
+    inserir(query, 3);
+    query.setSql("INSERT INTO T (V) VALUES (NULL)");
+    query.execute();
+  });
+  EXPECT_EQ(coluna("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
+
+  // A transaction left open is committed as it stood before the change runs.
+  executarSql("BEGIN; INSERT INTO T (V) VALUES (4);");
+  dm().gravar([&](platform::SqliteQuery&) { throw Error("a change that fails"); });
+  EXPECT_EQ(coluna("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2", "4"}));
+  EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
+}
+
 }  // namespace
 }  // namespace korvo::core

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/firebird/query.h"
-#include "tests/erp/erp_queries.h"
+#include "erp/erp_sql.h"
 #include "tests/erp/erp_server_test.h"
 
 namespace korvo::erp_testing {
 namespace {
+
+using namespace korvo::erp;
 
 using platform::firebird::Query;
 

@@ -77,13 +77,9 @@ TEST_F(IntegradorServerTest, KorvoAnswersOverHttpAndTcp) {
 
 TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
   for (const char* target :
-       {"/datasnap/rest/TIntegrador/mongo/", "/datasnap/rest/TIntegrador/%22SetReceberUpdateGuid%22/%5B%5D/",
-        "/datasnap/rest/TIntegrador/%22SetReceberRemoveGuid%22/%5B%5D/",
-        "/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
+       {"/datasnap/rest/TIntegrador/mongo/", "/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
         "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
-        "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/1/",
-        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/",
-        "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/123%2F4/"}) {
+        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/"}) {
     auto answer = get(target);
     EXPECT_EQ(answer.status, 500U) << target;
     auto body = json::parse(answer.body);

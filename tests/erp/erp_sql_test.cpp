@@ -1,5 +1,5 @@
 // What the integration methods' statements answer on small fixtures.
-#include "tests/erp/erp_queries.h"
+#include "erp/erp_sql.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 
 namespace korvo::erp_testing {
 namespace {
+
+using namespace korvo::erp;
 
 using platform::firebird::Query;
 

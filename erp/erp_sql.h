@@ -1,14 +1,15 @@
 #pragma once
 
 // The ERP statements of the integration methods, character for character as
-// they send them. The schema is checked against every one, and the benchmarks
-// run them.
+// they are sent. Caller values enter only through sqlLiteral; the receivable
+// updates bind theirs. erp_reads.h runs them; the schema test checks every
+// one against the test schema and the benchmarks time them.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvo::erp_testing {
+namespace korvo::erp {
 
 std::string branchFilterSql(std::string_view tipo, std::string_view inscricao);
 std::string categoryBalanceSql(std::string_view tipo, std::string_view inscricao);
@@ -31,4 +32,4 @@ struct NamedSql {
 // Every statement above, for one customer.
 std::vector<NamedSql> everyErpStatement(std::string_view tipo, std::string_view inscricao);
 
-}  // namespace korvo::erp_testing
+}  // namespace korvo::erp

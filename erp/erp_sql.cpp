@@ -1,8 +1,8 @@
-#include "tests/erp/erp_queries.h"
+#include "erp/erp_sql.h"
 
 #include "platform/firebird/sql_literal.h"
 
-namespace korvo::erp_testing {
+namespace korvo::erp {
 
 using platform::firebird::sqlLiteral;
 
@@ -150,4 +150,4 @@ std::vector<NamedSql> everyErpStatement(std::string_view tipo, std::string_view 
   };
 }
 
-}  // namespace korvo::erp_testing
+}  // namespace korvo::erp

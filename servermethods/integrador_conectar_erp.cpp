@@ -1,0 +1,32 @@
+#include "core/estacao_servidora.h"
+#include "servermethods/integrador.h"
+
+namespace korvo {
+
+// Connects Conexao to the ERP database of the first serving station that
+// opens. Only the run flag and the station list can make it fail; a station
+// whose database does not open is logged by its message alone and the next
+// one is tried. The closing line is written whatever happened.
+void TIntegrador::conectarERP() {
+  struct LinhaFinal {
+    TIntegrador& integrador;
+    ~LinhaFinal() {
+      integrador.registrar(std::string("DodoDodo conectado --> ") + (integrador.Conexao.isOpen() ? "True" : "False"));
+    }
+  } linhaFinal{*this};
+
+  registrar("Verifica Execução");
+  if (!dependencias_.podeExecutar()) return;
+  registrar("Inicio conexão");
+  core::naPrimeiraEstacaoServidora(
+      dependencias_.listarEstacoesAtivas(),
+      [this](const core::TModelEstacao& estacao) {
+        const auto conexao = estacao.getConexao();
+        registrar("Conexão DodoDodo --> " + conexao);
+        Conexao.setParam("DATABASE", conexao);
+        Conexao.open();
+      },
+      [this](const std::exception& erro) { registrar(erro.what()); });
+}
+
+}  // namespace korvo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/model_estacao.h"
+#include "platform/firebird/connection.h"
+
+namespace korvo {
+
+// What a TIntegrador object uses from the process around it, handed over by
+// the factory that makes it (the service host binds its own objects in), so
+// that the methods never reach up into the host. The defaults make an object
+// that sees no station: every method answers empty text.
+struct TIntegradorDependencias {
+  // Writes one line to the process's log writer. Must never throw.
+  std::function<void(std::string_view linha)> registrar = [](std::string_view) {};
+  // The active stations, in the order of the configuration store (PLATAFORMA
+  // descending). May throw; the methods treat that as their Parts say.
+  std::function<std::vector<core::TModelEstacao>()> listarEstacoesAtivas = [] {
+    return std::vector<core::TModelEstacao>{};
+  };
+  // The run flag of this service's own row in the configuration store.
+  std::function<bool()> podeExecutar = [] { return false; };
+  // Login and code page of the ERP connection; its "DATABASE" is the
+  // object's own business (see TIntegrador).
+  platform::firebird::ConnectionOptions conexaoERP;
+};
+
+}  // namespace korvo

@@ -1,0 +1,92 @@
+#pragma once
+
+// The pure steps of the balance methods: the cloud filter built from the ERP
+// branch rows, and the merge of the ERP rows with the cloud's reply into the
+// answer document. No connection is touched here, so every rule can be
+// checked without a server.
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "cloud/categoria_financeira_result.h"
+#include "cloud/categoria_financeira_root.h"
+#include "cloud/filtros_cloud.h"
+#include "erp/erp_reads.h"
+#include "platform/money.h"
+
+namespace korvo {
+
+// The caller's branch code: a decimal integer with an optional sign that fits
+// 32 bits. Anything else (empty text included) throws korvo::Error
+// "'<text>' is not a valid integer value".
+std::int32_t filialDoChamador(std::string_view Filial);
+
+// The category-balance filter and the largest number of days overdue that it
+// found among the branches (FDiasVencimentoMatriz).
+struct FiltroCategoria {
+  cloud::TLibFiltrosCategoriaFinanceira filtro;
+  std::int32_t diasVencimentoMatriz = 0;
+};
+
+// One filter entry per branch row, in row order, each with `RetornoLista`;
+// the grace days of the first row (0 without rows). Throws as
+// filialDoChamador for a `Filial` that is not a decimal integer.
+FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais, std::string_view Tipo,
+                             std::string_view Inscricao, std::string_view Filial, std::string_view Contrato,
+                             std::int32_t RetornoLista);
+
+// The instalment-credit filter: contract, type and number, one entry per
+// active branch; its own branch and every entry's RetornoLista stay 0.
+cloud::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
+                                                      std::string_view Contrato, std::string_view Tipo,
+                                                      std::string_view Inscricao);
+
+// The message of a cloud reply that holds no balance entry where one is needed.
+inline constexpr std::string_view kNuvemSemCategoria =
+    "A resposta da nuvem não tem nenhuma entrada em categoriaFinanceira";
+
+// Category balance: the ERP row plus the first entry of the cloud reply, the
+// larger of the two days-overdue figures. Throws korvo::Error
+// (kNuvemSemCategoria) when the reply has no entry.
+cloud::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
+                                                             const cloud::TCategoriaFinSaldoRootClass& nuvem,
+                                                             std::int32_t diasVencimentoMatriz,
+                                                             std::string_view Tipo, std::string_view Inscricao);
+
+// A cloud branch entry's amounts as the branch map keeps them.
+struct TSaldoCategoria {
+  double Cheque = 0;
+  double Receber = 0;
+  double Consignado = 0;
+};
+using MapaDeFiliais = std::map<std::int32_t, TSaldoCategoria>;
+
+// Every entry of the reply under its branch; a later entry for the same
+// branch replaces the earlier one.
+MapaDeFiliais mapaDeFiliais(const cloud::TCategoriaFinSaldoRootClass& nuvem);
+
+// A map amount back as money, to the nearest ten-thousandth (ties to even):
+// every money value that went in comes back unchanged.
+Money moneyDoMapa(double valor);
+
+// Category balance by branch: the ERP branches in row order, each with the
+// map's amounts for it added; then the branches only the map holds, in code
+// order; totals over all of them; the crediário figures of the category row
+// plus the reply's.
+cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
+                                                          const erp::CrediarioCategoriaRow& categoria,
+                                                          const MapaDeFiliais& mapa,
+                                                          const cloud::TCategoriaFinSaldoRootClass& nuvem,
+                                                          std::int32_t diasVencimentoMatriz, std::string_view Tipo,
+                                                          std::string_view Inscricao);
+
+// Customer credit balance: the local open balance plus the first entry's
+// "saldoReceber". Throws korvo::Error (kNuvemSemCategoria) when the reply has
+// no entry.
+cloud::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
+                                                             const cloud::TCategoriaFinSaldoRootClass& nuvem,
+                                                             std::string_view Tipo, std::string_view Inscricao);
+
+}  // namespace korvo

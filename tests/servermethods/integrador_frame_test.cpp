@@ -1,0 +1,102 @@
+// The frame's own paths that need no ERP database: no serving station, and
+// an error of the run flag or the station list, which leaves the method.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/settings.h"
+#include "servermethods/call_gate.h"
+#include "servermethods/integrador.h"
+
+namespace korvo {
+namespace {
+
+struct Registro {
+  std::vector<std::string> linhas;
+  TIntegradorDependencias dependencias() {
+    TIntegradorDependencias d;
+    d.registrar = [this](std::string_view linha) { linhas.emplace_back(linha); };
+    return d;
+  }
+};
+
+const platform::Settings& settings() {
+  static const platform::Settings value;
+  return value;
+}
+
+TEST(IntegradorFrame, WithoutAServingStationTheAnswerIsEmptyAndOnlyTheFrameLogs) {
+  Registro registro;
+  auto dependencias = registro.dependencias();
+  dependencias.podeExecutar = [] { return true; };
+  core::TModelEstacao outraFilial;
+  outraFilial.FWebServiceDodoDodo = "S";
+  outraFilial.FFilial = 2;
+  dependencias.listarEstacoesAtivas = [outraFilial] { return std::vector{outraFilial}; };
+  TIntegrador integrador(settings(), dependencias);
+  EXPECT_EQ(integrador.GetChequeDevolvidoCliente("F", "1"), "");
+  EXPECT_EQ(registro.linhas, (std::vector<std::string>{"TIntegrador --> GetChequeDevolvidoCliente --> Inicio",
+                                                       "Verifica Execução", "Inicio conexão",
+                                                       "DodoDodo conectado --> False",
+                                                       "TIntegrador --> GetChequeDevolvidoCliente --> Fim"}));
+}
+
+TEST(IntegradorFrame, AnErrorReadingTheRunFlagOrTheStationsLeavesTheMethodAfterItsLastLines) {
+  struct Caso {
+    const char* descricao;
+    bool flagFalha;
+  };
+  for (const auto& caso : {Caso{"run flag", true}, Caso{"station list", false}}) {
+    SCOPED_TRACE(caso.descricao);
+    Registro registro;
+    auto dependencias = registro.dependencias();
+    dependencias.podeExecutar = [&caso]() -> bool {
+      if (caso.flagFalha) throw Error("SERVICO ilegível");
+      return true;
+    };
+    dependencias.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> { throw Error("ESTACAO ilegível"); };
+    TIntegrador integrador(settings(), dependencias);
+
+    EXPECT_THROW(integrador.GetCadCategoriaFinanceira("F", "1"), Error);
+    std::vector<std::string> esperadas = {"TIntegrador --> GetCadCategoriaFinanceira --> Inicio", "Verifica Execução"};
+    if (!caso.flagFalha) esperadas.emplace_back("Inicio conexão");
+    esperadas.emplace_back("DodoDodo conectado --> False");
+    esperadas.emplace_back("TIntegrador --> GetCadCategoriaFinanceira --> Fim");
+    EXPECT_EQ(registro.linhas, esperadas);
+
+    // The writes have no end line: only the connect's own lines.
+    registro.linhas.clear();
+    EXPECT_THROW(integrador.SetReceberRemoveGuid("{}"), Error);
+    esperadas = {"Verifica Execução"};
+    if (!caso.flagFalha) esperadas.emplace_back("Inicio conexão");
+    esperadas.emplace_back("DodoDodo conectado --> False");
+    EXPECT_EQ(registro.linhas, esperadas);
+  }
+}
+
+TEST(CallGate, ADrainWaitsBoundedThenRefusesAndTellsWhetherACallStillRuns) {
+  CallGate gate;
+  auto pass = gate.enter();
+  ASSERT_TRUE(pass);
+  EXPECT_EQ(gate.running(), 1U);
+  EXPECT_FALSE(gate.drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+  EXPECT_FALSE(gate.enter());
+
+  std::thread fim([&] { pass.reset(); });
+  gate.waitIdle();
+  fim.join();
+  EXPECT_EQ(gate.running(), 0U);
+  EXPECT_TRUE(gate.drain(std::chrono::steady_clock::now()));
+
+  gate.open();
+  {
+    auto outra = gate.enter();
+    EXPECT_TRUE(outra);
+  }
+  EXPECT_TRUE(gate.drain(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+}
+
+}  // namespace
+}  // namespace korvo

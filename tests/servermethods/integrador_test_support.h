@@ -1,0 +1,169 @@
+#pragma once
+
+// A running remote-method server whose TIntegrador objects read a real ERP
+// database on the Firebird test server, with the stations and the run flag in
+// a real configuration database, and every log line kept for the test.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/controller_estacao.h"
+#include "core/controller_servico.h"
+#include "core/controller_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "platform/datasnap/server.h"
+#include "platform/firebird/connection.h"
+#include "servermethods/remote_method_server.h"
+#include "tests/datasnap/test_support.h"
+#include "tests/erp/erp_database.h"
+#include "tests/erp/erp_fixture.h"
+#include "tests/erp/test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvo::testing {
+
+// The lines the methods write, in order; safe from any thread.
+class LinhasDeLog {
+ public:
+  void registrar(std::string_view linha) {
+    std::lock_guard guard(lock_);
+    linhas_.emplace_back(linha);
+  }
+  std::size_t marca() const {
+    std::lock_guard guard(lock_);
+    return linhas_.size();
+  }
+  std::vector<std::string> desde(std::size_t marca) const {
+    std::lock_guard guard(lock_);
+    return {linhas_.begin() + static_cast<std::ptrdiff_t>(marca), linhas_.end()};
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::string> linhas_;
+};
+
+struct Estacao {
+  std::string contrato = "LOJA01";
+  int filial = 1;
+  int plataforma = 1;
+  std::string web = "S";
+  std::string maquina;
+  int porta = 3050;
+  std::string arquivo;
+};
+
+class IntegradorErpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    servidorFirebird_ = erp_testing::testServer();
+    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
+    banco_.emplace(servidorFirebird_, "integrador.fdb");
+    erp_.emplace(banco_->options());
+    fixture_.emplace(*erp_);
+
+    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
+    core::TFrmDM::instancia().abrir(configuracao_.path() / "raviduda.sqlite");
+    core::TControllerVersaoSistema::AtualizarBancoDados();
+    executarSql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+
+    servidor_ = makeRemoteMethodServer(settings_, [this] {
+      TIntegradorDependencias dependencias;
+      dependencias.registrar = [this](std::string_view linha) { log_.registrar(linha); };
+      dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
+      dependencias.podeExecutar = [] {
+        return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz);
+      };
+      dependencias.conexaoERP = servidorFirebird_.options;
+      return std::make_unique<TIntegrador>(settings_, std::move(dependencias));
+    });
+    servidor_->setHttpPort(0);
+    servidor_->start();
+  }
+
+  void TearDown() override {
+    servidor_.reset();
+    core::TFrmDM::liberar();
+    fixture_.reset();
+    erp_.reset();
+    banco_.reset();
+  }
+
+  // The station of this test's ERP database.
+  Estacao estacaoDoBanco() const {
+    Estacao estacao;
+    estacao.maquina = servidorFirebird_.host;
+    estacao.porta = servidorFirebird_.port;
+    const auto& texto = banco_->connectionText();
+    estacao.arquivo = texto.substr(texto.find(':') + 1);
+    return estacao;
+  }
+  // The ERP connection text the station gives, as conectarERP logs it.
+  std::string conexaoDoBanco() const { return banco_->connectionText(); }
+
+  void inserirEstacao(const Estacao& estacao) {
+    auto& dm = core::TFrmDM::instancia();
+    auto guard = dm.bloquear();
+    platform::SqliteStatement insert(dm.SQLiteConnection(),
+                                     "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
+                                     "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB) "
+                                     "VALUES (:C, :F, :P, 'A', 'mac', :M, '10.0.0.1', :W, :PO, :A)");
+    insert.bind(":C", estacao.contrato);
+    insert.bind(":F", std::int64_t{estacao.filial});
+    insert.bind(":P", std::int64_t{estacao.plataforma});
+    insert.bind(":M", estacao.maquina);
+    insert.bind(":W", estacao.web);
+    insert.bind(":PO", std::int64_t{estacao.porta});
+    insert.bind(":A", estacao.arquivo);
+    insert.step();
+  }
+
+  void executarSql(const std::string& sql) {
+    auto& dm = core::TFrmDM::instancia();
+    auto guard = dm.bloquear();
+    dm.SQLiteConnection().execute(sql);
+  }
+
+  // The lines of conectarERP for a connect to this test's database.
+  std::vector<std::string> linhasDeConexao() const {
+    return {"Verifica Execução", "Inicio conexão", "Conexão DodoDodo --> " + conexaoDoBanco(),
+            "DodoDodo conectado --> True"};
+  }
+
+  // One call over HTTP (POST, arguments in the body); `sessao` keeps the
+  // same TIntegrador object across calls. Answers the result text, or
+  // nullopt for a procedure; fails the test on an error reply.
+  std::optional<std::string> chamarHttp(const std::string& metodo, const std::vector<std::string>& argumentos,
+                                        std::string* sessao = nullptr) {
+    using namespace platform::datasnap::testing;
+    Headers headers{{"Authorization", goodCredentials()}};
+    if (sessao && !sessao->empty()) headers.emplace_back("Pragma", "dssession=" + *sessao);
+    const auto resposta = httpCall(servidor_->httpPort(), "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/",
+                                   headers, nlohmann::json{{"_parameters", argumentos}}.dump());
+    if (sessao) *sessao = sessionOf(resposta);
+    EXPECT_EQ(resposta.status, 200U) << metodo << ": " << resposta.body;
+    const auto corpo = nlohmann::json::parse(resposta.body, nullptr, false);
+    if (corpo.is_discarded() || !corpo.contains("result") || corpo["result"].empty()) return std::nullopt;
+    return corpo["result"][0].get<std::string>();
+  }
+
+  erp_testing::ErpFixture& fixture() { return *fixture_; }
+  platform::firebird::Connection& erp() { return *erp_; }
+  platform::datasnap::Server& servidor() { return *servidor_; }
+
+  platform::Settings settings_ = platform::datasnap::testing::loopbackSettings();
+  erp_testing::TestServer servidorFirebird_;
+  std::optional<erp_testing::ErpDatabase> banco_;
+  std::optional<platform::firebird::Connection> erp_;
+  std::optional<erp_testing::ErpFixture> fixture_;
+  korvo::testing::TempDir configuracao_;
+  LinhasDeLog log_;
+  std::unique_ptr<platform::datasnap::Server> servidor_;
+};
+
+}  // namespace korvo::testing

@@ -1,0 +1,168 @@
+// The service module in this process, stopped while a remote call is still
+// running: the stop returns after its bounded waits, and the log writer and
+// the data module stay alive for the call until it ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "core/controller_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "platform/firebird/query.h"
+#include "service/service_module.h"
+#include "tests/datasnap/test_support.h"
+#include "tests/erp/erp_database.h"
+#include "tests/erp/erp_fixture.h"
+#include "tests/erp/test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvo::service {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+std::string ler(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+template <typename Condicao>
+bool aguardar(Condicao condicao, std::chrono::milliseconds limite = 10s) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > fim) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+std::string lote(std::initializer_list<std::pair<int, int>> filialMovimento) {
+  json itens = json::array();
+  for (const auto& [filial, movimento] : filialMovimento) {
+    itens.push_back({{"rEC_MCX", movimento}, {"rEC_FIL", filial}, {"rEC_DTA", "2024-01-02T00:00:00.000Z"},
+                     {"rEC_GUID", 1001}, {"rEC_PAR", 1}, {"rEC_PER", 1}});
+  }
+  return json{{"items", {{"listHelper", json::array({itens.size()})}, {"items", itens}}}}.dump();
+}
+
+class ServicoParando : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    servidorFirebird_ = erp_testing::testServer();
+    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
+    banco_.emplace(servidorFirebird_, "parada.fdb");
+    erp_.emplace(banco_->options());
+    erp_testing::ErpFixture(*erp_).add(erp_testing::Receber{.mcx = 1});
+
+    settings_.set(platform::setting::kRemoteTcpPort, "0");
+    settings_.set(platform::setting::kRemoteListenAddress, "127.0.0.1");
+    settings_.set(platform::setting::kRemoteStopWaitMs, "200");
+    settings_.set(platform::setting::kRegistryRoot, (dir_.path() / "registro").string());
+    settings_.set(platform::setting::kErpAdminPassword, servidorFirebird_.options.password);
+
+    // The configuration database as the family's other programs leave it:
+    // one serving station on this test's ERP database, HTTP port chosen by
+    // the system.
+    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
+    core::TFrmDM::instancia().abrirAoLado(dir_.path());
+    core::TControllerVersaoSistema::AtualizarBancoDados();
+    {
+      auto& dm = core::TFrmDM::instancia();
+      auto guard = dm.bloquear();
+      dm.SQLiteConnection().execute(
+          "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+      const auto& texto = banco_->connectionText();
+      platform::SqliteStatement estacao(dm.SQLiteConnection(),
+                                        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
+                                        "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO) "
+                                        "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, 0)");
+      estacao.bind(":M", servidorFirebird_.host);
+      estacao.bind(":P", std::int64_t{servidorFirebird_.port});
+      estacao.bind(":A", texto.substr(texto.find(':') + 1));
+      estacao.step();
+    }
+    core::TFrmDM::liberar();
+  }
+
+  void TearDown() override {
+    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
+    erp_.reset();
+    banco_.reset();
+  }
+
+  std::string log() const { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
+  std::string diretorio() const { return dir_.path().string() + "/"; }
+
+  std::optional<json> resultado(std::uint16_t porta, const std::string& metodo, const std::vector<std::string>& args) {
+    using namespace platform::datasnap::testing;
+    const auto resposta = httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/",
+                                   {{"Authorization", goodCredentials()}}, json{{"_parameters", args}}.dump());
+    if (resposta.closed) return std::nullopt;
+    return json::parse(resposta.body, nullptr, false);
+  }
+
+  std::string guid() {
+    platform::firebird::Query query(*erp_);
+    query.setSql("select REC_GUID from RECEBER where REC_MCX = 1");
+    query.open();
+    return query.field("REC_GUID").isNull() ? "null" : query.field("REC_GUID").asText();
+  }
+
+  korvo::testing::TempDir dir_;
+  platform::Settings settings_;
+  erp_testing::TestServer servidorFirebird_;
+  std::optional<erp_testing::ErpDatabase> banco_;
+  std::optional<platform::firebird::Connection> erp_;
+};
+
+TEST_F(ServicoParando, AStopKeepsWhatARunningCallUsesUntilItEndsAndALaterStartIsClean) {
+  TKorvoDavudizevuRazidiz servico(settings_, diretorio());
+  servico.start();
+  ASSERT_TRUE(servico.servidor().running()) << log();
+  const auto porta = servico.servidor().httpPort();
+
+  // Another transaction holds the receivable: the call's first update waits
+  // on its lock (the ERP connection waits on locks).
+  platform::firebird::Connection bloqueio(banco_->options());
+  bloqueio.startTransaction();
+  platform::firebird::Query trava(bloqueio);
+  trava.setSql("update RECEBER set REC_VLR = 1 where REC_MCX = 1");
+  trava.execute();
+
+  // Its second entry names a branch beyond the column: once the wait is
+  // over, the batch fails and the call writes its error line.
+  std::thread chamada([&] { resultado(porta, "SetReceberUpdateGuid", {lote({{1, 1}, {70000, 2}})}); });
+  ASSERT_TRUE(aguardar([&] { return log().find("DodoDodo conectado --> True") != std::string::npos; })) << log();
+  std::this_thread::sleep_for(100ms);  // into the lock wait
+
+  servico.stop();
+  EXPECT_FALSE(servico.servidor().running());
+  EXPECT_NE(log().find("Parada com 1 chamada(s) em andamento"), std::string::npos) << log();
+  EXPECT_TRUE(core::TFrmDM::existe());
+
+  // The call goes on after the stop, with the log writer it was given.
+  bloqueio.rollback();
+  chamada.join();
+  ASSERT_TRUE(aguardar([&] { return log().find("Erro --> SetReceberUpdateGuid -->") != std::string::npos; }))
+      << log();
+  EXPECT_EQ(guid(), "null");
+
+  // The next start releases what the stop kept and begins afresh; a stop
+  // with no call running releases everything.
+  servico.start();
+  ASSERT_TRUE(servico.servidor().running()) << log();
+  EXPECT_EQ(log().find("Erro --> SetReceberUpdateGuid"), std::string::npos);
+  const auto respostaOk = resultado(servico.servidor().httpPort(), "SetReceberUpdateGuid", {lote({{1, 1}})});
+  ASSERT_TRUE(respostaOk);
+  EXPECT_EQ(guid(), "1001");
+  servico.stop();
+  EXPECT_FALSE(core::TFrmDM::existe());
+}
+
+}  // namespace
+}  // namespace korvo::service
