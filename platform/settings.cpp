@@ -71,6 +71,14 @@ constexpr std::array kDefinitions{
                       "folder of the key store that holds the service's registry key and its Description"},
     SettingDefinition{setting::kUnitDirectory, "/etc/systemd/system", false,
                       "folder where --install writes the systemd unit file"},
+    SettingDefinition{setting::kCloudTransport, "rest", false,
+                      "how the cloud document server is reached: rest (DataSnap REST over HTTP) or tcp"},
+    SettingDefinition{setting::kCloudTimeoutMs, "15000", false,
+                      "milliseconds the cloud connect, and each cloud request, may take"},
+    SettingDefinition{setting::kCloudMaxReplyBytes, "16777216", false,
+                      "largest reply accepted from the cloud document server, in bytes"},
+    SettingDefinition{setting::kCloudUser, "", false, "user name sent to the cloud document server; empty: none"},
+    SettingDefinition{setting::kCloudPassword, "", true, "password sent to the cloud document server"},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

@@ -51,6 +51,12 @@ inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_
 inline constexpr std::string_view kServiceStartCommand = "service_manager.start_command";
 inline constexpr std::string_view kRegistryRoot = "registry.root";
 inline constexpr std::string_view kUnitDirectory = "service_manager.unit_directory";
+// Cloud document client (cloud/conexao_datasnap.h).
+inline constexpr std::string_view kCloudTransport = "cloud.transport";
+inline constexpr std::string_view kCloudTimeoutMs = "cloud.timeout_ms";
+inline constexpr std::string_view kCloudMaxReplyBytes = "cloud.max_reply_bytes";
+inline constexpr std::string_view kCloudUser = "cloud.user";
+inline constexpr std::string_view kCloudPassword = "cloud.password";
 }  // namespace setting
 
 // Looks up an environment variable; replaceable in tests.
