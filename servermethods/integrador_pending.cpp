@@ -13,8 +13,6 @@ namespace {
 
 }  // namespace
 
-std::string TIntegrador::mongo() { notAvailable("mongo"); }
-
 void TIntegrador::SetReceberUpdateGuid(const std::string&) { notAvailable("SetReceberUpdateGuid"); }
 
 void TIntegrador::SetReceberRemoveGuid(const std::string&) { notAvailable("SetReceberRemoveGuid"); }

@@ -22,7 +22,12 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
     : settings_(std::move(settings)),
       diretorio_(std::move(diretorio)),
       registro_(settings_.text(platform::setting::kRegistryRoot)) {
-  servidor_ = makeRemoteMethodServer(settings_, [this] { return std::make_unique<TIntegrador>(settings_); });
+  // Read once, so that bad cloud settings stop the service at once rather
+  // than failing every balance call.
+  TIntegradorCloud nuvem{cloud::cloudConnectionFactory(settings_),
+                         [this](const std::string& linha) { registrar(linha); }};
+  servidor_ = makeRemoteMethodServer(settings_,
+                                     [this, nuvem] { return std::make_unique<TIntegrador>(settings_, nuvem); });
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {

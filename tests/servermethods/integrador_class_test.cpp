@@ -77,7 +77,7 @@ TEST_F(IntegradorServerTest, KorvoAnswersOverHttpAndTcp) {
 
 TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
   for (const char* target :
-       {"/datasnap/rest/TIntegrador/mongo/", "/datasnap/rest/TIntegrador/%22SetReceberUpdateGuid%22/%5B%5D/",
+       {"/datasnap/rest/TIntegrador/%22SetReceberUpdateGuid%22/%5B%5D/",
         "/datasnap/rest/TIntegrador/%22SetReceberRemoveGuid%22/%5B%5D/",
         "/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
         "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
