@@ -92,6 +92,13 @@ TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
   }
 }
 
+TEST_F(IntegradorServerTest, MongoAnswersItsOutcomeAsText) {
+  // No configuration database in this process: the error becomes the answer.
+  auto answer = get("/datasnap/rest/TIntegrador/mongo/");
+  ASSERT_EQ(answer.status, 200U);
+  EXPECT_EQ(json::parse(answer.body)["result"][0].get<std::string>().rfind("Exception --> \r", 0), 0U) << answer.body;
+}
+
 TEST_F(IntegradorServerTest, OnlyTheNineMethodsAreCallable) {
   for (const char* method : {"conectarERP", "conectarCloud", "montarFiltroCategoria", "montarSQLSaldoFilial",
                              "Create", "Free", "Destroy"}) {
