@@ -1,5 +1,6 @@
 #include "cloud/conexao_datasnap.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -62,7 +63,9 @@ struct ConexaoMongoWebService::Link {
 };
 
 bool ConexaoMongoWebService::CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-  return platform::toAsciiLower(a) < platform::toAsciiLower(b);
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return platform::asciiLower(x) < platform::asciiLower(y);
+  });
 }
 
 ConexaoMongoWebService::ConexaoMongoWebService(CloudConnectionOptions options) : options_(std::move(options)) {
