@@ -105,6 +105,16 @@ constexpr std::array kDefinitions{
                       "/etc/systemd/system:/run/systemd/system:/usr/local/lib/systemd/system:/usr/lib/systemd/system:/lib/systemd/system",
                       false,
                       "folders, separated by ':', searched for the installed unit of a service the watchdog check starts"},
+    SettingDefinition{setting::kCloudTransport, "rest", false,
+                      "how the cloud document server is reached: rest (DataSnap REST over HTTP) or tcp"},
+    SettingDefinition{setting::kCloudTimeoutMs, "15000", false,
+                      "milliseconds the cloud connect, and each cloud request, may take", SettingKind::integer, 1,
+                      3'600'000},
+    SettingDefinition{setting::kCloudMaxReplyBytes, "16777216", false,
+                      "largest reply accepted from the cloud document server, in bytes", SettingKind::integer, 1024,
+                      1'073'741'824},
+    SettingDefinition{setting::kCloudUser, "", false, "user name sent to the cloud document server; empty: none"},
+    SettingDefinition{setting::kCloudPassword, "", true, "password sent to the cloud document server"},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

@@ -74,6 +74,12 @@ inline constexpr std::string_view kServiceStartCommand = "service_manager.start_
 inline constexpr std::string_view kRegistryRoot = "registry.root";
 inline constexpr std::string_view kUnitDirectory = "service_manager.unit_directory";
 inline constexpr std::string_view kUnitSearchPath = "service_manager.unit_search_path";
+// Cloud document client (cloud/conexao_datasnap.h).
+inline constexpr std::string_view kCloudTransport = "cloud.transport";
+inline constexpr std::string_view kCloudTimeoutMs = "cloud.timeout_ms";
+inline constexpr std::string_view kCloudMaxReplyBytes = "cloud.max_reply_bytes";
+inline constexpr std::string_view kCloudUser = "cloud.user";
+inline constexpr std::string_view kCloudPassword = "cloud.password";
 }  // namespace setting
 
 // The variables of a process environment by name; the settings read all of

@@ -13,7 +13,9 @@ platform::firebird::ConnectionOptions conexaoInicial(platform::firebird::Connect
 TIntegrador::TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencias)
     : settings_(settings),
       dependencias_(std::move(dependencias)),
-      Conexao(conexaoInicial(dependencias_.conexaoERP)) {}
+      Conexao(conexaoInicial(dependencias_.conexaoERP)) {
+  if (!dependencias_.conexaoCloud) dependencias_.conexaoCloud = cloud::cloudConnectionFactory(settings_);
+}
 
 TIntegrador::~TIntegrador() = default;
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "cloud/filtros_cloud.h"
 #include "platform/firebird/connection.h"
+#include "cloud/conexao_datasnap.h"
+#include "core/model_estacao.h"
 #include "platform/settings.h"
 #include "servermethods/integrador_dependencias.h"
 
@@ -58,6 +61,20 @@ class TIntegrador {
   void conectarERP();
   void registrar(std::string_view linha) const;
 
+  // Lets the tests run the private steps on their own.
+  friend struct TIntegradorPassos;
+
+  // Makes this call's cloud connection, points it at `estacao`'s cloud
+  // document server and opens it. Never fails: an error is logged and leaves
+  // the connection closed, so that making the cloud client on it fails next.
+  // Each call has its own connection, so calls of different sessions reach
+  // the cloud at the same time without sharing a host, a port or a reply.
+  void conectarCloud(const std::string& M, const core::TModelEstacao& estacao);
+  // Closes this call's cloud connection: the guaranteed end of a cloud part.
+  void fecharCloud() noexcept;
+  // This call's cloud connection, open after a successful conectarCloud.
+  cloud::ConexaoMongoWebService& ConexaoMongoWebService();
+
   // Runs the branch query on Conexao and builds the category-balance filter
   // of the balance methods (integrador_filtro_categoria.cpp); sets
   // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
@@ -86,6 +103,7 @@ class TIntegrador {
   // The largest number of days overdue that montarFiltroCategoria found, for
   // the current call.
   std::int32_t FDiasVencimentoMatriz = 0;
+  std::unique_ptr<cloud::ConexaoMongoWebService> conexaoCloud_;
 };
 
 }  // namespace korvo

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/conexao_datasnap.h"
 #include "core/model_estacao.h"
 #include "platform/firebird/connection.h"
 
@@ -26,6 +27,9 @@ struct TIntegradorDependencias {
   // Login and code page of the ERP connection; its "DATABASE" is the
   // object's own business (see TIntegrador).
   platform::firebird::ConnectionOptions conexaoERP;
+  // Makes the cloud connection of one call (each call has its own); empty:
+  // one made from the settings' cloud.* values.
+  cloud::CloudConnectionFactory conexaoCloud;
 };
 
 }  // namespace korvo

@@ -13,7 +13,6 @@ namespace {
 
 }  // namespace
 
-std::string TIntegrador::mongo() { notAvailable("mongo"); }
 
 std::string TIntegrador::GetSaldoCrediarioCliente(const std::string&, const std::string&, const std::string&) {
   notAvailable("GetSaldoCrediarioCliente");

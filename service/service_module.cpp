@@ -28,7 +28,10 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       esperaParada_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
       // As many as calls can run at once.
       anexosERP_(std::make_shared<platform::firebird::AttachmentPool>(
-          static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))) {
+          static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
+      // Read once, so that bad cloud settings stop the service at once rather
+      // than failing every balance call.
+      conexaoCloud_(cloud::cloudConnectionFactory(settings_)) {
   servidor_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, dependenciasDoIntegrador()); }, chamadas_);
 }
@@ -48,6 +51,7 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() cons
   dependencias.podeExecutar = [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); };
   dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
   dependencias.conexaoERP.pool = anexosERP_;
+  dependencias.conexaoCloud = conexaoCloud_;
   return dependencias;
 }
 

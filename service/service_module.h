@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/conexao_datasnap.h"
 #include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
@@ -79,6 +80,8 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const std::shared_ptr<CallGate> chamadas_ = std::make_shared<CallGate>();
   // The ERP attachments the sessions' connections leave between calls.
   const std::shared_ptr<platform::firebird::AttachmentPool> anexosERP_;
+  // Makes each call's own connection to the cloud document server.
+  const cloud::CloudConnectionFactory conexaoCloud_;
   std::unique_ptr<platform::datasnap::Server> servidor_;
   std::unique_ptr<util::TLogKorvo> log_;
   std::stop_source inicioAbandonado_;

@@ -1,6 +1,6 @@
 #include "platform/datasnap/tcp_client.h"
 
-#include <boost/asio/connect.hpp>
+#include <array>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
@@ -22,21 +22,23 @@ nlohmann::json resultOf(const std::string& replyPayload) {
 }  // namespace
 
 TcpClient::TcpClient(const std::string& host, std::uint16_t port, const std::string& user,
-                     const std::string& password) {
-  boost::system::error_code ec;
-  asio::ip::tcp::resolver resolver(io_);
-  auto endpoints = resolver.resolve(host, std::to_string(port), ec);
-  if (!ec) asio::connect(socket_, endpoints, ec);
-  if (ec) throw Error("Cannot connect to " + host + ":" + std::to_string(port) + ": " + ec.message());
-  socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+                     const std::string& password, TcpClientOptions options)
+    : options_(options) {
+  stream_.connect(host, port, options_.timeout);
   auto result = resultOf(exchange(tcp_protocol::connectMessage(user, password)));
-  sessionId_ = result.value("session", "");
+  sessionId_ = result.is_object() ? result.value("session", "") : "";
 }
 
 std::vector<TcpClient::Parameter> TcpClient::prepare(const std::string& methodText) {
   std::vector<Parameter> parameters;
-  for (const auto& item : resultOf(exchange(tcp_protocol::prepareMessage(methodText)))) {
-    parameters.push_back({item.value("name", ""), item.value("direction", "")});
+  const auto list = resultOf(exchange(tcp_protocol::prepareMessage(methodText)));
+  if (!list.is_array()) throw Error("The server's parameter list of " + methodText + " is not a list");
+  for (const auto& item : list) {
+    if (!item.is_object()) throw Error("The server's parameter list of " + methodText + " is malformed");
+    const auto name = item.find("name");
+    const auto direction = item.find("direction");
+    parameters.push_back({name != item.end() && name->is_string() ? name->get<std::string>() : "",
+                          direction != item.end() && direction->is_string() ? direction->get<std::string>() : ""});
   }
   return parameters;
 }
@@ -44,18 +46,40 @@ std::vector<TcpClient::Parameter> TcpClient::prepare(const std::string& methodTe
 MethodResult TcpClient::execute(const std::string& methodText, const std::vector<std::string>& parameters) {
   auto values = resultOf(exchange(tcp_protocol::executeMessage(methodText, parameters)));
   if (!values.is_array() || values.empty()) return std::nullopt;
+  if (!values[0].is_string()) throw Error("The server's answer to " + methodText + " is not text");
   return values[0].get<std::string>();
 }
 
+std::string TcpClient::executeValues(const std::string& methodText, const std::vector<std::string>& parameters) {
+  return resultOf(exchange(tcp_protocol::executeMessage(methodText, parameters))).dump();
+}
+
+void TcpClient::fail(const std::string& what) {
+  stream_.close();
+  throw Error("Connection to the server " + stream_.peer() + " lost: " + what);
+}
+
 std::string TcpClient::exchange(const std::string& payload) {
-  boost::system::error_code ec;
-  asio::write(socket_, asio::buffer(tcp_protocol::frame(payload)), ec);
+  if (!stream_.isOpen()) throw Error("Connection to the server " + stream_.peer() + " is closed");
+  const auto framed = tcp_protocol::frame(payload);
+  // One deadline for the message and its whole reply.
+  stream_.setDeadline(options_.timeout);
+  const auto timeoutText = "no answer within " + std::to_string(options_.timeout.count()) + " ms";
+  auto ec = stream_.run([&](auto handler) { asio::async_write(stream_.stream(), asio::buffer(framed), std::move(handler)); });
+  if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
+
   std::array<unsigned char, tcp_protocol::kLengthBytes> length{};
-  if (!ec) asio::read(socket_, asio::buffer(length), ec);
-  if (ec) throw Error("Connection to the server lost: " + ec.message());
-  std::string reply(tcp_protocol::decodeLength(length), '\0');
-  asio::read(socket_, asio::buffer(reply), ec);
-  if (ec) throw Error("Connection to the server lost: " + ec.message());
+  ec = stream_.run([&](auto handler) { asio::async_read(stream_.stream(), asio::buffer(length), std::move(handler)); });
+  if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
+  const auto announced = tcp_protocol::decodeLength(length);
+  if (announced > options_.maxReplyBytes) {
+    fail("the reply announces " + std::to_string(announced) + " bytes, more than the " +
+         std::to_string(options_.maxReplyBytes) + " accepted");
+  }
+  std::string reply(announced, '\0');
+  ec = stream_.run([&](auto handler) { asio::async_read(stream_.stream(), asio::buffer(reply), std::move(handler)); });
+  if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
+  stream_.stream().expires_never();
   return reply;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/datasnap/server_class.h"
+#include "platform/net/deadline_stream.h"
 
 namespace korvo::platform::datasnap {
 
@@ -14,7 +15,17 @@ namespace korvo::platform::datasnap {
 // connects with credentials, prepares and executes server methods by
 // "Class.Method" text. One connection is one server session. Every failure,
 // the server's refusals and method errors included, is a korvo::Error
-// carrying the server's message. Not thread-safe: one thread per client.
+// carrying the server's message. The connect, and each message with its
+// reply, must finish within the time-out; a reply announcing more than the
+// cap is refused before anything is allocated for it. After a failure of the
+// connection itself (time-out, lost connection, refused length) the client
+// is closed and every later call fails. Not thread-safe: one thread per
+// client.
+struct TcpClientOptions {
+  std::chrono::milliseconds timeout{30000};
+  std::size_t maxReplyBytes = 16 * 1024 * 1024;
+};
+
 class TcpClient {
  public:
   struct Parameter {
@@ -23,19 +34,26 @@ class TcpClient {
   };
 
   // Connects and authenticates.
-  TcpClient(const std::string& host, std::uint16_t port, const std::string& user, const std::string& password);
+  TcpClient(const std::string& host, std::uint16_t port, const std::string& user, const std::string& password,
+            TcpClientOptions options = {});
 
   const std::string& sessionId() const { return sessionId_; }
+  bool isOpen() const { return stream_.isOpen(); }
+  void close() { stream_.close(); }
 
   std::vector<Parameter> prepare(const std::string& methodText);
   MethodResult execute(const std::string& methodText, const std::vector<std::string>& parameters = {});
+  // The same call, answering the JSON text of the reply's whole value list.
+  std::string executeValues(const std::string& methodText, const std::vector<std::string>& parameters);
 
   // Sends one raw payload and returns the raw reply payload; for tests.
   std::string exchange(const std::string& payload);
 
  private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::socket socket_{io_};
+  [[noreturn]] void fail(const std::string& what);
+
+  TcpClientOptions options_;
+  net::DeadlineStream stream_;
   std::string sessionId_;
 };
 

@@ -77,7 +77,7 @@ TEST_F(IntegradorServerTest, KorvoAnswersOverHttpAndTcp) {
 
 TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
   for (const char* target :
-       {"/datasnap/rest/TIntegrador/mongo/", "/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
+       {"/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
         "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
         "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/"}) {
     auto answer = get(target);
@@ -86,6 +86,13 @@ TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
     EXPECT_TRUE(body.contains("error")) << target;
     EXPECT_FALSE(body.contains("result")) << target;
   }
+}
+
+TEST_F(IntegradorServerTest, MongoAnswersItsOutcomeAsText) {
+  // No configuration database in this process: the error becomes the answer.
+  auto answer = get("/datasnap/rest/TIntegrador/mongo/");
+  ASSERT_EQ(answer.status, 200U);
+  EXPECT_EQ(json::parse(answer.body)["result"][0].get<std::string>().rfind("Exception --> \r", 0), 0U) << answer.body;
 }
 
 TEST_F(IntegradorServerTest, OnlyTheNineMethodsAreCallable) {

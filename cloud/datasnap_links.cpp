@@ -1,0 +1,135 @@
+#include "cloud/datasnap_links.h"
+
+#include "cloud/rest_reply.h"
+#include "platform/datasnap/tcp_codec.h"
+#include "platform/error.h"
+
+namespace korvo::cloud {
+namespace {
+
+using platform::datasnap::tcp_protocol::splitMethodText;
+
+// Unreserved characters stay, everything else is percent-encoded.
+std::string percentEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+// Text as it is; a value of another kind as its JSON text, which is what a
+// DataSnap server makes of it as well.
+std::string asText(const TDBXValue& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+std::string dumpParameters(const std::vector<TDBXValue>& inputs, const std::string& commandText) {
+  try {
+    return nlohmann::json{{"_parameters", inputs}}.dump();
+  } catch (const nlohmann::json::exception&) {
+    throw Error("A parameter of " + commandText + " is not valid UTF-8 text");
+  }
+}
+
+class RestCommand final : public TDBXCommand {
+ public:
+  explicit RestCommand(RestDbxConnection& connection) : connection_(connection) {}
+
+ protected:
+  void prepareOnServer(const std::vector<TDBXParameter>&) override { restMethodPath(Text); }
+  std::vector<TDBXValue> execute(const std::vector<TDBXValue>& inputs) override {
+    return connection_.post(Text, inputs);
+  }
+
+ private:
+  RestDbxConnection& connection_;
+};
+
+class TcpCommand final : public TDBXCommand {
+ public:
+  explicit TcpCommand(platform::datasnap::TcpClient& tcp) : tcp_(tcp) {}
+
+ protected:
+  void prepareOnServer(const std::vector<TDBXParameter>& parameters) override {
+    std::size_t expected = 0;
+    for (const auto& parameter : parameters) {
+      if (parameter.direction != TDBXParameterDirection::ReturnValue) ++expected;
+    }
+    std::size_t offered = 0;
+    for (const auto& parameter : tcp_.prepare(Text)) {
+      if (parameter.direction == "in") ++offered;
+    }
+    if (offered != expected) {
+      throw Error("The server's method " + Text + " takes " + std::to_string(offered) + " parameter(s), not " +
+                  std::to_string(expected));
+    }
+  }
+
+  std::vector<TDBXValue> execute(const std::vector<TDBXValue>& inputs) override {
+    std::vector<std::string> texts;
+    texts.reserve(inputs.size());
+    for (const auto& input : inputs) texts.push_back(asText(input));
+    auto values = nlohmann::json::parse(tcp_.executeValues(Text, texts), nullptr, false);
+    if (!values.is_array()) throw Error("The server's answer to " + Text + " is not a value list");
+    return values.get<std::vector<TDBXValue>>();
+  }
+
+ private:
+  platform::datasnap::TcpClient& tcp_;
+};
+
+}  // namespace
+
+std::string restMethodPath(const std::string& commandText) {
+  const auto [className, method] = splitMethodText(commandText);
+  return percentEncode(className) + "/%22" + percentEncode(method) + "%22";
+}
+
+RestDbxConnection::RestDbxConnection(platform::net::HttpClient& http, std::string datasnapContext)
+    : http_(http) {
+  // The context setting is "datasnap/"; the path needs it between slashes.
+  while (!datasnapContext.empty() && datasnapContext.front() == '/') datasnapContext.erase(0, 1);
+  if (!datasnapContext.empty() && datasnapContext.back() != '/') datasnapContext += '/';
+  restPath_ = "/" + datasnapContext + "rest/";
+}
+
+std::unique_ptr<TDBXCommand> RestDbxConnection::CreateCommand() { return std::make_unique<RestCommand>(*this); }
+
+std::vector<TDBXValue> RestDbxConnection::post(const std::string& commandText, const std::vector<TDBXValue>& inputs) {
+  std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "text/plain;charset=UTF-8"}};
+  if (!session_.empty()) headers.emplace_back("Pragma", "dssession=" + session_);
+  const auto reply =
+      http_.request("POST", restPath_ + restMethodPath(commandText), dumpParameters(inputs, commandText), headers);
+  // "dssession=<id>,dssessionexpires=<ms>"
+  const auto pragma = reply.header("Pragma");
+  if (const auto start = pragma.find("dssession="); start != std::string::npos) {
+    const auto from = start + 10;
+    session_ = pragma.substr(from, pragma.find(',', from) - from);
+  }
+  return readRestReply(reply.status, reply.body, commandText);
+}
+
+void RestDbxConnection::endSession() noexcept {
+  if (session_.empty() || !http_.isConnected()) return;
+  try {
+    http_.request("GET", restPath_ + "CloseSession/", {}, {{"Pragma", "dssession=" + session_}});
+  } catch (...) {
+    // The server expires the session by itself.
+  }
+  session_.clear();
+}
+
+std::unique_ptr<TDBXCommand> TcpDbxConnection::CreateCommand() { return std::make_unique<TcpCommand>(tcp_); }
+
+}  // namespace korvo::cloud

@@ -1,0 +1,174 @@
+// conectarCloud and mongo on a real configuration database and the stand-in
+// cloud server.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "cloud/server_methods_client.h"
+#include "core/controller_estacao.h"
+#include "core/controller_versao_sistema.h"
+#include "servermethods/integrador.h"
+#include "tests/cloud_server/cloud_test_server.h"
+#include "tests/core/data_modulo_fixture.h"
+#include "tests/support/raw_server.h"
+
+namespace korvo {
+
+struct TIntegradorPassos {
+  static void conectarCloud(TIntegrador& o, const std::string& M, const core::TModelEstacao& e) {
+    o.conectarCloud(M, e);
+  }
+  static cloud::ConexaoMongoWebService& conexao(TIntegrador& o) { return o.ConexaoMongoWebService(); }
+  static void fecharCloud(TIntegrador& o) { o.fecharCloud(); }
+};
+
+namespace {
+
+using korvo::testing::CloudTestServer;
+
+std::uint16_t closedPort() {
+  korvo::testing::RawServer gone([](korvo::testing::RawServer::Socket&) {});
+  return gone.port();
+}
+
+class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithParamInterface<cloud::CloudTransport> {
+ protected:
+  void SetUp() override {
+    DataModuloTest::SetUp();
+    core::TControllerVersaoSistema::AtualizarBancoDados();
+  }
+
+  std::uint16_t serverPort() const {
+    return GetParam() == cloud::CloudTransport::Rest ? server_.httpPort() : server_.tcpPort();
+  }
+
+  void estacao(const std::string& contrato, int filial, int plataforma, const std::string& web,
+               const std::string& servidor, int porta) {
+    auto guard = dm().bloquear();
+    platform::SqliteStatement insert(
+        dm().SQLiteConnection(),
+        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, IPLOCAL, WEBDODODODO, "
+        "DATASNAP_SERVER, DATASNAP_PORTA) VALUES (:C, :F, :P, 'A', 'mac', 'srv', '10.0.0.1', :W, :S, :D)");
+    insert.bind(":C", contrato);
+    insert.bind(":F", std::int64_t{filial});
+    insert.bind(":P", std::int64_t{plataforma});
+    insert.bind(":W", web);
+    insert.bind(":S", servidor);
+    insert.bind(":D", std::int64_t{porta});
+    insert.step();
+  }
+
+  TIntegrador integrador() {
+    cloud::CloudConnectionOptions options;
+    options.transport = GetParam();
+    options.timeout = std::chrono::milliseconds(3000);
+    options.user = server_.options().user;
+    options.password = server_.options().password;
+    TIntegradorDependencias dependencias;
+    dependencias.conexaoCloud = [options] { return std::make_unique<cloud::ConexaoMongoWebService>(options); };
+    dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
+    dependencias.registrar = [this](std::string_view linha) {
+      std::lock_guard lock(mutex_);
+      linhas_.emplace_back(linha);
+    };
+    return TIntegrador(settings_, std::move(dependencias));
+  }
+
+  std::vector<std::string> linhas() {
+    std::lock_guard lock(mutex_);
+    return linhas_;
+  }
+
+  platform::Settings settings_;
+  CloudTestServer server_;
+  std::mutex mutex_;
+  std::vector<std::string> linhas_;
+};
+
+TEST_P(IntegradorCloudTest, MongoWithoutAServingStationAnswersZero) {
+  estacao("C1", 2, 1, "S", "127.0.0.1", serverPort());  // branch 2: not serving
+  estacao("C1", 1, 0, "N", "127.0.0.1", serverPort());  // web service off
+  auto objeto = integrador();
+  EXPECT_EQ(objeto.mongo(), "Connected --> 0");
+  EXPECT_TRUE(linhas().empty());
+}
+
+TEST_P(IntegradorCloudTest, MongoWithALiveServerAnswersMinusOne) {
+  estacao("C1", 1, 0, "S", "127.0.0.1", serverPort());
+  auto objeto = integrador();
+  EXPECT_EQ(objeto.mongo(), "Connected --> -1");
+  EXPECT_EQ(objeto.mongo(), "Connected --> -1");
+  EXPECT_TRUE(linhas().empty());  // mongo writes no log line
+}
+
+TEST_P(IntegradorCloudTest, MongoWithAnUnreachableServerAnswersTheException) {
+  const auto porta = closedPort();
+  estacao("C1", 1, 0, "S", "127.0.0.1", porta);
+  auto objeto = integrador();
+  const auto resposta = objeto.mongo();
+  const std::string inicio = "Exception --> \r127.0.0.1\r" + std::to_string(porta) + "\r";
+  ASSERT_EQ(resposta.rfind(inicio, 0), 0u) << resposta;
+  EXPECT_NE(resposta.find("Cannot connect to 127.0.0.1:" + std::to_string(porta)), std::string::npos) << resposta;
+}
+
+TEST_P(IntegradorCloudTest, MongoGoesThroughEveryServingStationAndTellsOfTheLast) {
+  estacao("C1", 1, 2, "S", "127.0.0.1", closedPort());  // first in the list (PLATAFORMA descending)
+  estacao("C1", 1, 0, "S", "127.0.0.1", serverPort());
+  auto objeto = integrador();
+  // The first station's failure ends the loop, as the original's error guard does.
+  EXPECT_EQ(objeto.mongo().rfind("Exception --> \r127.0.0.1\r", 0), 0u);
+}
+
+TEST_P(IntegradorCloudTest, ConectarCloudLogsAndOpensTheStationsServer) {
+  core::TModelEstacao estacao;
+  estacao.FDatasnapServidor = "127.0.0.1";
+  estacao.FDatasnapPorta = serverPort();
+  auto objeto = integrador();
+  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCrediarioCliente", estacao);
+  auto& conexao = TIntegradorPassos::conexao(objeto);
+  ASSERT_TRUE(conexao.Connected());
+  cloud::TServerMethodsClient cliente(conexao.DBXConnection());
+  EXPECT_EQ(cliente.FindDocumentSaldoCrediarioCliente("{}"), "{}");
+  TIntegradorPassos::fecharCloud(objeto);
+  EXPECT_FALSE(TIntegradorPassos::conexao(objeto).Connected());
+  EXPECT_EQ(linhas(), std::vector<std::string>{"TIntegrador --> GetSaldoCrediarioCliente --> Conectar Mongo: 127.0.0.1 "
+                                               "Porta: " + std::to_string(serverPort())});
+}
+
+TEST_P(IntegradorCloudTest, ConectarCloudLogsAFailedOpenAndTheClientThenCannotBeMade) {
+  core::TModelEstacao estacao;
+  estacao.FDatasnapServidor = "127.0.0.1";
+  estacao.FDatasnapPorta = closedPort();
+  auto objeto = integrador();
+  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCategoriaFinanceira", estacao);
+  EXPECT_FALSE(TIntegradorPassos::conexao(objeto).Connected());
+  const auto log = linhas();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "TIntegrador --> GetSaldoCategoriaFinanceira --> Conectar Mongo: 127.0.0.1 Porta: " +
+                        std::to_string(estacao.FDatasnapPorta));
+  EXPECT_EQ(log[1].rfind("Conectar Mongo --> Cannot connect to 127.0.0.1:", 0), 0u) << log[1];
+  try {
+    cloud::TServerMethodsClient cliente(TIntegradorPassos::conexao(objeto).DBXConnection());
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Connection cannot be nil.  Make sure the connection has been opened.");
+  }
+}
+
+std::string transportName(const ::testing::TestParamInfo<cloud::CloudTransport>& param) {
+  return param.param == cloud::CloudTransport::Rest ? "Rest" : "Tcp";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, IntegradorCloudTest,
+                         ::testing::Values(cloud::CloudTransport::Rest, cloud::CloudTransport::Tcp),
+                         transportName);
+
+TEST(IntegradorMongo, WithoutAConfigurationDatabaseTheErrorBecomesTheAnswer) {
+  core::TFrmDM::liberar();
+  platform::Settings settings;
+  TIntegrador objeto(settings);
+  EXPECT_EQ(objeto.mongo().rfind("Exception --> \r\r\r", 0), 0u);
+}
+
+}  // namespace
+}  // namespace korvo
