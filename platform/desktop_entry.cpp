@@ -91,12 +91,17 @@ std::string execArgument(std::string_view argument) {
 
 }  // namespace
 
-fs::path userDesktopFolder(const EnvironmentLookup& environment) {
-  const auto home = environment("HOME");
+fs::path userDesktopFolder(const Environment& environment) {
+  auto variable = [&environment](std::string_view name) -> std::optional<std::string> {
+    const auto it = environment.find(name);
+    if (it == environment.end()) return std::nullopt;
+    return it->second;
+  };
+  const auto home = variable("HOME");
   if (!home || home->empty()) throw Error("Cannot find the user's desktop folder: HOME is not set");
 
   fs::path configuration = fs::path(*home) / ".config";
-  if (auto configHome = environment("XDG_CONFIG_HOME"); configHome && configHome->starts_with('/')) {
+  if (auto configHome = variable("XDG_CONFIG_HOME"); configHome && configHome->starts_with('/')) {
     configuration = *configHome;
   }
   std::optional<fs::path> desktop;

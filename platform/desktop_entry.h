@@ -20,7 +20,7 @@ struct DesktopEntry {
 // The current user's desktop folder: XDG_DESKTOP_DIR from
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config when unset), else ~/Desktop.
 // Throws korvo::Error when HOME is not set.
-std::filesystem::path userDesktopFolder(const EnvironmentLookup& environment = systemEnvironment);
+std::filesystem::path userDesktopFolder(const Environment& environment = systemEnvironment());
 
 // The file text of `entry`. Every argument is quoted and escaped for the Exec
 // key, so none is read as a field code or split again. Throws korvo::Error

@@ -13,13 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EnvironmentLookup ambiente(std::map<std::string, std::string> valores) {
-  return [valores = std::move(valores)](const std::string& nome) -> std::optional<std::string> {
-    auto it = valores.find(nome);
-    if (it == valores.end()) return std::nullopt;
-    return it->second;
-  };
-}
+Environment ambiente(std::map<std::string, std::string> valores) { return {valores.begin(), valores.end()}; }
 
 class UserDesktopFolder : public ::testing::Test {
  protected:
