@@ -318,8 +318,8 @@ TEST(CloudConnectionOptions, ComeFromTheSettings) {
   settings.set(platform::setting::kCloudTransport, "soap");
   EXPECT_THROW(CloudConnectionOptions::fromSettings(settings), Error);
   settings.set(platform::setting::kCloudTransport, "rest");
-  settings.set(platform::setting::kCloudTimeoutMs, "0");
-  EXPECT_THROW(CloudConnectionOptions::fromSettings(settings), Error);
+  // The settings refuse a time-out outside its range before anything reads it.
+  EXPECT_THROW(settings.set(platform::setting::kCloudTimeoutMs, "0"), Error);
 }
 
 TEST(CloudConnection, ABadPortIsAnErrorOfOpen) {

@@ -89,10 +89,10 @@ TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
 }
 
 TEST_F(IntegradorServerTest, MongoAnswersItsOutcomeAsText) {
-  // No configuration database in this process: the error becomes the answer.
+  // The objects of this server see no station: no cloud server was reached.
   auto answer = get("/datasnap/rest/TIntegrador/mongo/");
   ASSERT_EQ(answer.status, 200U);
-  EXPECT_EQ(json::parse(answer.body)["result"][0].get<std::string>().rfind("Exception --> \r", 0), 0U) << answer.body;
+  EXPECT_EQ(json::parse(answer.body)["result"][0].get<std::string>(), "Connected --> 0") << answer.body;
 }
 
 TEST_F(IntegradorServerTest, OnlyTheNineMethodsAreCallable) {

@@ -7,6 +7,7 @@
 #include "cloud/server_methods_client.h"
 #include "core/controller_estacao.h"
 #include "core/controller_versao_sistema.h"
+#include "platform/error.h"
 #include "servermethods/integrador.h"
 #include "tests/cloud_server/cloud_test_server.h"
 #include "tests/core/data_modulo_fixture.h"
@@ -163,11 +164,14 @@ INSTANTIATE_TEST_SUITE_P(Transports, IntegradorCloudTest,
                          ::testing::Values(cloud::CloudTransport::Rest, cloud::CloudTransport::Tcp),
                          transportName);
 
-TEST(IntegradorMongo, WithoutAConfigurationDatabaseTheErrorBecomesTheAnswer) {
-  core::TFrmDM::liberar();
+TEST(IntegradorMongo, AStationListThatCannotBeReadBecomesTheAnswer) {
   platform::Settings settings;
-  TIntegrador objeto(settings);
-  EXPECT_EQ(objeto.mongo().rfind("Exception --> \r\r\r", 0), 0u);
+  TIntegradorDependencias dependencias;
+  dependencias.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> {
+    throw Error("no such table: ESTACAO");
+  };
+  TIntegrador objeto(settings, std::move(dependencias));
+  EXPECT_EQ(objeto.mongo(), "Exception --> \r\r\rno such table: ESTACAO");
 }
 
 }  // namespace

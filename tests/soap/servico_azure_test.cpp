@@ -121,9 +121,9 @@ TEST_F(ServicoAzureTest, TheDataModuleBindsItsClientToTheEndpointSetting) {
   EXPECT_EQ(dm().RIO().url(), server_.url());
   EXPECT_TRUE(dm().RIO().wsdlLocation().empty());
   EXPECT_EQ(dm().WebService().serviceNamespace(), "http://servicoweb.test");
+  // A time-out that is not a number is refused before any client is made.
   platform::Settings ruins;
-  ruins.set(platform::setting::kWebServiceConnectTimeoutMs, "cem");
-  EXPECT_THROW(TFrmDM(ruins, nullptr), Error);
+  EXPECT_THROW(ruins.set(platform::setting::kWebServiceConnectTimeoutMs, "cem"), Error);
 }
 
 }  // namespace
