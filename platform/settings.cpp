@@ -237,14 +237,16 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
 
 void Settings::applyEnvironment(const Environment& environment) {
   constexpr std::string_view kPrefix = "DAVUDIZEVURAZIDIZ_";
-  for (const auto& [name, value] : environment) {
+  // Not a structured binding: clang 14 cannot capture one in the lambda below.
+  for (const auto& variable : environment) {
+    const auto& name = variable.first;
     if (!name.starts_with(kPrefix)) continue;
     const auto* definition = std::find_if(kDefinitions.begin(), kDefinitions.end(), [&](const auto& d) {
       return environmentName(d.key) == name;
     });
     const auto where = "environment variable " + name;
     if (definition == kDefinitions.end()) throw Error(where + ": names no setting");
-    assign(*definition, value, where);
+    assign(*definition, variable.second, where);
   }
 }
 
