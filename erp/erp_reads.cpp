@@ -16,10 +16,11 @@ void abrir(Query& query, std::string sql) {
   query.open();
 }
 
-CategoriaFinanceiraRow categoriaDe(const Row& row) {
-  CategoriaFinanceiraRow categoria;
+// The columns a category has in both readings; the register also reads CTF_APE.
+template <class Categoria>
+Categoria camposDaCategoria(const Row& row) {
+  Categoria categoria;
   categoria.cod = row.field("CTF_COD").asInteger();
-  categoria.ape = row.field("CTF_APE").asText();
   categoria.nom = row.field("CTF_NOM").asText();
   categoria.ckl = row.field("CTF_CKL").asText();
   categoria.lim = row.field("CTF_LIM").asMoney();
@@ -33,21 +34,13 @@ CategoriaFinanceiraRow categoriaDe(const Row& row) {
   return categoria;
 }
 
-CategoriaDoSaldo categoriaDoSaldo(const Row& row) {
-  CategoriaDoSaldo categoria;
-  categoria.cod = row.field("CTF_COD").asInteger();
-  categoria.nom = row.field("CTF_NOM").asText();
-  categoria.ckl = row.field("CTF_CKL").asText();
-  categoria.lim = row.field("CTF_LIM").asMoney();
-  categoria.ckd = row.field("CTF_CKD").asText();
-  categoria.dia = row.field("CTF_DIA").asInteger();
-  categoria.pad = row.field("CTF_PAD").asText();
-  categoria.bcs = row.field("CTF_BCS").asText();
-  categoria.lcr = row.field("CTF_LCR").asText();
-  categoria.lcc = row.field("CTF_LCC").asText();
-  categoria.lcvc = row.field("CTF_LCVC").asText();
+CategoriaFinanceiraRow categoriaDe(const Row& row) {
+  auto categoria = camposDaCategoria<CategoriaFinanceiraRow>(row);
+  categoria.ape = row.field("CTF_APE").asText();
   return categoria;
 }
+
+CategoriaDoSaldo categoriaDoSaldo(const Row& row) { return camposDaCategoria<CategoriaDoSaldo>(row); }
 
 template <class Record, class Read>
 std::vector<Record> everyRow(const Query& query, Read read) {
