@@ -3,24 +3,15 @@
 #include "cloud/categoria_financeira_root.h"
 #include "erp/erp_reads.h"
 #include "servermethods/integrador_frame.h"
+#include "servermethods/saldo_documentos.h"
 
 namespace korvo {
 namespace {
 
-cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::CategoriaFinanceiraRow& row) {
-  cloud::TCategoriaFinanceiraClass categoria;
-  categoria.FCTF_COD = static_cast<std::int32_t>(row.cod);
+// The register also carries the category's short name.
+cloud::TCategoriaFinanceiraClass categoriaDoRegistro(const erp::CategoriaFinanceiraRow& row) {
+  auto categoria = categoriaDoDocumento(row);
   categoria.FCTF_APE = row.ape;
-  categoria.FCTF_NOM = row.nom;
-  categoria.FCTF_CKL = row.ckl;
-  categoria.FCTF_LIM = row.lim;
-  categoria.FCTF_CKD = row.ckd;
-  categoria.FCTF_DIA = static_cast<std::int32_t>(row.dia);
-  categoria.FCTF_PAD = row.pad;
-  categoria.FCTF_BCS = row.bcs;
-  categoria.FCTF_LCR = row.lcr;
-  categoria.FCTF_LCC = row.lcc;
-  categoria.FCTF_LCVC = row.lcvc;
   return categoria;
 }
 
@@ -33,7 +24,7 @@ class CadastroCategoria {
   cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao&) {
     cloud::TCategoriaFinanceiraRootClass documento;
     for (const auto& row : erp::lerCategoriasFinanceiras(consulta_, tipo_, inscricao_)) {
-      documento.FCategoriaFinanceira.push_back(categoriaDoDocumento(row));
+      documento.FCategoriaFinanceira.push_back(categoriaDoRegistro(row));
     }
     consulta_.close();
     return documento;

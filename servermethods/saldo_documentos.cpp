@@ -12,22 +12,6 @@
 namespace korvo {
 namespace {
 
-cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::CategoriaDoSaldo& row) {
-  cloud::TCategoriaFinanceiraClass categoria;  // FCTF_APE stays empty
-  categoria.FCTF_COD = static_cast<std::int32_t>(row.cod);
-  categoria.FCTF_NOM = row.nom;
-  categoria.FCTF_CKL = row.ckl;
-  categoria.FCTF_LIM = row.lim;
-  categoria.FCTF_CKD = row.ckd;
-  categoria.FCTF_DIA = static_cast<std::int32_t>(row.dia);
-  categoria.FCTF_PAD = row.pad;
-  categoria.FCTF_BCS = row.bcs;
-  categoria.FCTF_LCR = row.lcr;
-  categoria.FCTF_LCC = row.lcc;
-  categoria.FCTF_LCVC = row.lcvc;
-  return categoria;
-}
-
 const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntrada(const cloud::TCategoriaFinSaldoRootClass& nuvem) {
   if (nuvem.FCategoriaFinanceira.empty()) throw Error(std::string(kNuvemSemCategoria));
   return nuvem.FCategoriaFinanceira.front();

@@ -23,6 +23,26 @@ namespace korvo {
 // "'<text>' is not a valid integer value".
 std::int32_t filialDoChamador(std::string_view Filial);
 
+// A category of the ERP as the answer documents carry it, from either
+// reading of it (erp::CategoriaDoSaldo or erp::CategoriaFinanceiraRow);
+// FCTF_APE stays empty, as only the register reads it.
+template <class Categoria>
+cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const Categoria& row) {
+  cloud::TCategoriaFinanceiraClass categoria;
+  categoria.FCTF_COD = static_cast<std::int32_t>(row.cod);
+  categoria.FCTF_NOM = row.nom;
+  categoria.FCTF_CKL = row.ckl;
+  categoria.FCTF_LIM = row.lim;
+  categoria.FCTF_CKD = row.ckd;
+  categoria.FCTF_DIA = static_cast<std::int32_t>(row.dia);
+  categoria.FCTF_PAD = row.pad;
+  categoria.FCTF_BCS = row.bcs;
+  categoria.FCTF_LCR = row.lcr;
+  categoria.FCTF_LCC = row.lcc;
+  categoria.FCTF_LCVC = row.lcvc;
+  return categoria;
+}
+
 // The category-balance filter and the largest number of days overdue that it
 // found among the branches (FDiasVencimentoMatriz).
 struct FiltroCategoria {
