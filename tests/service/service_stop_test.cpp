@@ -13,6 +13,7 @@
 #include "core/data_modulo.h"
 #include "platform/firebird/query.h"
 #include "service/service_module.h"
+#include "tests/cloud_server/cloud_test_server.h"
 #include "tests/datasnap/test_support.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
@@ -64,6 +65,8 @@ class ServicoParando : public ::testing::Test {
     settings_.set(platform::setting::kRemoteStopWaitMs, "200");
     settings_.set(platform::setting::kRegistryRoot, (dir_.path() / "registro").string());
     settings_.set(platform::setting::kErpAdminPassword, servidorFirebird_.options.password);
+    settings_.set(platform::setting::kCloudUser, nuvem_.options().user);
+    settings_.set(platform::setting::kCloudPassword, nuvem_.options().password);
 
     // The configuration database as the family's other programs leave it:
     // one serving station on this test's ERP database, HTTP port chosen by
@@ -79,11 +82,14 @@ class ServicoParando : public ::testing::Test {
       const auto& texto = banco_->connectionText();
       platform::SqliteStatement estacao(dm.SQLiteConnection(),
                                         "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                        "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO) "
-                                        "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, 0)");
+                                        "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO, "
+                                        "DATASNAP_SERVER, DATASNAP_PORTA) "
+                                        "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, 0, "
+                                        "'127.0.0.1', :D)");
       estacao.bind(":M", servidorFirebird_.host);
       estacao.bind(":P", std::int64_t{servidorFirebird_.port});
       estacao.bind(":A", texto.substr(texto.find(':') + 1));
+      estacao.bind(":D", std::int64_t{nuvem_.httpPort()});
       estacao.step();
     }
     core::TFrmDM::liberar();
@@ -115,6 +121,7 @@ class ServicoParando : public ::testing::Test {
 
   korvo::testing::TempDir dir_;
   platform::Settings settings_;
+  korvo::testing::CloudTestServer nuvem_;
   erp_testing::TestServer servidorFirebird_;
   std::optional<erp_testing::ErpDatabase> banco_;
   std::optional<platform::firebird::Connection> erp_;
@@ -160,6 +167,44 @@ TEST_F(ServicoParando, AStopKeepsWhatARunningCallUsesUntilItEndsAndALaterStartIs
   const auto respostaOk = resultado(servico.servidor().httpPort(), "SetReceberUpdateGuid", {lote({{1, 1}})});
   ASSERT_TRUE(respostaOk);
   EXPECT_EQ(guid(), "1001");
+  servico.stop();
+  EXPECT_FALSE(core::TFrmDM::existe());
+}
+
+TEST_F(ServicoParando, ACallWaitingOnTheCloudOutlivesTheStopAndFinishesItsLines) {
+  using korvo::testing::CloudScript;
+  nuvem_.script("FindDocumentCategoriaFinanceiraSaldo",
+                CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":49.75}]})", 1500ms));
+  TKorvoDavudizevuRazidiz servico(settings_, diretorio());
+  servico.start();
+  ASSERT_TRUE(servico.servidor().running()) << log();
+  const auto porta = servico.servidor().httpPort();
+
+  std::optional<json> resposta;
+  std::thread chamada([&] { resposta = resultado(porta, "GetSaldoCategoriaFinanceira", {"F", "12345678909", "1"}); });
+  ASSERT_TRUE(aguardar([&] { return nuvem_.inProgress() == 1; })) << log();
+
+  servico.stop();
+  EXPECT_FALSE(servico.servidor().running());
+  EXPECT_NE(log().find("Parada com 1 chamada(s) em andamento"), std::string::npos) << log();
+  EXPECT_TRUE(core::TFrmDM::existe());
+
+  // The cloud answers after the stop: the call builds its answer, and its
+  // last lines reach the log writer the stop kept for it.
+  chamada.join();
+  ASSERT_TRUE(aguardar([&] {
+    return log().find("TIntegrador --> GetSaldoCategoriaFinanceira --> Fim") != std::string::npos;
+  })) << log();
+  EXPECT_NE(log().find("TIntegrador --> GetSaldoCategoriaFinanceira --> RootClass.ToJsonString --> Fim"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("Erro --> GetSaldoCategoriaFinanceira"), std::string::npos) << log();
+  if (resposta && !resposta->is_discarded() && resposta->contains("result")) {
+    const auto documento = json::parse((*resposta)["result"][0].get<std::string>());
+    EXPECT_EQ(documento["cliente"][0]["receber"], 49.75) << *resposta;
+  }
+
+  servico.start();  // releases what the stop kept
   servico.stop();
   EXPECT_FALSE(core::TFrmDM::existe());
 }
