@@ -1,0 +1,168 @@
+#include "bench/servermethods/bench_store.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "core/controller_estacao.h"
+#include "core/controller_servico.h"
+#include "core/controller_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "servermethods/remote_method_server.h"
+#include "tests/datasnap/test_support.h"
+#include "tests/erp/erp_fixture.h"
+
+namespace korvo::bench {
+
+namespace {
+
+// The demo branch figures: two other branches, every crediário figure set.
+constexpr const char* kFigures =
+    R"({"diasVencimento":12,"crediarioVencido":150.5,"crediarioAVencer":320,"crediarioEmitido":900,)"
+    R"("crediarioPago":429.5,"categoriaFinanceira":[{"saldoReceber":150.5,"saldoCheque":0,"saldoConsignado":40,)"
+    R"("filial":2},{"saldoReceber":75.25,"saldoCheque":120,"saldoConsignado":0,"filial":3}],"pagamentoLocal":0})";
+
+}  // namespace
+
+BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasnap::testing::loopbackSettings()) {
+  if (auto problem = erp_testing::serverUnavailable(server_)) throw std::runtime_error(*problem);
+  erp_ = server_.options;
+  if (!options.database.empty()) {
+    erp_.database = options.database;
+  } else {
+    scratch_.emplace(server_);
+    erp_ = scratch_->options();
+    platform::firebird::Connection connection(erp_);
+    erp_testing::DemoOptions demo;
+    demo.scale = erp_testing::DemoScale{}.scaledBy(options.scale);
+    demo.today = erp_testing::daysFromToday(0);
+    erp_testing::generateDemoData(connection, demo);
+  }
+  {
+    platform::firebird::Connection connection(erp_);
+    for (int code = 1; code <= options.customers; ++code) {
+      customers_.push_back(erp_testing::demoCustomer(connection, code));
+    }
+  }
+
+  cloud_.setFigures(kFigures);
+  if (options.cloudDelay.count() > 0) {
+    for (const char* method : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
+      cloud_.script(method, testing::CloudScript::after(options.cloudDelay));
+    }
+  }
+  settings_.set(platform::setting::kCloudUser, cloud_.options().user);
+  settings_.set(platform::setting::kCloudPassword, cloud_.options().password);
+  if (options.callThreads > 0) settings_.set(platform::setting::kRemoteCallThreads, std::to_string(options.callThreads));
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvo-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+  writeConfiguration();
+
+  // The service's own log writer: its lines are part of a call's cost.
+  log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", core::TEnumSistema::DavudizevuRazidiz);
+  const auto cloudFactory = cloud::cloudConnectionFactory(settings_);
+  remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
+    TIntegradorDependencias dependencies;
+    dependencies.registrar = [this](std::string_view line) { log_->Registra(line); };
+    dependencies.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
+    dependencies.podeExecutar = [] {
+      return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz);
+    };
+    dependencies.conexaoERP = server_.options;
+    dependencies.conexaoERP.pool = pool_;
+    dependencies.conexaoCloud = cloudFactory;
+    return std::make_unique<TIntegrador>(settings_, std::move(dependencies));
+  });
+  remote_->setHttpPort(0);
+  remote_->start();
+}
+
+void BenchStore::writeConfiguration() {
+  core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
+  core::TFrmDM::instancia().abrirAoLado(directory_);
+  core::TControllerVersaoSistema::AtualizarBancoDados();
+  auto& dm = core::TFrmDM::instancia();
+  auto guard = dm.bloquear();
+  dm.SQLiteConnection().execute("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+  const auto& text = erp_.database;
+  const auto slash = text.find('/');
+  const auto colon = text.find(':', slash);
+  platform::SqliteStatement station(dm.SQLiteConnection(),
+                                    "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
+                                    "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
+                                    "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, '127.0.0.1', :D)");
+  station.bind(":M", text.substr(0, slash));
+  station.bind(":P", std::int64_t{std::stoi(text.substr(slash + 1, colon - slash - 1))});
+  station.bind(":A", text.substr(colon + 1));
+  station.bind(":D", std::int64_t{cloud_.httpPort()});
+  station.step();
+}
+
+BenchStore::~BenchStore() {
+  remote_.reset();
+  pool_->clear();
+  log_.reset();
+  core::TFrmDM::liberar();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+struct RestSession::Link {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket{io};
+  boost::beast::flat_buffer buffer;
+};
+
+RestSession::RestSession(std::uint16_t port) : link_(std::make_unique<Link>()) {
+  link_->socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  link_->socket.set_option(boost::asio::ip::tcp::no_delay(true));
+}
+
+RestSession::~RestSession() = default;
+
+std::string RestSession::call(const std::string& method, const std::vector<std::string>& arguments) {
+  namespace http = boost::beast::http;
+  http::request<http::string_body> request{http::verb::post, "/datasnap/rest/TIntegrador/%22" + method + "%22/", 11};
+  request.set(http::field::host, "127.0.0.1");
+  if (session_.empty()) {
+    request.set(http::field::authorization, platform::datasnap::testing::goodCredentials());
+  } else {
+    request.set(http::field::pragma, "dssession=" + session_);
+  }
+  request.set(http::field::content_type, "text/plain;charset=UTF-8");
+  request.body() = nlohmann::json{{"_parameters", arguments}}.dump();
+  request.prepare_payload();
+  http::write(link_->socket, request);
+  http::response<http::string_body> response;
+  http::read(link_->socket, link_->buffer, response);
+  if (response.result_int() != 200) {
+    throw std::runtime_error(method + ": HTTP " + std::to_string(response.result_int()) + " " + response.body());
+  }
+  if (session_.empty()) {
+    const std::string pragma(response[http::field::pragma]);
+    const auto start = pragma.find("dssession=");
+    if (start != std::string::npos) session_ = pragma.substr(start + 10, pragma.find(',', start) - start - 10);
+  }
+  const auto body = nlohmann::json::parse(response.body());
+  const auto& result = body.at("result");
+  return result.empty() || !result[0].is_string() ? std::string() : result[0].get<std::string>();
+}
+
+double percentile(std::vector<double> samples, double p) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(samples.size())));
+  return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
+}
+
+}  // namespace korvo::bench

@@ -1,0 +1,91 @@
+#pragma once
+
+// A store for the method benchmarks: the service's remote-method server with
+// its own log writer and kept ERP attachments, a configuration database with
+// one serving station, a demo ERP database on the Firebird test server, and
+// the stand-in cloud server answering the demo branch figures on loopback.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/datasnap/server.h"
+#include "platform/firebird/attachment_pool.h"
+#include "platform/firebird/connection.h"
+#include "platform/settings.h"
+#include "tests/cloud_server/cloud_test_server.h"
+#include "tests/erp/demo_data.h"
+#include "tests/erp/erp_database.h"
+#include "tests/erp/test_server.h"
+#include "util/log_korvo.h"
+
+namespace korvo::bench {
+
+struct StoreOptions {
+  // An ERP database already filled by erp_demo_generate (host/port:path);
+  // empty: a scratch one filled at `scale` and dropped at the end.
+  std::string database;
+  double scale = 0.05;
+  // How long the cloud server takes to answer a balance query.
+  std::chrono::milliseconds cloudDelay{0};
+  // Demo customers to call for (codes 1, 2, ...).
+  int customers = 8;
+  // Threads that run remote calls; 0 keeps the service's default.
+  int callThreads = 0;
+};
+
+class BenchStore {
+ public:
+  explicit BenchStore(const StoreOptions& options);
+  ~BenchStore();
+  BenchStore(const BenchStore&) = delete;
+  BenchStore& operator=(const BenchStore&) = delete;
+
+  const platform::firebird::ConnectionOptions& erp() const { return erp_; }
+  const std::vector<erp_testing::DemoCustomer>& customers() const { return customers_; }
+  std::uint16_t httpPort() const { return remote_->httpPort(); }
+  std::uint16_t tcpPort() const { return remote_->tcpPort(); }
+  testing::CloudTestServer& cloud() { return cloud_; }
+
+ private:
+  void writeConfiguration();
+
+  erp_testing::TestServer server_ = erp_testing::testServer();
+  std::optional<erp_testing::ErpDatabase> scratch_;
+  platform::firebird::ConnectionOptions erp_;
+  std::vector<erp_testing::DemoCustomer> customers_;
+  std::filesystem::path directory_;
+  platform::Settings settings_;
+  testing::CloudTestServer cloud_;
+  std::unique_ptr<util::TLogKorvo> log_;
+  std::shared_ptr<platform::firebird::AttachmentPool> pool_ = std::make_shared<platform::firebird::AttachmentPool>(64);
+  std::unique_ptr<platform::datasnap::Server> remote_;
+};
+
+// One keep-alive HTTP connection to the server, as a store's program holds
+// it: Basic credentials on the first call, its session afterwards.
+class RestSession {
+ public:
+  explicit RestSession(std::uint16_t port);
+  ~RestSession();
+  RestSession(const RestSession&) = delete;
+  RestSession& operator=(const RestSession&) = delete;
+
+  // POSTs the arguments; answers the result text ("" for a procedure).
+  // Throws std::runtime_error on anything but a 200 with a result.
+  std::string call(const std::string& method, const std::vector<std::string>& arguments);
+
+ private:
+  struct Link;
+  std::unique_ptr<Link> link_;
+  std::string session_;
+};
+
+// The p-th percentile (0 to 100) of `samples`, nearest rank.
+double percentile(std::vector<double> samples, double p);
+
+}  // namespace korvo::bench

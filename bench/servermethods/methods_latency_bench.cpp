@@ -1,0 +1,223 @@
+// Each remote method end to end (a REST call on a kept connection to the
+// running server, which connects to the ERP, asks the cloud test server on
+// loopback and answers) against the same method's own ERP statements run
+// directly through the client library on an open connection, interleaved
+// call by call in one run on the same database. Prints the medians, the
+// ratio per method and, for bench/run-all.sh, one line per method:
+//   RESULT method-vs-erp:<Method> <median call / median ERP statements>
+//
+//   korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] [--only Method]
+//
+// Without --database a scratch database is filled at scale S (default 0.05
+// of the demo size; 1 is the full demo store: 100,000 customers and
+// 1,000,000 receivables, about two and a half minutes to fill).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/servermethods/bench_store.h"
+#include "erp/erp_reads.h"
+#include "platform/firebird/query.h"
+#include "platform/firebird/transaction.h"
+
+namespace {
+
+using namespace korvo;
+using platform::firebird::Connection;
+using platform::firebird::Query;
+using Clock = std::chrono::steady_clock;
+
+struct Arguments {
+  bench::StoreOptions store;
+  int iterations = 200;
+  std::string only;  // one method alone, for a profiler
+};
+
+Arguments parse(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error(option + " needs a value");
+      return argv[++i];
+    };
+    if (option == "--database") {
+      arguments.store.database = value();
+    } else if (option == "--scale") {
+      arguments.store.scale = std::stod(value());
+    } else if (option == "--only") {
+      arguments.only = value();
+    } else if (option == "--iterations") {
+      arguments.iterations = std::stoi(value());
+    } else if (option == "--help") {
+      std::puts("korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] [--only Method]");
+      std::exit(0);
+    } else {
+      throw std::runtime_error("unknown option " + option);
+    }
+  }
+  if (arguments.iterations < 1) throw std::runtime_error("--iterations must be positive");
+  return arguments;
+}
+
+double millisecondsOf(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Five receivables of company 1 that carry no cloud identifier yet.
+struct Lote {
+  std::vector<erp::ReceberGuid> entradas;
+  std::string json;
+};
+
+Lote loteDeReceber(const platform::firebird::ConnectionOptions& options, std::int32_t guid) {
+  Connection connection(options);
+  Query query(connection);
+  query.setSql("select first 5 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+               "where REC_EMP = 1 and REC_GUID is null order by REC_MCX desc");
+  query.open();
+  Lote lote;
+  nlohmann::json items = nlohmann::json::array();
+  const auto& rows = query.result();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto row = rows.row(i);
+    erp::ReceberGuid entrada{static_cast<std::int32_t>(row.field("REC_FIL").asInteger()),
+                             row.field("REC_DTA").asDateTime(),
+                             static_cast<std::int32_t>(row.field("REC_PER").asInteger()),
+                             static_cast<std::int32_t>(row.field("REC_MCX").asInteger()),
+                             static_cast<std::int32_t>(row.field("REC_PAR").asInteger()), guid};
+    char data[32];
+    std::snprintf(data, sizeof data, "%04d-%02d-%02dT00:00:00.000Z", entrada.dta.year, entrada.dta.month,
+                  entrada.dta.day);
+    items.push_back({{"rEC_MCX", entrada.mcx}, {"rEC_FIL", entrada.fil}, {"rEC_DTA", data},
+                     {"rEC_GUID", guid}, {"rEC_PAR", entrada.par}, {"rEC_PER", entrada.per}});
+    lote.entradas.push_back(entrada);
+  }
+  lote.json = nlohmann::json{{"items", {{"listHelper", {items.size()}}, {"items", items}}}}.dump();
+  return lote;
+}
+
+struct Metodo {
+  std::string nome;
+  // The call's arguments for a customer.
+  std::function<std::vector<std::string>(const erp_testing::DemoCustomer&)> argumentos;
+  // The same method's own ERP statements, on `connection`.
+  std::function<void(Connection& connection, const erp_testing::DemoCustomer&)> consultas;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const auto arguments = parse(argc, argv);
+  std::fprintf(stderr, "preparing the store...\n");
+  bench::BenchStore store(arguments.store);
+  constexpr std::int32_t kGuid = 987654;
+  const auto lote = loteDeReceber(store.erp(), kGuid);
+
+  const auto tipoInscricao = [](const erp_testing::DemoCustomer& c) { return std::vector<std::string>{c.tipo, c.inscricao}; };
+  const auto comFilial = [](const erp_testing::DemoCustomer& c) {
+    return std::vector<std::string>{c.tipo, c.inscricao, "1"};
+  };
+  const std::vector<Metodo> metodos = {
+      {"GetSaldoCategoriaFinanceira", comFilial,
+       [](Connection& connection, const erp_testing::DemoCustomer& c) {
+         Query filiais(connection);
+         Query saldo(connection);
+         erp::lerFiliaisDoFiltro(filiais, c.tipo, c.inscricao);
+         erp::lerSaldoCategoria(saldo, c.tipo, c.inscricao);
+       }},
+      {"GetSaldoCategoriaFinanceiraFilial", comFilial,
+       [](Connection& connection, const erp_testing::DemoCustomer& c) {
+         Query filtro(connection);
+         Query filiais(connection);
+         Query categoria(connection);
+         erp::lerFiliaisDoFiltro(filtro, c.tipo, c.inscricao);
+         erp::lerSaldosPorFilial(filiais, c.tipo, c.inscricao);
+         erp::lerCrediarioCategoria(categoria, c.tipo, c.inscricao);
+       }},
+      {"GetSaldoCrediarioCliente", comFilial,
+       [](Connection& connection, const erp_testing::DemoCustomer& c) {
+         Query cliente(connection);
+         Query filiais(connection);
+         erp::lerReceberCliente(cliente, c.tipo, c.inscricao);
+         erp::lerFiliaisAtivas(filiais);
+       }},
+      {"GetCadCategoriaFinanceira", tipoInscricao,
+       [](Connection& connection, const erp_testing::DemoCustomer& c) {
+         Query query(connection);
+         erp::lerCategoriasFinanceiras(query, c.tipo, c.inscricao);
+       }},
+      {"GetChequeDevolvidoCliente", tipoInscricao,
+       [](Connection& connection, const erp_testing::DemoCustomer& c) {
+         Query query(connection);
+         erp::lerChequesDevolvidos(query, c.tipo, c.inscricao);
+       }},
+      {"SetReceberUpdateGuid", [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; },
+       [&](Connection& connection, const erp_testing::DemoCustomer&) {
+         platform::firebird::Transaction transaction(connection);
+         Query query(connection);
+         for (const auto& entrada : lote.entradas) erp::gravarReceberGuid(query, entrada);
+         transaction.commit();
+       }},
+      {"SetReceberRemoveGuid", [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; },
+       [&](Connection& connection, const erp_testing::DemoCustomer&) {
+         platform::firebird::Transaction transaction(connection);
+         Query query(connection);
+         for (const auto& entrada : lote.entradas) erp::removerReceberGuid(query, entrada.guid);
+         transaction.commit();
+       }},
+  };
+
+  Connection direct(store.erp());
+  direct.open();
+  bench::RestSession session(store.httpPort());
+  const auto& customers = store.customers();
+
+  std::printf("%-36s %12s %12s %8s\n", "method (median of each)", "call ms", "ERP ms", "ratio");
+  std::vector<std::pair<std::string, double>> ratios;
+  for (const auto& metodo : metodos) {
+    if (!arguments.only.empty() && metodo.nome != arguments.only) continue;
+    std::vector<double> chamadas;
+    std::vector<double> consultas;
+    // Warm both paths (plans, caches, the session's attachment) first.
+    for (int i = 0; i < 3; ++i) {
+      session.call(metodo.nome, metodo.argumentos(customers[0]));
+      metodo.consultas(direct, customers[0]);
+    }
+    for (int i = 0; i < arguments.iterations; ++i) {
+      const auto& customer = customers[static_cast<std::size_t>(i) % customers.size()];
+      const auto args = metodo.argumentos(customer);
+      std::string answer;
+      // Alternate which goes first, so neither always finds the caches warm.
+      const auto call = [&] { chamadas.push_back(millisecondsOf([&] { answer = session.call(metodo.nome, args); })); };
+      const auto queries = [&] { consultas.push_back(millisecondsOf([&] { metodo.consultas(direct, customer); })); };
+      if (i % 2 == 0) {
+        call();
+        queries();
+      } else {
+        queries();
+        call();
+      }
+      if (answer.empty() && metodo.nome.rfind("Get", 0) == 0) {
+        throw std::runtime_error(metodo.nome + " answered empty text: see the log in the scratch folder");
+      }
+    }
+    const double call = bench::percentile(chamadas, 50);
+    const double erp = bench::percentile(consultas, 50);
+    std::printf("%-36s %12.3f %12.3f %8.3f\n", metodo.nome.c_str(), call, erp, call / erp);
+    ratios.emplace_back(metodo.nome, call / erp);
+  }
+  std::printf("goal: ratio <= 1.15 at the median\n");
+  for (const auto& [nome, ratio] : ratios) std::printf("RESULT method-vs-erp:%s %.3f\n", nome.c_str(), ratio);
+  return 0;
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "korvo_methods_latency_bench: %s\n", error.what());
+  return 1;
+}
