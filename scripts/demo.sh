@@ -151,7 +151,7 @@ fi
 # that the answers stay short enough to read.
 first=$(awk -v s="$scale" 'BEGIN { c = int(s * 1000); print (c < 2 ? 2 : c) }')
 last=$((first + 200))
-read -r cheque_tipo cheque_inf cheque_cod cheque_returned < <(erp_sql <<SQL | awk 'NF >= 4 { print; exit }'
+read -r cheque_tipo cheque_inf _ cheque_returned < <(erp_sql <<SQL | awk 'NF >= 4 { print; exit }'
 set heading off;
 select first 1 COL_TIP, COL_INF, COL_COD, count(*) from CHEQUE join COLABORADOR on COL_COD = CHQ_COL
  where CHQ_EMP = 1 and CHQ_COL between $first and $last and CHQ_DDV is not null
@@ -302,7 +302,8 @@ note "pid $service_pid; settings $service_dir/davudizevurazidiz.conf"
 
 # --- the calls -------------------------------------------------------------
 
-base="http://127.0.0.1:$http_port/datasnap/rest/TIntegrador"
+path_prefix=/datasnap/rest/TIntegrador
+base="http://127.0.0.1:$http_port$path_prefix"
 calls=0 errors=0
 answer_file="$demo/answer"
 
@@ -319,11 +320,11 @@ call() {
   calls=$((calls + 1))
   printf '\n  --- %s\n' "$title"
   if [[ -n $body ]]; then
-    printf '  POST %s\n       body %s\n' "${base#http://127.0.0.1:$http_port}$path" "$body"
+    printf '  POST %s\n       body %s\n' "$path_prefix$path" "$body"
     status=$(curl -sS -o "$answer_file" -w '%{http_code}' -u "$remote_user:$remote_password" \
       -H 'Content-Type: text/plain;charset=UTF-8' --data-binary "$body" "$base$path") || die "the service did not answer"
   else
-    printf '  GET %s\n' "${base#http://127.0.0.1:$http_port}$path"
+    printf '  GET %s\n' "$path_prefix$path"
     status=$(curl -sS -o "$answer_file" -w '%{http_code}' -u "$remote_user:$remote_password" "$base$path") \
       || die "the service did not answer"
   fi
