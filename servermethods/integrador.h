@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "cloud/filtros_cloud.h"
 #include "platform/firebird/connection.h"
+#include "cloud/categoria_financeira_result.h"
 #include "cloud/conexao_datasnap.h"
+#include "cloud/server_methods_client.h"
 #include "core/model_estacao.h"
 #include "platform/settings.h"
 #include "servermethods/integrador_dependencias.h"
@@ -26,10 +29,6 @@ namespace korvo {
 // connect, the work for every serving station, error line and empty answer
 // on failure, end line and closed connection whatever happened. Each method's
 // own steps live in its own integrador_<method>.cpp.
-//
-// A method whose body is not written yet raises korvo::Error, which the
-// server answers with the protocol's error reply; those are in
-// integrador_pending.cpp.
 class TIntegrador {
  public:
   // What the ERP connection names before the first connect of a session: no
@@ -74,6 +73,17 @@ class TIntegrador {
   void fecharCloud() noexcept;
   // This call's cloud connection, open after a successful conectarCloud.
   cloud::ConexaoMongoWebService& ConexaoMongoWebService();
+
+  // The cloud part of a balance method for one serving station:
+  // conectarCloud(M), then the filter from `montarFiltro` (which may read
+  // the ERP database, and fails the part as any step does), sent by
+  // `pergunta` through a cloud client made on this call's connection, and
+  // the reply read as a balance document. The cloud connection is closed at
+  // the end in every case.
+  using PerguntaNuvem = std::string (cloud::TServerMethodsClient::*)(const std::string&);
+  cloud::TCategoriaFinSaldoRootClass consultarNuvem(
+      const std::string& M, const core::TModelEstacao& estacao,
+      const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta);
 
   // Runs the branch query on Conexao and builds the category-balance filter
   // of the balance methods (integrador_filtro_categoria.cpp); sets

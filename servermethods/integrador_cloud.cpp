@@ -37,6 +37,22 @@ void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao&
   }
 }
 
+cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
+    const std::string& M, const core::TModelEstacao& estacao,
+    const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta) {
+  struct FechaNuvem {
+    TIntegrador& integrador;
+    ~FechaNuvem() { integrador.fecharCloud(); }
+  } fechaNuvem{*this};
+
+  conectarCloud(M, estacao);
+  const auto LibFiltrosCloud = montarFiltro();
+  // Fails with "Connection cannot be nil..." when conectarCloud could not open.
+  cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
+  const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
+  return cloud::TCategoriaFinSaldoRootClass::FromJsonString(resposta);
+}
+
 // Reaches the cloud document server of every serving station in turn and
 // tells whether the last one answered. No log line, no ERP connection.
 std::string TIntegrador::mongo() {

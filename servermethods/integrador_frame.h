@@ -3,12 +3,15 @@
 // The frame shared by TIntegrador's methods, written once. Only the method
 // files include it.
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "cloud/categoria_financeira_result.h"
 #include "core/estacao_servidora.h"
 #include "servermethods/integrador.h"
 
@@ -36,6 +39,15 @@ inline std::string linhaDeErro(std::string_view metodo, std::string_view mensage
 // `Passos` provides: Passos(Connection&, Argumentos...), a document
 // answer(const core::TModelEstacao&) whose ToJsonString() is the answer, and
 // void aoFalhar() noexcept.
+// What the cloud part of a category-balance method hands its ERP part for
+// one serving station: the cloud's reply and the largest number of days
+// overdue that the filter found in the ERP database (FDiasVencimentoMatriz).
+struct RespostaDaNuvem {
+  cloud::TCategoriaFinSaldoRootClass resposta;
+  std::int32_t diasVencimentoMatriz = 0;
+};
+using ParteNuvem = std::function<RespostaDaNuvem(const core::TModelEstacao&)>;
+
 template <class Passos, class... Argumentos>
 std::string TIntegrador::executarMetodo(std::string_view metodo, Argumentos&&... argumentos) {
   registrar(linhaDoMetodo(metodo, "Inicio"));

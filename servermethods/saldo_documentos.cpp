@@ -12,11 +12,6 @@
 namespace korvo {
 namespace {
 
-const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntrada(const cloud::TCategoriaFinSaldoRootClass& nuvem) {
-  if (nuvem.FCategoriaFinanceira.empty()) throw Error(std::string(kNuvemSemCategoria));
-  return nuvem.FCategoriaFinanceira.front();
-}
-
 cloud::TClienteClass clienteDe(std::string_view Tipo, std::string_view Inscricao) {
   cloud::TClienteClass cliente;
   cliente.FCOL_TIP = std::string(Tipo);
@@ -31,6 +26,11 @@ std::int32_t inteiro32(std::int64_t valor) {
 }
 
 }  // namespace
+
+const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const cloud::TCategoriaFinSaldoRootClass& nuvem) {
+  if (nuvem.FCategoriaFinanceira.empty()) throw Error(std::string(kNuvemSemCategoria));
+  return nuvem.FCategoriaFinanceira.front();
+}
 
 std::int32_t filialDoChamador(std::string_view Filial) {
   std::string_view digitos = Filial;
@@ -86,7 +86,7 @@ cloud::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCat
                                                              const cloud::TCategoriaFinSaldoRootClass& nuvem,
                                                              std::int32_t diasVencimentoMatriz,
                                                              std::string_view Tipo, std::string_view Inscricao) {
-  const auto& saldo = primeiraEntrada(nuvem);
+  const auto& saldo = primeiraEntradaDaNuvem(nuvem);
   auto cliente = clienteDe(Tipo, Inscricao);
   cliente.FReceber = local.receber + saldo.FSaldoReceber;
   cliente.FCheque = local.cheque + saldo.FSaldoCheque;
@@ -174,7 +174,7 @@ cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp:
 cloud::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
                                                              const cloud::TCategoriaFinSaldoRootClass& nuvem,
                                                              std::string_view Tipo, std::string_view Inscricao) {
-  const auto& saldo = primeiraEntrada(nuvem);
+  const auto& saldo = primeiraEntradaDaNuvem(nuvem);
   auto cliente = clienteDe(Tipo, Inscricao);
   cliente.FReceber = receberLocal + saldo.FSaldoReceber;
   cloud::TCategoriaFinanceiraRootClass documento;  // no category entry

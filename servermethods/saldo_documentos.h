@@ -67,6 +67,10 @@ cloud::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::Fil
 inline constexpr std::string_view kNuvemSemCategoria =
     "A resposta da nuvem não tem nenhuma entrada em categoriaFinanceira";
 
+// The reply's first balance entry, the one the single-figure balances use.
+// Throws korvo::Error (kNuvemSemCategoria) when the reply has none.
+const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const cloud::TCategoriaFinSaldoRootClass& nuvem);
+
 // Category balance: the ERP row plus the first entry of the cloud reply, the
 // larger of the two days-overdue figures. Throws korvo::Error
 // (kNuvemSemCategoria) when the reply has no entry.

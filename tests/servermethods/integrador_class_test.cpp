@@ -75,16 +75,18 @@ TEST_F(IntegradorServerTest, KorvoAnswersOverHttpAndTcp) {
   EXPECT_EQ(client.execute("TIntegrador.korvo")->rfind("KorvoDavudizevuRazidiz executando em ", 0), 0U);
 }
 
-TEST_F(IntegradorServerTest, MethodsWithoutABodyAnswerTheErrorEnvelope) {
+// The objects of this server see no station: every method that answers a
+// document answers empty text in the result envelope, never an error.
+TEST_F(IntegradorServerTest, DocumentMethodsWithoutAServingStationAnswerEmptyText) {
   for (const char* target :
        {"/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
         "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
-        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/"}) {
+        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/",
+        "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/1/",
+        "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/1/"}) {
     auto answer = get(target);
-    EXPECT_EQ(answer.status, 500U) << target;
-    auto body = json::parse(answer.body);
-    EXPECT_TRUE(body.contains("error")) << target;
-    EXPECT_FALSE(body.contains("result")) << target;
+    EXPECT_EQ(answer.status, 200U) << target;
+    EXPECT_EQ(json::parse(answer.body), json({{"result", {""}}})) << target << ": " << answer.body;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "platform/datasnap/server.h"
 #include "platform/firebird/connection.h"
 #include "servermethods/remote_method_server.h"
+#include "tests/cloud_server/cloud_test_server.h"
 #include "tests/datasnap/test_support.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
@@ -56,6 +58,8 @@ struct Estacao {
   std::string maquina;
   int porta = 3050;
   std::string arquivo;
+  std::string datasnapServidor = "127.0.0.1";
+  int datasnapPorta = 0;
 };
 
 class IntegradorErpTest : public ::testing::Test {
@@ -80,6 +84,13 @@ class IntegradorErpTest : public ::testing::Test {
         return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz);
       };
       dependencias.conexaoERP = servidorFirebird_.options;
+      dependencias.conexaoCloud = [this] {
+        cloud::CloudConnectionOptions opcoes;
+        opcoes.timeout = tempoLimiteNuvem_;
+        opcoes.user = nuvem_.options().user;
+        opcoes.password = nuvem_.options().password;
+        return std::make_unique<cloud::ConexaoMongoWebService>(opcoes);
+      };
       return std::make_unique<TIntegrador>(settings_, std::move(dependencias));
     });
     servidor_->setHttpPort(0);
@@ -94,9 +105,10 @@ class IntegradorErpTest : public ::testing::Test {
     banco_.reset();
   }
 
-  // The station of this test's ERP database.
+  // The station of this test's ERP database and cloud test server.
   Estacao estacaoDoBanco() const {
     Estacao estacao;
+    estacao.datasnapPorta = nuvem_.httpPort();
     estacao.maquina = servidorFirebird_.host;
     estacao.porta = servidorFirebird_.port;
     const auto& texto = banco_->connectionText();
@@ -111,8 +123,8 @@ class IntegradorErpTest : public ::testing::Test {
     auto guard = dm.bloquear();
     platform::SqliteStatement insert(dm.SQLiteConnection(),
                                      "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                     "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB) "
-                                     "VALUES (:C, :F, :P, 'A', 'mac', :M, '10.0.0.1', :W, :PO, :A)");
+                                     "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
+                                     "VALUES (:C, :F, :P, 'A', 'mac', :M, '10.0.0.1', :W, :PO, :A, :DS, :DP)");
     insert.bind(":C", estacao.contrato);
     insert.bind(":F", std::int64_t{estacao.filial});
     insert.bind(":P", std::int64_t{estacao.plataforma});
@@ -120,6 +132,8 @@ class IntegradorErpTest : public ::testing::Test {
     insert.bind(":W", estacao.web);
     insert.bind(":PO", std::int64_t{estacao.porta});
     insert.bind(":A", estacao.arquivo);
+    insert.bind(":DS", estacao.datasnapServidor);
+    insert.bind(":DP", std::int64_t{estacao.datasnapPorta});
     insert.step();
   }
 
@@ -163,6 +177,10 @@ class IntegradorErpTest : public ::testing::Test {
   std::optional<erp_testing::ErpFixture> fixture_;
   korvo::testing::TempDir configuracao_;
   LinhasDeLog log_;
+  // The chain's cloud document server, scripted per case; the sessions reach
+  // it over REST with this time-out (read when a call makes its connection).
+  CloudTestServer nuvem_;
+  std::chrono::milliseconds tempoLimiteNuvem_{5000};
   std::unique_ptr<platform::datasnap::Server> servidor_;
 };
 

@@ -1,0 +1,53 @@
+// GetSaldoCategoriaFinanceira: a customer's financial category and whole
+// exposure (receivables, cheques, consigned goods, days overdue): this
+// store's ERP figures plus the totals the cloud holds for the other branches.
+#include "erp/erp_reads.h"
+#include "servermethods/integrador_frame.h"
+#include "servermethods/saldo_documentos.h"
+
+namespace korvo {
+namespace {
+
+constexpr std::string_view kMetodo = "GetSaldoCategoriaFinanceira";
+
+class SaldoCategoria {
+ public:
+  SaldoCategoria(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
+                 const ParteNuvem& nuvem)
+      : consulta_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem) {}
+
+  // The cloud first: a reply without an entry fails the run before the ERP
+  // is asked.
+  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
+    const auto nuvem = nuvem_(estacao);
+    primeiraEntradaDaNuvem(nuvem.resposta);
+    const auto local = erp::lerSaldoCategoria(consulta_, tipo_, inscricao_);
+    return documentoSaldoCategoria(local, nuvem.resposta, nuvem.diasVencimentoMatriz, tipo_, inscricao_);
+  }
+
+  void aoFalhar() noexcept { consulta_.close(); }
+
+ private:
+  platform::firebird::Query consulta_;
+  const std::string& tipo_;
+  const std::string& inscricao_;
+  const ParteNuvem& nuvem_;
+};
+
+}  // namespace
+
+std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string& Tipo, const std::string& Inscricao,
+                                                     const std::string& Filial) {
+  const ParteNuvem nuvem = [&](const core::TModelEstacao& estacao) {
+    RespostaDaNuvem parte;
+    parte.resposta = consultarNuvem(
+        std::string(kMetodo), estacao,
+        [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 0); },
+        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo);
+    parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
+    return parte;
+  };
+  return executarMetodo<SaldoCategoria>(kMetodo, Tipo, Inscricao, nuvem);
+}
+
+}  // namespace korvo
