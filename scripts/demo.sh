@@ -18,7 +18,8 @@
 #                    100,000 customers, 1,000,000 receivables; about two
 #                    minutes to generate). 0.05 takes a few seconds.
 #   --dir DIR        work in DIR and keep it (an ERP database generated there
-#                    for the same scale on the same day is used again);
+#                    for the same scale on the same day is used again; the
+#                    Firebird server's user must be able to reach DIR);
 #                    default: a new folder /tmp/korvo-demo.XXXXXX
 #   --skip-install   skip the package installation
 #
