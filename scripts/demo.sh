@@ -267,6 +267,7 @@ step "First start of the service: it creates raviduda.sqlite and brings it to sc
 start_service
 show_log
 stop_service
+note "schema version now $(sqlite3 "$database" "SELECT max(VERSAO) FROM VERSAO;")"
 
 step "Writing the demo rows as the family's other programs would: the service row and the serving station"
 for attempt in 1 2 3 4 5; do
@@ -280,7 +281,7 @@ INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, ARQ_FDB, MAC, MAQUINA, IPLOCA
 SQL
   if [[ $attempt == 1 ]]; then
     sqlite3 -header -column "$database" \
-      "SELECT CODIGO, SISTEMA, SERVICO, EXECUTAR, VERSAO FROM SERVICO WHERE CODIGO = 9;" | sed 's/^/       /'
+      "SELECT CODIGO, SISTEMA, SERVICO, EXECUTAR FROM SERVICO WHERE CODIGO = 9;" | sed 's/^/       /'
     echo
     sqlite3 -header -column "$database" "SELECT CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAQUINA, PORTA, ARQ_FDB,
       WEBDODODODO, SERVER_WEBDODODODO, PORTA_WEBDODODODO, DATASNAP_SERVER, DATASNAP_PORTA FROM ESTACAO;" | sed 's/^/       /'
@@ -299,7 +300,8 @@ SQL
   write_settings
 done
 show_log
-note "pid $service_pid; settings $service_dir/davudizevurazidiz.conf"
+note "pid $service_pid; settings $service_dir/davudizevurazidiz.conf; its version in SERVICO:" \
+  "$(sqlite3 "$database" "SELECT VERSAO FROM SERVICO WHERE CODIGO = 9;")"
 
 # --- the calls -------------------------------------------------------------
 
