@@ -3,6 +3,8 @@
 #   scripts/build.sh [BUILD_DIR] [extra cmake arguments...]
 # BUILD_DIR defaults to build/. Example of a sanitizer build:
 #   scripts/build.sh build-asan -DKORVO_SANITIZE=address,undefined
+# KORVO_BUILD_TARGETS (blank-separated) builds only those targets and what
+# they need, as the demo does; by default everything is built.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build}"
@@ -20,4 +22,6 @@ fi
 # Warnings are errors in the project's own builds (a plain cmake build keeps
 # them as warnings); a later -DKORVO_WARNINGS_AS_ERRORS=OFF in "$@" wins.
 cmake -S "$root" -B "$build_dir" "${launcher[@]}" -DKORVO_WARNINGS_AS_ERRORS=ON "$@"
-cmake --build "$build_dir" --parallel "$jobs"
+targets=()
+for target in ${KORVO_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build_dir" --parallel "$jobs" "${targets[@]}"

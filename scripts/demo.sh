@@ -1,105 +1,433 @@
 #!/usr/bin/env bash
-# The service's main job on a ready demo store, in one command (as root):
-# installs the packages, starts Firebird, builds, generates the store's ERP
-# database, prepares the configuration database with one serving station, runs
-# the service and calls it the way the store's programs do, then stops it.
+# The service's main job on a demo store, in one command (as root, Debian 12):
+# installs the packages, builds, starts Firebird, generates the store's ERP
+# database, starts the stand-in cloud document server with the other
+# branches' figures, prepares the configuration database with one serving
+# station and the service row, starts the service on loopback and calls all
+# nine remote methods over HTTP REST as the store's programs do, showing each
+# answer (the text the caller receives, and the same JSON pretty-printed) and
+# the log lines each call wrote.
 #
-#   scripts/demo.sh
+#   scripts/demo.sh [--scale FACTOR] [--dir DIR] [--skip-install]
 #
-# KORVO_DEMO_DIR (default /tmp/korvo-demo), KORVO_DEMO_SCALE (share of a full
-# store's data, default 0.05), KORVO_DEMO_HTTP_PORT (8080), KORVO_DEMO_TCP_PORT
-# (211), KORVO_SKIP_INSTALL=1 to skip the package installation.
+# Run from a terminal, it leaves the service running and prints a ready curl
+# line and how to stop it; without a terminal (CI) it stops what it started
+# and removes its scratch folder.
+#
+#   --scale FACTOR   share of a full store's data (default 1: 20 branches,
+#                    100,000 customers, 1,000,000 receivables; about two
+#                    minutes to generate). 0.05 takes a few seconds.
+#   --dir DIR        work in DIR and keep it (an ERP database generated there
+#                    for the same scale on the same day is used again; the
+#                    Firebird server's user must be able to reach DIR);
+#                    default: a new folder /tmp/korvo-demo.XXXXXX
+#   --skip-install   skip the package installation
+#
+# The same as environment variables: KORVO_DEMO_SCALE, KORVO_DEMO_DIR,
+# KORVO_SKIP_INSTALL=1; KORVO_DEMO_HTTP_PORT / KORVO_DEMO_TCP_PORT fix the
+# service's ports (by default free loopback ports are chosen).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-demo="${KORVO_DEMO_DIR:-/tmp/korvo-demo}"
-scale="${KORVO_DEMO_SCALE:-0.05}"
-http_port="${KORVO_DEMO_HTTP_PORT:-8080}"
-tcp_port="${KORVO_DEMO_TCP_PORT:-211}"
-credentials="korvo:qelun7362="
 
-step() { printf '\n== %s\n' "$*"; }
+scale="${KORVO_DEMO_SCALE:-1}"
+demo="${KORVO_DEMO_DIR:-}"
+skip_install="${KORVO_SKIP_INSTALL:-}"
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --scale) scale=${2:?--scale needs a value}; shift 2 ;;
+    --dir) demo=${2:?--dir needs a value}; shift 2 ;;
+    --skip-install) skip_install=1; shift ;;
+    -h | --help) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ $scale =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "demo: --scale wants a positive number" >&2; exit 2; }
+[[ $(id -u) -eq 0 ]] || { echo "demo: run as root (it installs packages and starts Firebird)" >&2; exit 1; }
 
-if [[ -z ${KORVO_SKIP_INSTALL:-} ]]; then
-  step "Installing packages"
-  "$root/scripts/install-deps.sh"
+interactive=false
+[[ -t 0 ]] && interactive=true
+readonly remote_user=korvo remote_password='qelun7362='
+readonly cloud_user=nuvem cloud_password=nuvem-teste
+export ISC_USER=SYSDBA ISC_PASSWORD="${DAVUDIZEVURAZIDIZ_ERP_ADMIN_PASSWORD:-vantiroce}"
+
+started=$SECONDS
+elapsed() { local s=$((SECONDS - started)); printf '%d:%02d' $((s / 60)) $((s % 60)); }
+step() { printf '\n[%s] %s\n' "$(elapsed)" "$*"; }
+note() { printf '       %s\n' "$*"; }
+die() { printf 'demo: %s\n' "$*" >&2; exit 1; }
+
+# A long step runs with its output in a file; its progress line gives the time it took.
+long_step() {
+  local title=$1 output=$2 t0=$SECONDS
+  shift 2
+  step "$title ..."
+  if ! "$@" > "$output" 2>&1; then
+    tail -n 30 "$output" >&2
+    die "$title failed (whole output in $output)"
+  fi
+  note "done in $((SECONDS - t0)) s"
+}
+
+# --- scratch folder and clean-up -------------------------------------------
+
+keep_folder=false
+if [[ -n $demo ]]; then
+  keep_folder=true
+  mkdir -p "$demo"
+  demo=$(cd "$demo" && pwd)
+else
+  demo=$(mktemp -d /tmp/korvo-demo.XXXXXX)
 fi
-step "Starting Firebird"
-"$root/scripts/start-firebird.sh"
-step "Building"
-"$root/scripts/build.sh" "$root/build" -DKORVO_BUILD_BENCH=OFF >/dev/null
+chmod 0711 "$demo"  # the Firebird server's user must reach erp/
+mkdir -p "$demo/service" "$demo/cloud" "$demo/registry"
+install -d -o firebird -g firebird -m 0750 "$demo/erp" 2> /dev/null || install -d -m 0777 "$demo/erp"
+
+service_pid="" cloud_pid="" firebird_started=false handed_over=false succeeded=false
+
+stop_process() {  # pid: TERM, then wait for it (bounded), then KILL
+  local pid=$1
+  [[ -n $pid ]] && kill -0 "$pid" 2> /dev/null || return 0
+  kill -TERM "$pid" 2> /dev/null || true
+  for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2> /dev/null && kill -KILL "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null || true
+}
+
+clean_up() {
+  $handed_over && return 0
+  stop_process "$service_pid"
+  stop_process "$cloud_pid"
+  if $firebird_started && [[ -r /var/run/firebird3.0/firebird.pid ]]; then
+    stop_process "$(cat /var/run/firebird3.0/firebird.pid)"
+  fi
+  if ! $succeeded; then
+    echo "demo: stopped; its files stay in $demo" >&2
+  elif ! $keep_folder; then
+    rm -rf "$demo"
+  fi
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+# --- packages, build, Firebird ---------------------------------------------
+
+printf 'davudizevurazidiz demo in %s (%s)\n' "$demo" "$($interactive && echo interactive || echo "no terminal: everything stops at the end")"
+
+if [[ -z $skip_install ]]; then
+  long_step "Installing the packages (scripts/install-deps.sh)" "$demo/install.log" "$root/scripts/install-deps.sh"
+fi
+long_step "Building the service, the ERP demo-data generator and the cloud test server into build/" \
+  "$demo/build.log" env KORVO_BUILD_TARGETS="davudizevurazidiz erp_demo_generate korvo_cloud_test_server" \
+  "$root/scripts/build.sh" "$root/build"
+
+firebird_answers() { (exec 3<> /dev/tcp/127.0.0.1/3050) 2> /dev/null; }
+if firebird_answers; then
+  step "Firebird already answers on 127.0.0.1:3050"
+else
+  long_step "Starting Firebird on 127.0.0.1:3050" "$demo/firebird.log" "$root/scripts/start-firebird.sh"
+  firebird_started=true
+fi
+
+# --- the store's ERP database ----------------------------------------------
 
 erp="$demo/erp/loja.fdb"
-mkdir -p "$demo/erp" "$demo/service"
-chmod 777 "$demo/erp"
-if [[ ! -f $erp ]]; then
-  step "Generating the store's ERP database (scale $scale)"
-  "$root/build/tests/erp/erp_demo_generate" --database "127.0.0.1/3050:$erp" --create --seed 1 --scale "$scale"
+erp_connection="127.0.0.1/3050:$erp"
+erp_sql() { isql-fb -q "$erp_connection"; }  # SQL on stdin; password from ISC_PASSWORD
+stamp="scale=$scale seed=1 day=$(date +%F)"
+if [[ -f $erp && $(cat "$demo/erp/generated" 2> /dev/null) == "$stamp" ]]; then
+  step "The ERP database $erp is already generated ($stamp)"
+else
+  rm -f "$erp" "$demo/erp/generated"
+  step "Generating the store's ERP database (scale $scale) ..."
+  t0=$SECONDS
+  (cd "$demo" && "$root/build/tests/erp/erp_demo_generate" --database "$erp_connection" --create --seed 1 \
+    --scale "$scale") 2>&1 | while IFS= read -r line; do note "[$(elapsed)] $line"; done
+  echo "$stamp" > "$demo/erp/generated"
+  note "done in $((SECONDS - t0)) s"
 fi
 
-step "Preparing the service in $demo/service"
-service="$demo/service/davudizevurazidiz"
-cp "$root/build/service/davudizevurazidiz" "$service"
-cat > "$demo/service/davudizevurazidiz.conf" <<CONF
-# Demo settings; see docs/settings.md.
-remote.tcp_port = $tcp_port
-registry.root = $demo/registry
-# No service manager in a demo: the watchdog start-up check asks nobody.
-service_manager.start_command = true
-CONF
-chmod 600 "$demo/service/davudizevurazidiz.conf"
-
-log="$demo/service/LogDavudizevuRazidiz.log"
-run_service() {
-  rm -f "$log"
-  "$service" &
-  service_pid=$!
-  for _ in $(seq 1 100); do
-    grep -q "Servidor WebServiceDodoDodo --> " "$log" 2>/dev/null && return 0
-    kill -0 "$service_pid" 2>/dev/null || { echo "the service ended; see the messages above" >&2; exit 1; }
-    sleep 0.1
-  done
-  echo "the service did not finish its start" >&2
-  exit 1
-}
-stop_service() {
-  kill -TERM "$service_pid"
-  wait "$service_pid" || true
-}
-
-# The first start creates and migrates raviduda.sqlite; the family's other
-# programs would then fill in the station and the service rows.
-run_service
-stop_service
-sqlite3 "$demo/service/raviduda.sqlite" <<SQL
-INSERT OR REPLACE INTO SERVICO (CODIGO, SISTEMA, SERVICO, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S', 'S');
-INSERT OR REPLACE INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, ARQ_FDB, MAC, MAQUINA, IPLOCAL, PORTA,
-  WEBDODODODO, SERVER_WEBDODODODO, PORTA_WEBDODODODO, DATASNAP_SERVER, DATASNAP_PORTA)
-  VALUES ('DEMO', 1, 1, '$erp', '00:00:00:00:00:00', '127.0.0.1', '127.0.0.1', 3050,
-          'S', 'localhost', $http_port, 'localhost', 212);
-SQL
-
-step "Running the service"
-run_service
-trap stop_service EXIT
-
-customer=$(isql-fb -user SYSDBA -password "${DAVUDIZEVURAZIDIZ_ERP_ADMIN_PASSWORD:-vantiroce}" -q \
-  "127.0.0.1/3050:$erp" <<'SQL' | awk 'NF == 2 { print $1 "/" $2; exit }'
+# Demo customers, read from the generated rows: one owing overdue instalments
+# and no returned cheque, one with returned cheques, and one that the store
+# does not know. They are looked for among customers of middling business, so
+# that the answers stay short enough to read.
+first=$(awk -v s="$scale" 'BEGIN { c = int(s * 1000); print (c < 2 ? 2 : c) }')
+last=$((first + 200))
+read -r cheque_tipo cheque_inf _ cheque_returned < <(erp_sql <<SQL | awk 'NF >= 4 { print; exit }'
 set heading off;
-select first 1 c.COL_TIP, c.COL_INF from COLABORADOR c join RECEBER r on r.REC_COL = c.COL_COD;
+select first 1 COL_TIP, COL_INF, COL_COD, count(*) from CHEQUE join COLABORADOR on COL_COD = CHQ_COL
+ where CHQ_EMP = 1 and CHQ_COL between $first and $last and CHQ_DDV is not null
+ group by 1, 2, 3 order by 4 desc, 3;
+SQL
+) || die "the ERP database has no customer with returned cheques"
+read -r overdue_tipo overdue_inf overdue_cod overdue_count overdue_days < <(erp_sql <<SQL | awk 'NF >= 5 { print; exit }'
+set heading off;
+select first 1 COL_TIP, COL_INF, COL_COD, count(*), max(current_date - REC_DTV) from RECEBER
+  join COLABORADOR on COL_COD = REC_COL
+ where REC_EMP = 1 and REC_COL between $first and $last and REC_SLD > 0 and REC_DTV < current_date
+   and not exists (select 1 from CHEQUE where CHQ_EMP = 1 and CHQ_COL = COL_COD and CHQ_DDV is not null)
+ group by 1, 2, 3 order by 4 desc, 3;
+SQL
+) || die "the ERP database has no customer with overdue receivables"
+unknown_tipo=F unknown_inf=12345678909
+unknown_rows=$(erp_sql <<SQL | awk 'NF == 1 { print $1; exit }'
+set heading off;
+select count(*) from COLABORADOR where COL_TIP = 'F' and COL_INF = '$unknown_inf';
 SQL
 )
-customer=${customer:-F/00000000000}
-
-call() {
-  printf '\nGET %s\n' "$1"
-  curl -sS -u "$credentials" "http://127.0.0.1:$http_port$1"
-  echo
+[[ $unknown_rows == 0 ]] || die "the made-up registration number $unknown_inf is in the ERP database"
+# An open receivable of the overdue customer without a cloud identifier, for
+# the SetReceberUpdateGuid / SetReceberRemoveGuid pair.
+read -r rec_fil rec_dta rec_per rec_mcx rec_par < <(erp_sql <<SQL | awk 'NF == 5 { print; exit }'
+set heading off;
+select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER
+ where REC_EMP = 1 and REC_COL = $overdue_cod and REC_SLD > 0 and REC_GUID is null order by REC_DTV, REC_PAR;
+SQL
+) || die "the overdue customer has no open receivable without a cloud identifier"
+readonly guid=900000001
+receivable_guid() {
+  erp_sql <<SQL | awk 'NF == 1 { print $1; exit }'
+set heading off;
+select coalesce(cast(REC_GUID as varchar(12)), 'null') from RECEBER
+ where REC_EMP = 1 and REC_FIL = $rec_fil and REC_DTA = '$rec_dta' and REC_PER = $rec_per
+   and REC_MCX = $rec_mcx and REC_PAR = $rec_par;
+SQL
 }
-step "Calling the service as the store's programs do (customer $customer)"
-call "/datasnap/rest/DSAdmin/GetPlatformName/"
-call "/datasnap/rest/TIntegrador/korvo/"
-call "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/$customer/1/"
-call "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/$customer/"
 
-step "The service's log ($log)"
-cat "$log"
+# --- the cloud document server ---------------------------------------------
+
+step "Starting the stand-in cloud document server on loopback (figures of branches 2 and 3: tests/cloud_server/figures-demo.json)"
+setsid "$root/build/tests/cloud_server/korvo_cloud_test_server" --figures "$root/tests/cloud_server/figures-demo.json" \
+  --listen 127.0.0.1 --http-port 0 --tcp-port 0 --user "$cloud_user" --password "$cloud_password" \
+  < /dev/null > "$demo/cloud/output.log" 2>&1 &
+cloud_pid=$!
+cloud_port=""
+for _ in $(seq 1 100); do
+  cloud_port=$(sed -n 's/^TServerMethods on .*: HTTP \([0-9]*\), TCP [0-9]*$/\1/p' "$demo/cloud/output.log")
+  [[ -n $cloud_port ]] && break
+  kill -0 "$cloud_pid" 2> /dev/null || { cat "$demo/cloud/output.log" >&2; die "the cloud test server ended"; }
+  sleep 0.1
+done
+[[ -n $cloud_port ]] || die "the cloud test server did not start"
+note "$(cat "$demo/cloud/output.log") (pid $cloud_pid)"
+
+# --- the service -----------------------------------------------------------
+
+service_dir="$demo/service"
+service="$service_dir/davudizevurazidiz"
+log="$service_dir/LogDavudizevuRazidiz.log"
+database="$service_dir/raviduda.sqlite"
+cp "$root/build/service/davudizevurazidiz" "$service"
+
+# A loopback port that nothing listens on now; a start that loses the race
+# to another program is retried with other ports.
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 12000))
+    (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null || { echo "$port"; return; }
+  done
+}
+write_settings() {
+  cat > "$service_dir/davudizevurazidiz.conf" << CONF
+# Demo settings; every key is described in docs/settings.md.
+remote.listen_address = 127.0.0.1
+remote.tcp_port = $tcp_port
+registry.root = $demo/registry
+# No service manager here: the watchdog start-up check asks nobody.
+service_manager.start_command = true
+service_manager.unit_search_path = $demo/units
+cloud.user = $cloud_user
+cloud.password = $cloud_password
+CONF
+  chmod 600 "$service_dir/davudizevurazidiz.conf"
+}
+
+start_service() {
+  rm -f "$log"
+  setsid "$service" < /dev/null >> "$service_dir/output.log" 2>&1 &
+  service_pid=$!
+  for _ in $(seq 1 300); do
+    grep -q "Servidor WebServiceDodoDodo --> " "$log" 2> /dev/null && return 0
+    kill -0 "$service_pid" 2> /dev/null || { cat "$service_dir/output.log" >&2; die "the service ended"; }
+    sleep 0.1
+  done
+  die "the service did not finish its start within 30 s (see $log)"
+}
+stop_service() {
+  stop_process "$service_pid"
+  service_pid=""
+}
+show_log() { tr -d '\r' < "$log" | sed 's/^/       log | /'; }
+
+http_port=${KORVO_DEMO_HTTP_PORT:-$(free_port)}
+tcp_port=${KORVO_DEMO_TCP_PORT:-$(free_port)}
+write_settings
+
+step "First start of the service: it creates raviduda.sqlite and brings it to schema version 18"
+start_service
+show_log
+stop_service
+note "schema version now $(sqlite3 "$database" "SELECT max(VERSAO) FROM VERSAO;")"
+
+step "Writing the demo rows as the family's other programs would: the service row and the serving station"
+for attempt in 1 2 3 4 5; do
+  sqlite3 "$database" << SQL
+INSERT OR REPLACE INTO SERVICO (CODIGO, SISTEMA, SERVICO, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S', 'S');
+DELETE FROM ESTACAO;
+INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, ARQ_FDB, MAC, MAQUINA, IPLOCAL, PORTA,
+  WEBDODODODO, SERVER_WEBDODODODO, PORTA_WEBDODODODO, DATASNAP_SERVER, DATASNAP_PORTA)
+  VALUES ('DEMO', 1, 1, '$erp', '00:00:00:00:00:00', '127.0.0.1', '127.0.0.1', 3050,
+          'S', '127.0.0.1', $http_port, '127.0.0.1', $cloud_port);
+SQL
+  if [[ $attempt == 1 ]]; then
+    sqlite3 -header -column "$database" \
+      "SELECT CODIGO, SISTEMA, SERVICO, EXECUTAR FROM SERVICO WHERE CODIGO = 9;" | sed 's/^/       /'
+    echo
+    sqlite3 -header -column "$database" "SELECT CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAQUINA, PORTA, ARQ_FDB,
+      WEBDODODODO, SERVER_WEBDODODODO, PORTA_WEBDODODODO, DATASNAP_SERVER, DATASNAP_PORTA FROM ESTACAO;" | sed 's/^/       /'
+    step "Starting the service: HTTP on 127.0.0.1:$http_port (the station's port), TCP on 127.0.0.1:$tcp_port"
+  fi
+  start_service
+  grep -q "Servidor WebServiceDodoDodo --> True" "$log" && break
+  stop_service
+  if [[ -n ${KORVO_DEMO_HTTP_PORT:-}${KORVO_DEMO_TCP_PORT:-} || $attempt == 5 ]]; then
+    show_log
+    die "the service did not start its remote-method server"
+  fi
+  http_port=$(free_port)
+  tcp_port=$(free_port)
+  note "a port was taken meanwhile; trying HTTP $http_port, TCP $tcp_port"
+  write_settings
+done
+show_log
+note "pid $service_pid; settings $service_dir/davudizevurazidiz.conf; its version in SERVICO:" \
+  "$(sqlite3 "$database" "SELECT VERSAO FROM SERVICO WHERE CODIGO = 9;")"
+
+# --- the calls -------------------------------------------------------------
+
+path_prefix=/datasnap/rest/TIntegrador
+base="http://127.0.0.1:$http_port$path_prefix"
+calls=0 errors=0
+answer_file="$demo/answer"
+
+# Shows at most `limit` lines of its input, and how many it left out.
+at_most() {
+  awk -v limit="$1" -v indent="$2" 'NR <= limit { print indent $0 } END { if (NR > limit) printf "%s... (%d more lines)\n", indent, NR - limit }'
+}
+
+# call TITLE PATH [BODY]: one REST call (GET, or POST of BODY), its answer and
+# the log lines it wrote.
+call() {
+  local title=$1 path=$2 body=${3-} status before result
+  before=$(stat -c %s "$log")
+  calls=$((calls + 1))
+  printf '\n  --- %s\n' "$title"
+  if [[ -n $body ]]; then
+    printf '  POST %s\n       body %s\n' "$path_prefix$path" "$body"
+    status=$(curl -sS -o "$answer_file" -w '%{http_code}' -u "$remote_user:$remote_password" \
+      -H 'Content-Type: text/plain;charset=UTF-8' --data-binary "$body" "$base$path") || die "the service did not answer"
+  else
+    printf '  GET %s\n' "$path_prefix$path"
+    status=$(curl -sS -o "$answer_file" -w '%{http_code}' -u "$remote_user:$remote_password" "$base$path") \
+      || die "the service did not answer"
+  fi
+  if [[ $status == 401 ]]; then die "the service refused the demo's credentials"; fi
+  if [[ $status != 200 ]] || ! jq -e 'has("result")' "$answer_file" > /dev/null 2>&1; then
+    errors=$((errors + 1))
+    printf '  HTTP %s, error reply: %s\n' "$status" "$(head -c 600 "$answer_file")"
+  elif [[ $(jq '.result | length' "$answer_file") == 0 ]]; then
+    printf '  HTTP 200, no result (the method returns nothing): %s\n' "$(cat "$answer_file")"
+  else
+    result=$(jq -r '.result[0]' "$answer_file")
+    if [[ -z $result ]]; then
+      printf '  HTTP 200, answer: empty text\n'
+    elif [[ $result == '{'* ]] && jq -e . > /dev/null 2>&1 <<< "$result"; then
+      printf '  HTTP 200, answer as the caller receives it (%d bytes):\n' "${#result}"
+      printf '%s\n' "$result" | fold -w 110 | at_most 6 '    '
+      printf '  the same, pretty-printed:\n'
+      jq . <<< "$result" | at_most 60 '    '
+    else
+      printf '  HTTP 200, answer: %s\n' "$result"
+    fi
+  fi
+  if [[ $(stat -c %s "$log") == "$before" ]]; then
+    printf '  log lines of this call: none\n'
+  else
+    printf '  log lines of this call:\n'
+    tail -c +$((before + 1)) "$log" | tr -d '\r' | sed 's/^/    /'
+  fi
+}
+
+customer_calls() {  # label tipo inscricao
+  local label=$1 tipo=$2 inf=$3
+  step "Customer $tipo $inf: $label"
+  call "GetSaldoCategoriaFinanceira($tipo, $inf, 1): category and total exposure, this store plus the cloud" \
+    "/GetSaldoCategoriaFinanceira/$tipo/$inf/1/"
+  call "GetSaldoCategoriaFinanceiraFilial($tipo, $inf, 1): the same by branch, with the instalment-credit figures" \
+    "/GetSaldoCategoriaFinanceiraFilial/$tipo/$inf/1/"
+  call "GetSaldoCrediarioCliente($tipo, $inf, 1): open receivables over the whole chain" \
+    "/GetSaldoCrediarioCliente/$tipo/$inf/1/"
+  call "GetCadCategoriaFinanceira($tipo, $inf): the customer's financial category" \
+    "/GetCadCategoriaFinanceira/$tipo/$inf/"
+  call "GetChequeDevolvidoCliente($tipo, $inf): cheques and returned cheques" \
+    "/GetChequeDevolvidoCliente/$tipo/$inf/"
+}
+
+step "Diagnostics"
+call "korvo(): the service is alive" "/korvo/"
+call "mongo(): a test connection to the station's cloud document server" "/mongo/"
+call "GetCadCategoriaFinanceira(F, ''): the whole category register (an empty Inscricao)" "/GetCadCategoriaFinanceira/F//"
+
+customer_calls "$overdue_count open instalments overdue, the oldest by $overdue_days days; no returned cheque" \
+  "$overdue_tipo" "$overdue_inf"
+customer_calls "$cheque_returned returned cheque(s)" "$cheque_tipo" "$cheque_inf"
+customer_calls "a registration number the store does not know" "$unknown_tipo" "$unknown_inf"
+
+step "A cloud identifier written into one receivable of customer $overdue_tipo $overdue_inf and cleared again"
+note "receivable: branch $rec_fil, date $rec_dta, period $rec_per, movement $rec_mcx, instalment $rec_par; REC_GUID now $(receivable_guid)"
+entry() { printf '{"rEC_MCX":%s,"rEC_FIL":%s,"rEC_DTA":"%sT00:00:00.000Z","rEC_GUID":%s,"rEC_PAR":%s,"rEC_PER":%s}' \
+  "$rec_mcx" "$rec_fil" "$rec_dta" "$guid" "$rec_par" "$rec_per"; }
+call "SetReceberUpdateGuid(Json): sets REC_GUID where it is still empty; one transaction per batch" \
+  '/%22SetReceberUpdateGuid%22/' "{\"items\":{\"listHelper\":[1],\"items\":[$(entry)]}}"
+note "REC_GUID now $(receivable_guid)"
+call "SetReceberRemoveGuid(Json): clears REC_GUID $guid wherever it stands" \
+  '/%22SetReceberRemoveGuid%22/' "{\"items\":{\"listHelper\":[1],\"items\":[$(entry)]}}"
+note "REC_GUID now $(receivable_guid)"
+
+step "Done: $calls calls, $((calls - errors)) answered, $errors answered an error reply"
+kill -0 "$service_pid" 2> /dev/null || die "the service ended during the calls"
+succeeded=true
+
+if $interactive; then
+  cat > "$demo/stop.sh" << STOP
+#!/usr/bin/env bash
+# Stops the demo's service and cloud test server and removes the demo folder.
+kill -TERM $service_pid $cloud_pid 2> /dev/null
+while kill -0 $service_pid 2> /dev/null || kill -0 $cloud_pid 2> /dev/null; do sleep 0.1; done
+$($keep_folder && echo "# rm -rf $demo  (kept: given with --dir)" || echo "rm -rf '$demo'")
+echo "demo stopped"
+STOP
+  chmod 700 "$demo/stop.sh"
+  handed_over=true
+  cat << READY
+
+The service keeps running (pid $service_pid), and so does the cloud test server (pid $cloud_pid).
+Call it:
+  curl -u $remote_user:$remote_password $base/GetChequeDevolvidoCliente/$cheque_tipo/$cheque_inf/
+Its log:  tail -f $log
+Stop it:  $demo/stop.sh
+READY
+else
+  step "Stopping the service and the cloud test server"
+  stop_service
+  stop_process "$cloud_pid"
+  cloud_pid=""
+  if [[ $(wc -l < "$demo/cloud/output.log") -gt 1 ]]; then
+    note "the cloud test server received these calls:"
+    sed -n '2,$p' "$demo/cloud/output.log" | sed 's/^/         /'
+  else
+    note "the cloud test server received no method call (mongo only connects)"
+  fi
+  $keep_folder && note "the demo's files stay in $demo"
+  note "total time $(elapsed)"
+fi

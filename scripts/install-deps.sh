@@ -13,10 +13,10 @@ packages=(
   nlohmann-json3-dev
   libsystemd-dev
   libpugixml-dev libcurl4-openssl-dev
-  # tests and benchmarks
+  # tests, benchmarks and the demo
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
-  wrk nginx-light procps curl
+  wrk nginx-light procps curl jq
 )
 
 export DEBIAN_FRONTEND=noninteractive
