@@ -3,13 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http.hpp>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "core/controller_estacao.h"
@@ -115,47 +109,6 @@ BenchStore::~BenchStore() {
   core::TFrmDM::liberar();
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
-}
-
-struct RestSession::Link {
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket{io};
-  boost::beast::flat_buffer buffer;
-};
-
-RestSession::RestSession(std::uint16_t port) : link_(std::make_unique<Link>()) {
-  link_->socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-  link_->socket.set_option(boost::asio::ip::tcp::no_delay(true));
-}
-
-RestSession::~RestSession() = default;
-
-std::string RestSession::call(const std::string& method, const std::vector<std::string>& arguments) {
-  namespace http = boost::beast::http;
-  http::request<http::string_body> request{http::verb::post, "/datasnap/rest/TIntegrador/%22" + method + "%22/", 11};
-  request.set(http::field::host, "127.0.0.1");
-  if (session_.empty()) {
-    request.set(http::field::authorization, platform::datasnap::testing::goodCredentials());
-  } else {
-    request.set(http::field::pragma, "dssession=" + session_);
-  }
-  request.set(http::field::content_type, "text/plain;charset=UTF-8");
-  request.body() = nlohmann::json{{"_parameters", arguments}}.dump();
-  request.prepare_payload();
-  http::write(link_->socket, request);
-  http::response<http::string_body> response;
-  http::read(link_->socket, link_->buffer, response);
-  if (response.result_int() != 200) {
-    throw std::runtime_error(method + ": HTTP " + std::to_string(response.result_int()) + " " + response.body());
-  }
-  if (session_.empty()) {
-    const std::string pragma(response[http::field::pragma]);
-    const auto start = pragma.find("dssession=");
-    if (start != std::string::npos) session_ = pragma.substr(start + 10, pragma.find(',', start) - start - 10);
-  }
-  const auto body = nlohmann::json::parse(response.body());
-  const auto& result = body.at("result");
-  return result.empty() || !result[0].is_string() ? std::string() : result[0].get<std::string>();
 }
 
 double percentile(std::vector<double> samples, double p) {

@@ -18,6 +18,7 @@
 #include "platform/firebird/connection.h"
 #include "platform/settings.h"
 #include "tests/cloud_server/cloud_test_server.h"
+#include "tests/support/rest_session.h"
 #include "tests/erp/demo_data.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/test_server.h"
@@ -66,24 +67,7 @@ class BenchStore {
   std::unique_ptr<platform::datasnap::Server> remote_;
 };
 
-// One keep-alive HTTP connection to the server, as a store's program holds
-// it: Basic credentials on the first call, its session afterwards.
-class RestSession {
- public:
-  explicit RestSession(std::uint16_t port);
-  ~RestSession();
-  RestSession(const RestSession&) = delete;
-  RestSession& operator=(const RestSession&) = delete;
-
-  // POSTs the arguments; answers the result text ("" for a procedure).
-  // Throws std::runtime_error on anything but a 200 with a result.
-  std::string call(const std::string& method, const std::vector<std::string>& arguments);
-
- private:
-  struct Link;
-  std::unique_ptr<Link> link_;
-  std::string session_;
-};
+using RestSession = testing::RestSession;
 
 // The p-th percentile (0 to 100) of `samples`, nearest rank.
 double percentile(std::vector<double> samples, double p);

@@ -87,13 +87,15 @@ CloudTestServer::~CloudTestServer() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
   }
-  stopping_.notify_all();
+  holdEnds_.notify_all();
   server_->stop();
 }
 
 void CloudTestServer::script(const std::string& method, CloudScript what) {
   std::lock_guard lock(mutex_);
   scripts_[method] = std::move(what);
+  ++scriptVersions_[method];
+  holdEnds_.notify_all();
 }
 
 void CloudTestServer::setFigures(const std::string& json) {
@@ -143,7 +145,11 @@ std::string CloudTestServer::answer(const std::string& method, const std::vector
     figures = figures_;
     ++inProgress_;
     mostAtOnce_ = std::max(mostAtOnce_, inProgress_);
-    if (what.delay.count() > 0) stopping_.wait_for(lock, what.delay, [this] { return stopped_; });
+    if (what.delay.count() > 0) {
+      const auto version = scriptVersions_[method];
+      holdEnds_.wait_for(lock, what.delay,
+                         [&] { return stopped_ || scriptVersions_[method] != version; });
+    }
     --inProgress_;
   }
   switch (what.kind) {

@@ -24,7 +24,8 @@ struct CloudScript {
   };
   Kind kind = Kind::Default;
   std::string text;
-  // Waits this long first (ended early when the server stops).
+  // Waits this long first; ended early when the server stops or the method
+  // is scripted anew (a fault that ends releases the calls it held).
   std::chrono::milliseconds delay{0};
 
   static CloudScript answer(std::string text, std::chrono::milliseconds delay = {}) {
@@ -93,9 +94,10 @@ class CloudTestServer {
 
   Options options_;
   mutable std::mutex mutex_;
-  std::condition_variable stopping_;
+  std::condition_variable holdEnds_;
   bool stopped_ = false;
   std::map<std::string, CloudScript> scripts_;
+  std::map<std::string, unsigned> scriptVersions_;
   std::optional<std::string> figures_;
   std::vector<CloudCall> calls_;
   int inProgress_ = 0;

@@ -1,0 +1,547 @@
+// The service under load and under faults, in this process, on loopback: a
+// demo store on the Firebird test server (reached through a proxy that can
+// take it away), the stand-in cloud server, the configuration database and
+// the log in a scratch folder. Durations are bounded; the load lasts
+// KORVO_RELIABILITY_SECONDS (default 60).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "core/controller_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "platform/datasnap/tcp_client.h"
+#include "platform/firebird/query.h"
+#include "platform/sqlite.h"
+#include "service/service_module.h"
+#include "tests/cloud_server/cloud_test_server.h"
+#include "tests/erp/demo_data.h"
+#include "tests/erp/erp_database.h"
+#include "tests/erp/erp_fixture.h"
+#include "tests/erp/test_server.h"
+#include "tests/reliability/tcp_proxy.h"
+#include "tests/support/child_process.h"
+#include "tests/support/rest_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+std::chrono::seconds duracaoDaCarga() {
+  const char* texto = std::getenv("KORVO_RELIABILITY_SECONDS");
+  const int segundos = texto ? std::atoi(texto) : 60;
+  return std::chrono::seconds(std::max(segundos, 1));
+}
+
+std::string ler(const fs::path& caminho) {
+  std::ifstream arquivo(caminho, std::ios::binary);
+  return {std::istreambuf_iterator<char>(arquivo), {}};
+}
+
+long memoriaResidenteKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string linha;
+  while (std::getline(status, linha)) {
+    if (linha.rfind("VmRSS:", 0) == 0) return std::atol(linha.c_str() + 6);
+  }
+  return -1;
+}
+
+template <typename Condicao>
+bool aguardar(Condicao condicao, std::chrono::milliseconds limite = 20s) {
+  const auto fim = Clock::now() + limite;
+  while (!condicao()) {
+    if (Clock::now() > fim) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// One call the load makes and what it must answer; an empty `esperado` with
+// `prefixo` set only checks the start (korvo's answer carries the time).
+struct Pedido {
+  std::string metodo;
+  std::vector<std::string> argumentos;
+  std::string esperado;
+  bool prefixo = false;
+  // What the answer may start with instead while a fault lasts (mongo
+  // reports a failed cloud connection as its answer text).
+  std::string naFalha{};
+};
+
+// A demo store and the service in this process.
+class Loja : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    servidorFirebird_ = erp_testing::testServer();
+    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
+    banco_.emplace(servidorFirebird_, "loja.fdb");
+    {
+      platform::firebird::Connection conexao(banco_->options());
+      erp_testing::DemoOptions demo;
+      demo.scale = erp_testing::DemoScale{}.scaledBy(0.002);
+      demo.today = erp_testing::daysFromToday(0);
+      erp_testing::generateDemoData(conexao, demo);
+      for (int codigo = 1; codigo <= 4; ++codigo) clientes_.push_back(erp_testing::demoCustomer(conexao, codigo));
+    }
+    firebird_ = std::make_unique<TcpProxy>(servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port));
+    portaFirebird_ = firebird_->port();
+    nuvem_ = std::make_unique<CloudTestServer>();
+    nuvem_->loadFigures(fs::path(KORVO_CLOUD_FIGURES));
+
+    settings_.set(platform::setting::kRemoteTcpPort, "0");
+    settings_.set(platform::setting::kRemoteListenAddress, "127.0.0.1");
+    settings_.set(platform::setting::kRemoteStopWaitMs, "1000");
+    settings_.set(platform::setting::kRegistryRoot, (dir_.path() / "registro").string());
+    settings_.set(platform::setting::kErpAdminPassword, servidorFirebird_.options.password);
+    settings_.set(platform::setting::kCloudUser, nuvem_->options().user);
+    settings_.set(platform::setting::kCloudPassword, nuvem_->options().password);
+    settings_.set(platform::setting::kCloudTimeoutMs, "1000");
+    settings_.set(platform::setting::kDatabaseBusyTimeout, "300");
+
+    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
+    core::TFrmDM::instancia().abrirAoLado(dir_.path());
+    core::TControllerVersaoSistema::AtualizarBancoDados();
+    {
+      auto& dm = core::TFrmDM::instancia();
+      auto guard = dm.bloquear();
+      dm.SQLiteConnection().execute(
+          "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+      const auto& texto = banco_->connectionText();
+      platform::SqliteStatement estacao(dm.SQLiteConnection(),
+                                        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
+                                        "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO, DATASNAP_SERVER, "
+                                        "DATASNAP_PORTA) VALUES ('LOJA01', 1, 1, 'A', 'mac', '127.0.0.1', '10.0.0.1', "
+                                        "'S', :P, :A, 0, '127.0.0.1', :D)");
+      estacao.bind(":P", std::int64_t{firebird_->port()});
+      estacao.bind(":A", texto.substr(texto.find(':') + 1));
+      estacao.bind(":D", std::int64_t{nuvem_->httpPort()});
+      estacao.step();
+    }
+    core::TFrmDM::liberar();
+
+    servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
+    servico_->start();
+    ASSERT_TRUE(servico_->servidor().running()) << log();
+  }
+
+  void TearDown() override {
+    servico_.reset();
+    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
+    nuvem_.reset();
+    firebird_.reset();
+    banco_.reset();
+  }
+
+  std::string log() const { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
+  std::uint16_t portaHttp() { return servico_->servidor().httpPort(); }
+  std::uint16_t portaTcp() { return servico_->servidor().tcpPort(); }
+
+  // Every method for every demo customer and one the ERP does not hold,
+  // with the answer a quiet service gives; the writes name receivables that
+  // do not exist, so that they change no answer.
+  std::vector<Pedido> pedidosComRespostas() {
+    auto clientes = clientes_;
+    clientes.push_back({"F", "00000000000", "ninguém"});
+    const std::string loteSemEfeito =
+        R"({"items":{"listHelper":[1],"items":[{"rEC_MCX":1,"rEC_FIL":999,"rEC_DTA":"2001-01-01T00:00:00.000Z",)"
+        R"("rEC_GUID":777000777,"rEC_PAR":1,"rEC_PER":1}]}})";
+    std::vector<Pedido> pedidos = {
+        {"korvo", {}, "KorvoDavudizevuRazidiz executando em ", true},
+        {"mongo", {}, "Connected --> -1", false, "Exception --> "},
+        {"GetCadCategoriaFinanceira", {"F", ""}, ""},
+        {"SetReceberUpdateGuid", {loteSemEfeito}, ""},
+        {"SetReceberRemoveGuid", {loteSemEfeito}, ""},
+    };
+    for (const auto& cliente : clientes) {
+      for (const char* metodo : {"GetSaldoCategoriaFinanceira", "GetSaldoCategoriaFinanceiraFilial",
+                                 "GetSaldoCrediarioCliente"}) {
+        pedidos.push_back({metodo, {cliente.tipo, cliente.inscricao, "1"}, ""});
+      }
+      for (const char* metodo : {"GetCadCategoriaFinanceira", "GetChequeDevolvidoCliente"}) {
+        pedidos.push_back({metodo, {cliente.tipo, cliente.inscricao}, ""});
+      }
+    }
+    RestSession sessao(portaHttp());
+    for (auto& pedido : pedidos) {
+      if (pedido.prefixo || pedido.metodo == "mongo") continue;
+      pedido.esperado = sessao.call(pedido.metodo, pedido.argumentos);
+      if (pedido.metodo.rfind("Get", 0) == 0) {
+        EXPECT_FALSE(pedido.esperado.empty()) << pedido.metodo << "\n" << log();
+      }
+    }
+    return pedidos;
+  }
+
+  korvo::testing::TempDir dir_;
+  platform::Settings settings_;
+  erp_testing::TestServer servidorFirebird_;
+  std::optional<erp_testing::ErpDatabase> banco_;
+  std::vector<erp_testing::DemoCustomer> clientes_;
+  std::unique_ptr<TcpProxy> firebird_;
+  std::uint16_t portaFirebird_ = 0;
+  std::unique_ptr<CloudTestServer> nuvem_;
+  std::unique_ptr<service::TKorvoDavudizevuRazidiz> servico_;
+};
+
+// Sessions over HTTP and TCP calling the requests in turn until stopped,
+// each answer judged against the quiet one. For a call that a fault overlapped
+// (tolerance set when it started or when it ended), an empty answer or an
+// error reply is accepted too; a wrong answer never is.
+class Carga {
+ public:
+  Carga(std::uint16_t http, std::uint16_t tcp, const std::vector<Pedido>& pedidos, int sessoesHttp, int sessoesTcp)
+      : pedidos_(pedidos) {
+    for (int s = 0; s < sessoesHttp + sessoesTcp; ++s) {
+      const bool viaTcp = s >= sessoesHttp;
+      sessoes_.emplace_back([this, s, viaTcp, http, tcp] { sessao(s, viaTcp, viaTcp ? tcp : http); });
+    }
+  }
+  ~Carga() { parar(); }
+
+  // `fase` names the fault under way or the last one, for the failure text.
+  void tolerar(bool sim, const char* fase) {
+    fase_ = fase;
+    tolerante_ = sim;
+  }
+  void parar() {
+    parar_ = true;
+    for (auto& sessao : sessoes_) {
+      if (sessao.joinable()) sessao.join();
+    }
+  }
+
+  long chamadas() const { return chamadas_; }
+  long toleradas() const { return toleradas_; }
+  std::vector<std::string> falhas() const {
+    std::lock_guard guard(lock_);
+    return falhas_;
+  }
+
+ private:
+  void sessao(int numero, bool viaTcp, std::uint16_t porta) {
+    std::optional<RestSession> http;
+    std::optional<platform::datasnap::TcpClient> tcp;
+    for (std::size_t n = static_cast<std::size_t>(numero); !parar_; ++n) {
+      const auto& pedido = pedidos_[n % pedidos_.size()];
+      const bool faltaNoInicio = tolerante_;
+      std::optional<std::string> resposta;
+      std::string erro;
+      try {
+        if (viaTcp) {
+          if (!tcp) tcp.emplace("127.0.0.1", porta, "korvo", "qelun7362=");
+          resposta = tcp->execute("TIntegrador." + pedido.metodo, pedido.argumentos).value_or("");
+        } else {
+          if (!http) http.emplace(porta);
+          resposta = http->call(pedido.metodo, pedido.argumentos);
+        }
+      } catch (const std::exception& e) {
+        erro = e.what();
+        http.reset();
+        tcp.reset();
+      }
+      ++chamadas_;
+      // A fault that began while the call ran excuses it as well.
+      const bool tolerante = faltaNoInicio || tolerante_;
+      const char* fase = fase_;
+      const bool certa = resposta && (pedido.prefixo ? resposta->rfind(pedido.esperado, 0) == 0
+                                                     : *resposta == pedido.esperado);
+      if (certa) continue;
+      const bool relatouFalha = resposta && !pedido.naFalha.empty() && resposta->rfind(pedido.naFalha, 0) == 0;
+      if (tolerante && (!resposta || resposta->empty() || relatouFalha)) {
+        ++toleradas_;
+        continue;
+      }
+      std::lock_guard guard(lock_);
+      if (falhas_.size() < 20) {
+        falhas_.push_back(std::string(tolerante ? "during " : "after ") + fase + ": " + (viaTcp ? "TCP " : "HTTP ") + pedido.metodo + " " + json(pedido.argumentos).dump() +
+                          ": " + (resposta ? "answered " + *resposta : "failed " + erro));
+      }
+    }
+  }
+
+  const std::vector<Pedido>& pedidos_;
+  std::atomic<bool> parar_{false};
+  std::atomic<bool> tolerante_{false};
+  std::atomic<const char*> fase_{"the start"};
+  std::atomic<long> chamadas_{0};
+  std::atomic<long> toleradas_{0};
+  mutable std::mutex lock_;
+  std::vector<std::string> falhas_;
+  std::vector<std::thread> sessoes_;
+};
+
+// Every line starts with its own time stamp and holds no other one; the
+// method lines have their full shape.
+void verificarLinhas(const std::string& texto) {
+  static const std::regex carimbo(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d -> )");
+  static const std::regex linhaDeMetodo(
+      R"(TIntegrador --> \w+ --> (Inicio|Fim|RootClass\.ToJsonString --> (Inicio|Fim)|Conectar Mongo: 127\.0\.0\.1 Porta: \d+))");
+  std::istringstream linhas(texto);
+  std::string linha;
+  int vistas = 0;
+  while (std::getline(linhas, linha)) {
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (linha.empty()) continue;
+    ++vistas;
+    std::smatch inicio;
+    ASSERT_TRUE(std::regex_search(linha, inicio, carimbo, std::regex_constants::match_continuous)) << linha;
+    const auto resto = linha.substr(static_cast<std::size_t>(inicio.length()));
+    EXPECT_FALSE(std::regex_search(resto, carimbo)) << "two lines in one: " << linha;
+    if (resto.rfind("TIntegrador --> ", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(resto, linhaDeMetodo)) << linha;
+    }
+    EXPECT_EQ(resto.rfind("Erro --> ", 0), std::string::npos) << linha;
+  }
+  EXPECT_GT(vistas, 0);
+}
+
+TEST_F(Loja, ManySessionsOverHttpAndTcpGetTheirOwnAnswersWithFlatMemoryAndWholeLogLines) {
+  const auto pedidos = pedidosComRespostas();
+  ASSERT_FALSE(HasFailure());
+  const auto duracao = duracaoDaCarga();
+  Carga carga(portaHttp(), portaTcp(), pedidos, 200, 50);
+  std::this_thread::sleep_for(duracao / 4);
+  const long memoriaNoQuarto = memoriaResidenteKiB();
+  std::this_thread::sleep_for(duracao - duracao / 4);
+  const long memoriaNoFim = memoriaResidenteKiB();
+  carga.parar();
+
+  const auto falhas = carga.falhas();
+  EXPECT_TRUE(falhas.empty()) << falhas.size() << " wrong, first: " << falhas.front();
+  EXPECT_GT(carga.chamadas(), 250) << "the sessions hardly called";
+  // A leak of a few hundred bytes per call would show over this many calls.
+  EXPECT_LT(memoriaNoFim, memoriaNoQuarto + memoriaNoQuarto / 4 + 16 * 1024)
+      << memoriaNoQuarto << " KiB at a quarter, " << memoriaNoFim << " KiB at the end, " << carga.chamadas()
+      << " calls";
+  verificarLinhas(log());
+  RecordProperty("calls", static_cast<int>(carga.chamadas()));
+}
+
+TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceRecovers) {
+  const auto pedidos = pedidosComRespostas();
+  ASSERT_FALSE(HasFailure());
+  Carga carga(portaHttp(), portaTcp(), pedidos, 16, 4);
+  std::optional<RestSession> sonda(std::in_place, portaHttp());
+  const auto& saldo = pedidos[5];  // the first balance request: ERP and cloud
+  ASSERT_EQ(saldo.metodo, "GetSaldoCategoriaFinanceira");
+  const auto respondeCerto = [&] {
+    try {
+      if (!sonda) sonda.emplace(portaHttp());
+      return sonda->call(saldo.metodo, saldo.argumentos) == saldo.esperado;
+    } catch (const std::exception&) {
+      sonda.reset();
+      return false;
+    }
+  };
+  // Runs a fault for a while under load, then ends it and waits until the
+  // service answers correctly again before judging strictly once more.
+  const auto sob = [&](const char* falha, auto comecar, auto terminar) {
+    SCOPED_TRACE(falha);
+    carga.tolerar(true, falha);
+    comecar();
+    std::this_thread::sleep_for(1500ms);
+    const auto antes = carga.chamadas();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_GT(carga.chamadas(), antes) << "no call ended during the fault";
+    terminar();
+    EXPECT_TRUE(aguardar(respondeCerto)) << "did not recover\n" << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
+    carga.tolerar(false, falha);
+    std::this_thread::sleep_for(1500ms);
+  };
+
+  std::this_thread::sleep_for(1s);
+  sob("the Firebird server gone", [&] { firebird_.reset(); },
+      [&] {
+        firebird_ = std::make_unique<TcpProxy>(servidorFirebird_.host,
+                                               static_cast<std::uint16_t>(servidorFirebird_.port), portaFirebird_);
+      });
+  const auto portaDaNuvem = nuvem_->httpPort();
+  sob("the cloud hanging past its time-out",
+      [&] {
+        for (const char* metodo : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
+          nuvem_->script(metodo, CloudScript::after(30s));
+        }
+      },
+      [&] {
+        for (const char* metodo : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
+          nuvem_->script(metodo, CloudScript{});
+        }
+      });
+  sob("the cloud refusing connections", [&] { nuvem_.reset(); },
+      [&] {
+        CloudTestServer::Options opcoes;
+        opcoes.httpPort = portaDaNuvem;
+        nuvem_ = std::make_unique<CloudTestServer>(opcoes);
+        nuvem_->loadFigures(fs::path(KORVO_CLOUD_FIGURES));
+      });
+  {
+    std::optional<ChildProcess> trava;
+    sob("the configuration database locked by another program",
+        [&] {
+          trava.emplace(fs::path(KORVO_SQLITE_LOCK_HOLDER),
+                        std::vector<std::string>{(dir_.path() / "raviduda.sqlite").string(), "2800"});
+        },
+        [&] { trava.reset(); });
+  }
+  {
+    SCOPED_TRACE("the log file made unwritable: calls still answer");
+    const auto arquivo = dir_.path() / "LogDavudizevuRazidiz.log";
+    fs::rename(arquivo, dir_.path() / "antes.log");
+    fs::create_directory(arquivo);
+    std::this_thread::sleep_for(2s);
+    fs::remove(arquivo);
+    ASSERT_TRUE(aguardar([&] { return respondeCerto() && fs::is_regular_file(arquivo); })) << "no new log";
+    std::this_thread::sleep_for(1s);
+  }
+  carga.parar();
+  const auto falhas = carga.falhas();
+  for (const auto& falha : falhas) ADD_FAILURE() << falha;
+  EXPECT_GT(carga.toleradas(), 0) << "no fault was ever seen by a call";
+
+  // Nothing of the configuration database was damaged.
+  platform::SqliteDatabase configuracao(dir_.path() / "raviduda.sqlite", {});
+  platform::SqliteStatement verificacao(configuracao, "PRAGMA integrity_check");
+  ASSERT_TRUE(verificacao.step());
+  EXPECT_EQ(verificacao.text(0), "ok");
+}
+
+TEST_F(Loja, BadInputInEveryParameterOfEveryMethodGetsAnAnswerAndNeverACrash) {
+  const std::vector<std::pair<std::string, int>> metodos = {
+      {"korvo", 0}, {"mongo", 0}, {"SetReceberUpdateGuid", 1}, {"SetReceberRemoveGuid", 1},
+      {"GetSaldoCrediarioCliente", 3}, {"GetSaldoCategoriaFinanceira", 3}, {"GetCadCategoriaFinanceira", 2},
+      {"GetSaldoCategoriaFinanceiraFilial", 3}, {"GetChequeDevolvidoCliente", 2}};
+  // Raw JSON string contents: a megabyte, control and binary bytes escaped,
+  // and bytes that are not UTF-8 (left raw: the body itself is then not
+  // valid JSON text).
+  const std::vector<std::pair<const char*, std::string>> valores = {
+      {"1 MB", std::string(1 << 20, '7')},
+      {"binary", R"(\u0000\u0001\u001f\u007f\u00ff')"},
+      {"invalid UTF-8", std::string("\xc3\x28\xa0\xa1\xff\xfe", 6)},
+  };
+  RestSession sessao(portaHttp());
+  for (const auto& [metodo, parametros] : metodos) {
+    for (int posicao = 0; posicao < std::max(parametros, 1); ++posicao) {
+      for (const auto& [nome, valor] : valores) {
+        SCOPED_TRACE(metodo + " parameter " + std::to_string(posicao) + ": " + nome);
+        std::string corpo = R"({"_parameters":[)";
+        for (int p = 0; p < parametros; ++p) {
+          if (p) corpo += ",";
+          corpo += "\"" + (p == posicao ? valor : std::string("1")) + "\"";
+        }
+        corpo += "]}";
+        const auto resposta = sessao.post(metodo, corpo);
+        EXPECT_TRUE(resposta.status == 200 || resposta.status == 400 || resposta.status == 413 ||
+                    resposta.status == 500)
+            << resposta.status;
+        const auto documento = json::parse(resposta.body, nullptr, false);
+        ASSERT_FALSE(documento.is_discarded()) << resposta.body.substr(0, 200);
+        EXPECT_TRUE(documento.contains(resposta.status == 200 ? "result" : "error")) << resposta.body.substr(0, 200);
+      }
+    }
+    // The TCP transport, with the megabyte and the binary text.
+    platform::datasnap::TcpClient tcp("127.0.0.1", portaTcp(), "korvo", "qelun7362=");
+    for (const auto& valor : {std::string(1 << 20, '7'), std::string("\0\x01\x7f\xc3\xa9", 5)}) {
+      std::vector<std::string> argumentos(static_cast<std::size_t>(parametros), valor);
+      try {
+        tcp.execute("TIntegrador." + metodo, argumentos);
+      } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()), "") << metodo;
+      }
+    }
+  }
+  // Still serving, and still right.
+  EXPECT_EQ(RestSession(portaHttp()).call("mongo", {}), "Connected --> -1");
+  EXPECT_FALSE(RestSession(portaHttp()).call("GetCadCategoriaFinanceira", {"F", ""}).empty());
+}
+
+TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
+  // Twenty batches of five receivables each, one per session.
+  struct Lote {
+    std::int32_t guid;
+    std::string json;
+    std::vector<std::string> chaves;  // REC_FIL/REC_DTA/REC_PER/REC_MCX/REC_PAR conditions
+  };
+  std::vector<Lote> lotes;
+  {
+    platform::firebird::Connection conexao(banco_->options());
+    platform::firebird::Query consulta(conexao);
+    consulta.setSql("select first 100 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+                    "where REC_EMP = 1 and REC_GUID is null");
+    consulta.open();
+    const auto& linhas = consulta.result();
+    ASSERT_EQ(linhas.size(), 100U);
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+      if (i % 5 == 0) lotes.push_back({static_cast<std::int32_t>(800000 + i / 5), {}, {}});
+      const auto linha = linhas.row(i);
+      const auto data = linha.field("REC_DTA").asDateTime();
+      char texto[32];
+      std::snprintf(texto, sizeof texto, "%04d-%02d-%02d", data.year, data.month, data.day);
+      lotes.back().chaves.push_back("(REC_FIL = " + linha.field("REC_FIL").asText() + " and REC_DTA = '" + texto +
+                                    "' and REC_PER = " + linha.field("REC_PER").asText() +
+                                    " and REC_MCX = " + linha.field("REC_MCX").asText() +
+                                    " and REC_PAR = " + linha.field("REC_PAR").asText() + ")");
+      auto& itens = lotes.back().json;
+      itens += std::string(itens.empty() ? "" : ",") + json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
+                                                            {"rEC_FIL", linha.field("REC_FIL").asInteger()},
+                                                            {"rEC_DTA", std::string(texto) + "T00:00:00.000Z"},
+                                                            {"rEC_GUID", lotes.back().guid},
+                                                            {"rEC_PAR", linha.field("REC_PAR").asInteger()},
+                                                            {"rEC_PER", linha.field("REC_PER").asInteger()}}
+                                                          .dump();
+    }
+    for (auto& lote : lotes) lote.json = R"({"items":{"listHelper":[5],"items":[)" + lote.json + "]}}";
+  }
+
+  std::atomic<bool> parar{false};
+  std::atomic<long> gravacoes{0};
+  std::vector<std::thread> sessoes;
+  for (const auto& lote : lotes) {
+    sessoes.emplace_back([&, porta = portaHttp()] {
+      try {
+        RestSession sessao(porta);
+        for (int n = 0; !parar; ++n) {
+          sessao.call(n % 2 == 0 ? "SetReceberUpdateGuid" : "SetReceberRemoveGuid", {lote.json});
+          ++gravacoes;
+        }
+      } catch (const std::exception&) {
+        // The stop closed the connection.
+      }
+    });
+  }
+  ASSERT_TRUE(aguardar([&] { return gravacoes > 100; })) << log();
+  servico_->stop();
+  parar = true;
+  for (auto& sessao : sessoes) sessao.join();
+  servico_.reset();  // every call over, everything released
+
+  platform::firebird::Connection conexao(banco_->options());
+  for (const auto& lote : lotes) {
+    std::string onde;
+    for (const auto& chave : lote.chaves) onde += (onde.empty() ? "" : " or ") + chave;
+    platform::firebird::Query consulta(conexao);
+    consulta.setSql("select count(*) as N from RECEBER where REC_EMP = 1 and REC_GUID = " +
+                    std::to_string(lote.guid) + " and (" + onde + ")");
+    consulta.open();
+    const auto marcados = consulta.field("N").asInteger();
+    EXPECT_TRUE(marcados == 0 || marcados == 5) << "batch " << lote.guid << " half written: " << marcados;
+  }
+}
+
+}  // namespace
+}  // namespace korvo::testing
