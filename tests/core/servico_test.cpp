@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "tests/core/data_modulo_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/process_name_turn.h"
 #include "util/sistema.h"
 
 namespace korvo::core {
@@ -186,6 +187,7 @@ class VigiaTest : public ServicoTest {
     return registro();
   }
 
+  korvo::testing::ProcessNameTurn vez_{"rivudizirururer"};
   std::filesystem::path registro_;
   std::filesystem::path unidades_;
 };

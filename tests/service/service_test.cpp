@@ -22,6 +22,7 @@
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/sqlite.h"
+#include "tests/support/process_name_turn.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -202,6 +203,8 @@ class ServicoInstalado : public ::testing::Test {
     return resultado;
   }
 
+  // The service looks for the watchdog by its fixed process name.
+  korvo::testing::ProcessNameTurn vez_{"rivudizirururer"};
   korvo::testing::TempDir dir_;
   std::uint16_t tcpPort_ = 0;
   std::optional<pid_t> pid_;
