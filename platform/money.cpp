@@ -68,7 +68,9 @@ Money Money::parse(std::string_view text) {
       tail = tail || c != '0';
     }
   }
-  if (tail && scale > 4) value += 1;  // breaks an exact tie upwards in magnitude, as the true value does
+  // Digits beyond the kept ones break an exact tie upwards in magnitude, as the
+  // true value does. A kept value of INT64_MAX (ending in 7) is never a tie.
+  if (tail && scale > 4 && value < INT64_MAX) value += 1;
   auto money = fromScaled(value, scale);
   return negative ? -money : money;
 }
