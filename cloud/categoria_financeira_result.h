@@ -1,21 +1,19 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/money.h"
+#include "cloud/record_table.h"
 
 namespace korvo::cloud {
 
 // One balance entry of the cloud document server's answer: a total, or one
 // branch's figures.
+#define KORVO_CLOUD_TCategoriaFinanceiraSaldoClass(F) \
+  F(MONEY, FSaldoReceber) F(MONEY, FSaldoCheque) F(MONEY, FSaldoConsignado) F(INT32, FFilial)
+
 struct TCategoriaFinanceiraSaldoClass {
-  Money FSaldoReceber;
-  Money FSaldoCheque;
-  Money FSaldoConsignado;
-  std::int32_t FFilial = 0;
+  KORVO_CLOUD_TCategoriaFinanceiraSaldoClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TCategoriaFinanceiraSaldoClass FromJsonString(std::string_view json);
@@ -24,14 +22,12 @@ struct TCategoriaFinanceiraSaldoClass {
 
 // The cloud document server's answer: what the customer owes at the chain's
 // other branches.
+#define KORVO_CLOUD_TCategoriaFinSaldoRootClass(F)                                                              \
+  F(INT32, FDiasVencimento) F(MONEY, FCrediarioVencido) F(MONEY, FCrediarioAVencer) F(MONEY, FCrediarioEmitido) \
+  F(MONEY, FCrediarioPago) F(ARRAY, FCategoriaFinanceira, TCategoriaFinanceiraSaldoClass) F(MONEY, FPagamentoLocal)
+
 struct TCategoriaFinSaldoRootClass {
-  std::int32_t FDiasVencimento = 0;
-  Money FCrediarioVencido;
-  Money FCrediarioAVencer;
-  Money FCrediarioEmitido;
-  Money FCrediarioPago;
-  std::vector<TCategoriaFinanceiraSaldoClass> FCategoriaFinanceira;
-  Money FPagamentoLocal;
+  KORVO_CLOUD_TCategoriaFinSaldoRootClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TCategoriaFinSaldoRootClass FromJsonString(std::string_view json);

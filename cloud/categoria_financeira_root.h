@@ -1,20 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/money.h"
+#include "cloud/record_table.h"
 
 namespace korvo::cloud {
 
 // One branch's share of a customer's figures (filled by the per-branch balance).
+#define KORVO_CLOUD_TFilialClass(F) F(MONEY, FCheque) F(MONEY, FReceber) F(INT32, FFIL_COD) F(MONEY, FConsignado)
+
 struct TFilialClass {
-  Money FCheque;
-  Money FReceber;
-  std::int32_t FFIL_COD = 0;
-  Money FConsignado;
+  KORVO_CLOUD_TFilialClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TFilialClass FromJsonString(std::string_view json);
@@ -22,20 +19,13 @@ struct TFilialClass {
 };
 
 // One row of the ERP table CATEGORIAFINANCEIRA; each field holds the column of
-// the same name.
+// the same name. FCTF_DIA: days added to a due date before it counts as overdue.
+#define KORVO_CLOUD_TCategoriaFinanceiraClass(F)                                                                \
+  F(TEXT, FCTF_APE) F(TEXT, FCTF_BCS) F(TEXT, FCTF_CKD) F(TEXT, FCTF_CKL) F(INT32, FCTF_COD) F(INT32, FCTF_DIA) \
+  F(TEXT, FCTF_LCC) F(TEXT, FCTF_LCR) F(TEXT, FCTF_LCVC) F(MONEY, FCTF_LIM) F(TEXT, FCTF_NOM) F(TEXT, FCTF_PAD)
+
 struct TCategoriaFinanceiraClass {
-  std::string FCTF_APE;
-  std::string FCTF_BCS;
-  std::string FCTF_CKD;
-  std::string FCTF_CKL;
-  std::int32_t FCTF_COD = 0;
-  std::int32_t FCTF_DIA = 0;  // days added to a due date before it counts as overdue
-  std::string FCTF_LCC;
-  std::string FCTF_LCR;
-  std::string FCTF_LCVC;
-  Money FCTF_LIM;
-  std::string FCTF_NOM;
-  std::string FCTF_PAD;
+  KORVO_CLOUD_TCategoriaFinanceiraClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TCategoriaFinanceiraClass FromJsonString(std::string_view json);
@@ -43,19 +33,14 @@ struct TCategoriaFinanceiraClass {
 };
 
 // One customer's credit figures, this store's and the other branches' merged.
+// FCOL_INF: registration number; FCOL_TIP: person type.
+#define KORVO_CLOUD_TClienteClass(F)                                                             \
+  F(MONEY, FCheque) F(TEXT, FCOL_INF) F(TEXT, FCOL_TIP) F(MONEY, FConsignado) F(MONEY, FReceber) \
+  F(INT32, FDiasVencimento) F(ARRAY, FFilial, TFilialClass) F(MONEY, FCrediarioVencido)          \
+  F(MONEY, FCrediarioAVencer) F(MONEY, FCrediarioEmitido) F(MONEY, FCrediarioPago) F(MONEY, FPagamentoLocal)
+
 struct TClienteClass {
-  Money FCheque;
-  std::string FCOL_INF;  // registration number
-  std::string FCOL_TIP;  // person type
-  Money FConsignado;
-  Money FReceber;
-  std::int32_t FDiasVencimento = 0;
-  std::vector<TFilialClass> FFilial;
-  Money FCrediarioVencido;
-  Money FCrediarioAVencer;
-  Money FCrediarioEmitido;
-  Money FCrediarioPago;
-  Money FPagamentoLocal;
+  KORVO_CLOUD_TClienteClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TClienteClass FromJsonString(std::string_view json);
@@ -63,9 +48,11 @@ struct TClienteClass {
 };
 
 // The answer of the category and credit methods.
+#define KORVO_CLOUD_TCategoriaFinanceiraRootClass(F) \
+  F(ARRAY, FCategoriaFinanceira, TCategoriaFinanceiraClass) F(ARRAY, FCliente, TClienteClass)
+
 struct TCategoriaFinanceiraRootClass {
-  std::vector<TCategoriaFinanceiraClass> FCategoriaFinanceira;
-  std::vector<TClienteClass> FCliente;
+  KORVO_CLOUD_TCategoriaFinanceiraRootClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TCategoriaFinanceiraRootClass FromJsonString(std::string_view json);

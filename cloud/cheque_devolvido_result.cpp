@@ -7,21 +7,10 @@
 namespace korvo::cloud {
 namespace {
 
-using Cheque = TChequeDevolvidoClass;
-constexpr FieldLayout kChequeFields[] = {
-    field<Cheque, &Cheque::FTipo>("FTipo"),
-    field<Cheque, &Cheque::FInscricao>("FInscricao"),
-    field<Cheque, &Cheque::FTotalCheques>("FTotalCheques"),
-    field<Cheque, &Cheque::FChequesDevolvidos>("FChequesDevolvidos"),
-    field<Cheque, &Cheque::FErro>("FErro"),
-};
-constexpr RecordLayout kCheque = recordLayout<Cheque>(kChequeFields);
+KORVO_CLOUD_DEFINE_LAYOUT(TChequeDevolvidoClass)
 
 }  // namespace
 
-std::string TChequeDevolvidoClass::ToJsonString() const { return recordToJson(kCheque, *this); }
-TChequeDevolvidoClass TChequeDevolvidoClass::FromJsonString(std::string_view json) {
-  return recordFromJson<Cheque>(json, kCheque);
-}
+KORVO_CLOUD_DEFINE_JSON(TChequeDevolvidoClass)
 
 }  // namespace korvo::cloud

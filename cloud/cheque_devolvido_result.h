@@ -1,19 +1,20 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "cloud/record_table.h"
 
 namespace korvo::cloud {
 
 // The answer of the returned-cheque method: how many of a customer's cheques
-// came back.
+// came back. FTipo and FInscricao echo the caller's person type and
+// registration number; callers expect FErro, always written empty.
+#define KORVO_CLOUD_TChequeDevolvidoClass(F) \
+  F(TEXT, FTipo) F(TEXT, FInscricao) F(INT32, FTotalCheques) F(INT32, FChequesDevolvidos) F(TEXT, FErro)
+
 struct TChequeDevolvidoClass {
-  std::string FTipo;       // the caller's person type
-  std::string FInscricao;  // the caller's registration number
-  std::int32_t FTotalCheques = 0;
-  std::int32_t FChequesDevolvidos = 0;
-  std::string FErro;  // callers expect the member, always written empty
+  KORVO_CLOUD_TChequeDevolvidoClass(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TChequeDevolvidoClass FromJsonString(std::string_view json);

@@ -30,7 +30,7 @@ inline constexpr std::string_view kNotAValidObject = "The input value is not a v
 void readRecord(std::string_view json, const RecordLayout& layout, void* record);
 
 template <class Record>
-Record recordFromJson(std::string_view json, const RecordLayout& layout) {
+Record recordFromJson(std::string_view json, const RecordLayoutOf<Record>& layout) {
   Record record{};
   readRecord(json, layout, &record);
   return record;

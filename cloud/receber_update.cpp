@@ -9,47 +9,32 @@
 namespace korvo::cloud {
 namespace {
 
-using Update = TReceberUpdate;
-constexpr FieldLayout kUpdateFields[] = {
-    field<Update, &Update::FREC_MCX>("FREC_MCX"),   field<Update, &Update::FREC_FIL>("FREC_FIL"),
-    field<Update, &Update::FREC_DTA>("FREC_DTA"),   field<Update, &Update::FREC_GUID>("FREC_GUID"),
-    field<Update, &Update::FREC_PAR>("FREC_PAR"),   field<Update, &Update::FREC_PER>("FREC_PER"),
-};
-constexpr RecordLayout kUpdate = recordLayout<Update>(kUpdateFields);
+KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdate)
+KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdateArray)
 
-using Updates = TReceberUpdateArray;
-constexpr FieldLayout kUpdatesFields[] = {
-    listField<Updates, &Updates::FItems>("FItems", kUpdate),
-};
-constexpr RecordLayout kUpdates = recordLayout<Updates>(kUpdatesFields);
+// The same batch with each identifier kept as the text it came in, so that a
+// value the integer rules would turn into 0 can be told apart: the same
+// tables, with GUID fields held as text and lists of such entries.
+#define KORVO_GUID_TEXT_DECLARE(kind, ...) KORVO_GUID_TEXT_DECLARE_##kind(__VA_ARGS__)
+#define KORVO_GUID_TEXT_DECLARE_INT32(member) KORVO_CLOUD_DECLARE_INT32(member)
+#define KORVO_GUID_TEXT_DECLARE_DATETIME(member) KORVO_CLOUD_DECLARE_DATETIME(member)
+#define KORVO_GUID_TEXT_DECLARE_GUID(member) KORVO_CLOUD_DECLARE_TEXT(member)
+#define KORVO_GUID_TEXT_DECLARE_LIST(member, Element) KORVO_CLOUD_DECLARE_LIST(member, Element##GuidText)
 
-// The same document with the identifier kept as the text it came in, so
-// that a value the integer rules would turn into 0 can be told apart.
-struct UpdateGuidText {
-  std::int32_t FREC_MCX = 0;
-  std::int32_t FREC_FIL = 0;
-  DateTime FREC_DTA;
-  std::string FREC_GUID;
-  std::int32_t FREC_PAR = 0;
-  std::int32_t FREC_PER = 0;
-};
-constexpr FieldLayout kUpdateGuidTextFields[] = {
-    field<UpdateGuidText, &UpdateGuidText::FREC_MCX>("FREC_MCX"),
-    field<UpdateGuidText, &UpdateGuidText::FREC_FIL>("FREC_FIL"),
-    field<UpdateGuidText, &UpdateGuidText::FREC_DTA>("FREC_DTA"),
-    field<UpdateGuidText, &UpdateGuidText::FREC_GUID>("FREC_GUID"),
-    field<UpdateGuidText, &UpdateGuidText::FREC_PAR>("FREC_PAR"),
-    field<UpdateGuidText, &UpdateGuidText::FREC_PER>("FREC_PER"),
-};
-constexpr RecordLayout kUpdateGuidText = recordLayout<UpdateGuidText>(kUpdateGuidTextFields);
+#define KORVO_GUID_TEXT_LAYOUT(kind, ...) KORVO_GUID_TEXT_LAYOUT_##kind(__VA_ARGS__)
+#define KORVO_GUID_TEXT_LAYOUT_INT32(member) KORVO_CLOUD_LAYOUT_INT32(member)
+#define KORVO_GUID_TEXT_LAYOUT_DATETIME(member) KORVO_CLOUD_LAYOUT_DATETIME(member)
+#define KORVO_GUID_TEXT_LAYOUT_GUID(member) KORVO_CLOUD_LAYOUT_TEXT(member)
+#define KORVO_GUID_TEXT_LAYOUT_LIST(member, Element) KORVO_CLOUD_LAYOUT_LIST(member, Element##GuidText)
 
-struct UpdatesGuidText {
-  std::vector<UpdateGuidText> FItems;
+struct TReceberUpdateGuidText {
+  KORVO_CLOUD_TReceberUpdate(KORVO_GUID_TEXT_DECLARE)
 };
-constexpr FieldLayout kUpdatesGuidTextFields[] = {
-    listField<UpdatesGuidText, &UpdatesGuidText::FItems>("FItems", kUpdateGuidText),
+struct TReceberUpdateArrayGuidText {
+  KORVO_CLOUD_TReceberUpdateArray(KORVO_GUID_TEXT_DECLARE)
 };
-constexpr RecordLayout kUpdatesGuidText = recordLayout<UpdatesGuidText>(kUpdatesGuidTextFields);
+KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateGuidText, KORVO_CLOUD_TReceberUpdate(KORVO_GUID_TEXT_LAYOUT))
+KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateArrayGuidText, KORVO_CLOUD_TReceberUpdateArray(KORVO_GUID_TEXT_LAYOUT))
 
 // A JSON integer arrives as its decimal text, a JSON string as itself; both
 // follow the integer rules of the reader (one leading '+' allowed), except
@@ -66,25 +51,31 @@ std::int32_t wholeGuid(const std::string& text, std::size_t entry) {
   return value;
 }
 
-}  // namespace
+// Copies one field of an entry read with its identifier as text.
+template <class Value>
+void take(Value& to, const Value& from, std::size_t) {
+  to = from;
+}
+void take(std::int32_t& to, const std::string& guid, std::size_t entry) { to = wholeGuid(guid, entry); }
 
-std::string TReceberUpdate::ToJsonString() const { return recordToJson(kUpdate, *this); }
-TReceberUpdate TReceberUpdate::FromJsonString(std::string_view json) { return recordFromJson<Update>(json, kUpdate); }
+#define KORVO_GUID_TEXT_TAKE(kind, member) take(update.member, read.member, entry);
 
-std::string TReceberUpdateArray::ToJsonString() const { return recordToJson(kUpdates, *this); }
-TReceberUpdateArray TReceberUpdateArray::FromJsonString(std::string_view json) {
-  return recordFromJson<Updates>(json, kUpdates);
+TReceberUpdate withWholeGuid(const TReceberUpdateGuidText& read, std::size_t entry) {
+  TReceberUpdate update;
+  KORVO_CLOUD_TReceberUpdate(KORVO_GUID_TEXT_TAKE)
+  return update;
 }
 
+}  // namespace
+
+KORVO_CLOUD_DEFINE_JSON(TReceberUpdate)
+KORVO_CLOUD_DEFINE_JSON(TReceberUpdateArray)
+
 TReceberUpdateArray TReceberUpdateArray::FromJsonStringParaGravar(std::string_view json) {
-  const auto read = recordFromJson<UpdatesGuidText>(json, kUpdatesGuidText);
+  const auto read = recordFromJson(json, kTReceberUpdateArrayGuidTextLayout);
   TReceberUpdateArray batch;
   batch.FItems.reserve(read.FItems.size());
-  for (std::size_t i = 0; i < read.FItems.size(); ++i) {
-    const auto& entry = read.FItems[i];
-    batch.FItems.push_back({entry.FREC_MCX, entry.FREC_FIL, entry.FREC_DTA, wholeGuid(entry.FREC_GUID, i + 1),
-                            entry.FREC_PAR, entry.FREC_PER});
-  }
+  for (std::size_t i = 0; i < read.FItems.size(); ++i) batch.FItems.push_back(withWholeGuid(read.FItems[i], i + 1));
   return batch;
 }
 

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/date_time.h"
+#include "cloud/record_table.h"
 
 namespace korvo::cloud {
 
 // One receivable, named by its ERP key, with the cloud identifier to set.
+#define KORVO_CLOUD_TReceberUpdate(F)                                                               \
+  F(INT32, FREC_MCX) F(INT32, FREC_FIL) F(DATETIME, FREC_DTA) F(GUID, FREC_GUID) F(INT32, FREC_PAR) \
+  F(INT32, FREC_PER)
+
 struct TReceberUpdate {
-  std::int32_t FREC_MCX = 0;
-  std::int32_t FREC_FIL = 0;
-  DateTime FREC_DTA;
-  std::int32_t FREC_GUID = 0;
-  std::int32_t FREC_PAR = 0;
-  std::int32_t FREC_PER = 0;
+  KORVO_CLOUD_TReceberUpdate(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TReceberUpdate FromJsonString(std::string_view json);
@@ -24,8 +21,10 @@ struct TReceberUpdate {
 };
 
 // A batch of updates; its list travels as {"listHelper":[n],"items":[...]}.
+#define KORVO_CLOUD_TReceberUpdateArray(F) F(LIST, FItems, TReceberUpdate)
+
 struct TReceberUpdateArray {
-  std::vector<TReceberUpdate> FItems;
+  KORVO_CLOUD_TReceberUpdateArray(KORVO_CLOUD_DECLARE)
 
   std::string ToJsonString() const;
   static TReceberUpdateArray FromJsonString(std::string_view json);

@@ -13,9 +13,9 @@
 
 namespace korvo::cloud {
 
-// The field tables below are the one description of each document record: the
-// writer and the reader both walk them, so member names, order and value forms
-// cannot drift apart between the two directions.
+// The layouts below are what the JSON writer and reader walk: both directions
+// read the same description, so member names, order and value forms cannot
+// drift apart. They are expanded from each record's table (cloud/record_table.h).
 
 enum class FieldKind : std::uint8_t {
   Int32,     // std::int32_t
@@ -50,6 +50,13 @@ struct RecordLayout {
   void (*truncate)(void* records, std::size_t count);
 };
 
+// A layout known to describe Record (or Enum), so that a field can check the
+// layout it is given against its own type.
+template <class Record>
+struct RecordLayoutOf : RecordLayout {};
+template <class Enum>
+struct EnumLayoutOf : EnumLayout {};
+
 struct FieldLayout {
   // The field's own name with its leading F ("FCTF_APE"); the JSON member name
   // is derived from it ("cTF_APE").
@@ -66,11 +73,6 @@ namespace layout_detail {
 
 template <class Record, auto Member>
 using MemberType = std::remove_cvref_t<decltype(std::declval<Record&>().*Member)>;
-
-template <class T>
-inline constexpr bool kIsVector = false;
-template <class T>
-inline constexpr bool kIsVector<std::vector<T>> = true;
 
 template <class Record, auto Member>
 constexpr void* addressOf(void* record) {
@@ -98,34 +100,35 @@ constexpr FieldLayout field(std::string_view name) {
 }
 
 // An enumeration field; `layout` lists its identifiers.
-template <class Record, auto Member>
-constexpr FieldLayout enumField(std::string_view name, const EnumLayout& layout) {
+template <class Record, auto Member, class Enum>
+constexpr FieldLayout enumField(std::string_view name, const EnumLayoutOf<Enum>& layout) {
+  static_assert(std::is_same_v<layout_detail::MemberType<Record, Member>, Enum>);
   return {name, FieldKind::Enum, &layout_detail::addressOf<Record, Member>, nullptr, &layout};
 }
 
 // A nested record field, an array of records, or a list of records.
-template <class Record, auto Member>
-constexpr FieldLayout recordField(std::string_view name, const RecordLayout& element) {
-  static_assert(!layout_detail::kIsVector<layout_detail::MemberType<Record, Member>>);
+template <class Record, auto Member, class Element>
+constexpr FieldLayout recordField(std::string_view name, const RecordLayoutOf<Element>& element) {
+  static_assert(std::is_same_v<layout_detail::MemberType<Record, Member>, Element>);
   return {name, FieldKind::Record, &layout_detail::addressOf<Record, Member>, &element};
 }
 
-template <class Record, auto Member>
-constexpr FieldLayout arrayField(std::string_view name, const RecordLayout& element) {
-  static_assert(layout_detail::kIsVector<layout_detail::MemberType<Record, Member>>);
+template <class Record, auto Member, class Element>
+constexpr FieldLayout arrayField(std::string_view name, const RecordLayoutOf<Element>& element) {
+  static_assert(std::is_same_v<layout_detail::MemberType<Record, Member>, std::vector<Element>>);
   return {name, FieldKind::Array, &layout_detail::addressOf<Record, Member>, &element};
 }
 
-template <class Record, auto Member>
-constexpr FieldLayout listField(std::string_view name, const RecordLayout& element) {
-  static_assert(layout_detail::kIsVector<layout_detail::MemberType<Record, Member>>);
+template <class Record, auto Member, class Element>
+constexpr FieldLayout listField(std::string_view name, const RecordLayoutOf<Element>& element) {
+  static_assert(std::is_same_v<layout_detail::MemberType<Record, Member>, std::vector<Element>>);
   return {name, FieldKind::List, &layout_detail::addressOf<Record, Member>, &element};
 }
 
 template <class Record>
-constexpr RecordLayout recordLayout(std::span<const FieldLayout> fields) {
+constexpr RecordLayoutOf<Record> recordLayout(std::span<const FieldLayout> fields) {
   using Records = std::vector<Record>;
-  return {
+  return {{
       fields,
       [](void* record) { *static_cast<Record*>(record) = Record{}; },
       [](const void* records) { return static_cast<const Records*>(records)->size(); },
@@ -134,17 +137,17 @@ constexpr RecordLayout recordLayout(std::span<const FieldLayout> fields) {
       },
       [](void* records) -> void* { return &static_cast<Records*>(records)->emplace_back(); },
       [](void* records, std::size_t count) { static_cast<Records*>(records)->resize(count); },
-  };
+  }};
 }
 
 template <class Enum, std::size_t N>
-constexpr EnumLayout enumLayout(const std::string_view (&identifiers)[N]) {
+constexpr EnumLayoutOf<Enum> enumLayout(const std::string_view (&identifiers)[N]) {
   static_assert(std::is_same_v<std::underlying_type_t<Enum>, int>);
-  return {
+  return {{
       identifiers,
       [](const void* value) { return static_cast<int>(*static_cast<const Enum*>(value)); },
       [](void* value, int ordinal) { *static_cast<Enum*>(value) = static_cast<Enum>(ordinal); },
-  };
+  }};
 }
 
 }  // namespace korvo::cloud

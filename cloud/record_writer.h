@@ -13,7 +13,7 @@ namespace korvo::cloud {
 void writeRecord(JsonWriter& writer, const RecordLayout& layout, const void* record);
 
 template <class Record>
-std::string recordToJson(const RecordLayout& layout, const Record& record) {
+std::string recordToJson(const RecordLayoutOf<Record>& layout, const Record& record) {
   std::string out;
   out.reserve(256);
   JsonWriter writer(out);
