@@ -4,7 +4,8 @@
 // credentials, then its own session header; TCP: connect) and calls
 // TIntegrador.korvo until REQUESTS calls are done in all. Prints the request
 // rate, the errors, and the server's resident memory after the first ten
-// thousand requests and at the end.
+// thousand requests and at the end, and (with at least ten thousand requests)
+//   RESULT memory-end-vs-10k:http|tcp <resident memory at the end / after 10,000>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -196,5 +197,9 @@ int main(int argc, char** argv) {
               totals.rssAfterFirst > 0
                   ? 100.0 * static_cast<double>(rssEnd - totals.rssAfterFirst) / static_cast<double>(totals.rssAfterFirst)
                   : 0.0);
+  if (totals.rssAfterFirst > 0 && rssEnd > 0) {
+    std::printf("RESULT memory-end-vs-10k:%s %.4g\n", mode.c_str(),
+                static_cast<double>(rssEnd) / static_cast<double>(totals.rssAfterFirst));
+  }
   return totals.errors == 0 ? 0 : 1;
 }

@@ -2,6 +2,9 @@
 # korvo over HTTP keep-alive against nginx serving a static file of the same
 # size, side by side with wrk on loopback (64 connections, bounded runs).
 #   bench/datasnap/wrk_vs_nginx.sh BUILD_DIR [SECONDS]
+# Prints korvo's rate over nginx's as
+#   RESULT korvo-http-vs-nginx:basic <ratio>    (Basic credentials on every request)
+#   RESULT korvo-http-vs-nginx:session <ratio>  (one session shared by all connections)
 set -euo pipefail
 build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS]}" && pwd)"
 seconds="${2:-10}"
@@ -35,14 +38,6 @@ body = urllib.request.urlopen(request).read()
 open(sys.argv[2], "wb").write(b"x" * len(body))
 print("korvo answer: %d bytes" % len(body))
 PY
-session="$(python3 - "$url" <<'PY'
-import sys, urllib.request
-request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
-pragma = urllib.request.urlopen(request).headers["Pragma"]
-print(pragma.split(",")[0].split("=", 1)[1])
-PY
-)"
-
 mkdir -p "$work/nginx/logs"
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
@@ -62,10 +57,16 @@ nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
 nginx_pid=$!
 sleep 1
 
+# A rate counts only if every answer was a success.
 run() {
   local label="$1"; shift
-  local rps
-  rps="$(wrk -t2 -c64 -d"${seconds}s" "$@" | awk '/Requests\/sec/ {print $2}')"
+  local report rps
+  report="$(wrk -t2 -c64 -d"${seconds}s" "$@")" || return 1
+  if grep -q 'Non-2xx' <<< "$report"; then
+    echo "$label: $(grep 'Non-2xx' <<< "$report")" >&2
+    return 1
+  fi
+  rps="$(awk '/Requests\/sec/ {print $2}' <<< "$report")"
   printf '%-46s %12s req/s\n' "$label" "$rps" >&2
   echo "$rps"
 }
@@ -75,9 +76,21 @@ nginx_rps="$(run "nginx static file (same size)" "http://127.0.0.1:$nginx_port/s
 sleep 1
 korvo_rps="$(run "korvo, Basic credentials on every request" -H "$auth" "$url" | tail -1)"
 sleep 1
+# A session as a client keeps one: made, then sent back once, which moves it out
+# of the probation tier that the Basic run's throw-away sessions have filled.
+session="$(python3 - "$url" <<'PY'
+import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
+session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
+print(session)
+PY
+)"
 session_rps="$(run "korvo, one session shared by all connections" -H "Pragma: dssession=$session" "$url" | tail -1)"
 python3 - "$nginx_rps" "$korvo_rps" "$session_rps" <<'PY'
 import sys
 nginx, basic, session = (float(v) for v in sys.argv[1:])
 print("ratio to nginx: Basic %.2f, session %.2f (target >= 0.60)" % (basic / nginx, session / nginx))
+print("RESULT korvo-http-vs-nginx:basic %.4g" % (basic / nginx))
+print("RESULT korvo-http-vs-nginx:session %.4g" % (session / nginx))
 PY

@@ -6,6 +6,10 @@
 // erp_demo_generate (host/port:path; the full-scale set for published
 // figures); otherwise a scratch database is filled at KORVO_BENCH_ERP_SCALE
 // (default 0.05 of the full set) and dropped at the end.
+//
+// Prints, from the medians of the repetitions' wall-clock times:
+//   RESULT erp-layer-vs-bare:busiest <our layer / bare client>  (customer 1)
+//   RESULT erp-layer-vs-bare:ordinary <our layer / bare client>
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
@@ -18,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/results/results.h"
 #include "platform/firebird/query.h"
 #include "tests/erp/demo_data.h"
 #include "tests/erp/erp_database.h"
@@ -223,4 +228,11 @@ BENCHMARK(BM_CategoryBalance_OurLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrose
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using korvo::bench::RunTimes;
+  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
+    const auto real = RunTimes::Clock::Real;
+    times.printRatio("erp-layer-vs-bare:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", real);
+    times.printRatio("erp-layer-vs-bare:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", real);
+  });
+}

@@ -1,5 +1,8 @@
 // Lines per second of the log writer with an empty log file and with one of
 // 1,000,000 bytes: the cost of a line must not grow with the file.
+//   RESULT log-1mb-vs-empty <time per line into 1 MB / into an empty file>
+// On a shared machine run it with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true; the ratio takes the medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/results/results.h"
 #include "util/log_korvo.h"
 
 namespace {
@@ -53,4 +57,9 @@ BENCHMARK(LinhasPorSegundo)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using korvo::bench::RunTimes;
+  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
+    times.printRatio("log-1mb-vs-empty", "LinhasPorSegundo/1000000", "LinhasPorSegundo/0", RunTimes::Clock::Real);
+  });
+}
