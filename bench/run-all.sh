@@ -144,6 +144,7 @@ if [[ $quick -eq 1 ]]; then
   [[ -z $database ]] && erp_store=(--scale 0.002)
   erp_scale=0.002
   erp_min_time=0.01
+  log_min_time=0.01
   http_seconds=1
   methods_iterations=5
   cloud_args=(8 20 1)
@@ -154,6 +155,7 @@ else
   timeout_seconds=420
   erp_scale=$scale
   erp_min_time=0.2
+  log_min_time=0.1
   http_seconds=10
   methods_iterations=100
   cloud_args=(32 20 4)
@@ -166,7 +168,8 @@ erp_env=(KORVO_BENCH_ERP_SCALE="$erp_scale")
 # Sets `command` to the benchmark's command line.
 set_command() {
   case "$1" in
-    log) command=("$bin/util/log_bench" "${gbench[@]}") ;;
+    # Refilling the megabyte between rounds, untimed, takes most of its time.
+    log) command=("$bin/util/log_bench" "${gbench[@]}" "--benchmark_min_time=$log_min_time") ;;
     json) command=("$bin/cloud/cloud_json_bench" "${gbench[@]}") ;;
     # Five repetitions are built in; the interleaving lets both meet the same load.
     erp) command=(env "${erp_env[@]}" "$bin/firebird/firebird_query_bench" --benchmark_enable_random_interleaving=true
@@ -194,6 +197,18 @@ describe() {
 
 # --- running ------------------------------------------------------------------
 
+running=""
+stop() {
+  trap - INT TERM
+  if [[ -n $running ]]; then
+    kill -TERM "$running" 2>/dev/null || true
+    wait "$running" 2>/dev/null || true
+  fi
+  echo "run-all: interrupted" >&2
+  exit 130
+}
+trap stop INT TERM
+
 results="$log_dir/results"
 : > "$results"
 failed=()
@@ -205,7 +220,12 @@ for bench in "${selected[@]}"; do
   printf 'run-all: %-9s %s ... ' "$bench" "$(describe "$bench")" >&2
   begin=$SECONDS
   status=0
-  timeout --kill-after=10 "$timeout_seconds" "${command[@]}" > "$log" 2>&1 < /dev/null || status=$?
+  # timeout runs the benchmark in a process group of its own, out of reach of
+  # the terminal's Ctrl-C: an interrupt is handed on to it.
+  timeout --kill-after=10 "$timeout_seconds" "${command[@]}" > "$log" 2>&1 < /dev/null &
+  running=$!
+  wait "$running" || status=$?
+  running=""
   took=$((SECONDS - begin))
   timings+=("$(printf '%-9s %4d s' "$bench" "$took")")
   grep -E '^RESULT [^ ]+ [^ ]+$' "$log" | sed "s/^RESULT /$bench /" >> "$results" || true
