@@ -101,6 +101,7 @@ for bench in "${selected[@]}"; do
     sessions) targets+=(korvo_methods_sessions_bench) ;;
   esac
 done
+read -r -a targets <<< "$(printf '%s\n' "${targets[@]}" | sort -u | tr '\n' ' ')"
 
 mkdir -p "$build_dir"
 build_dir="$(cd "$build_dir" && pwd)"
