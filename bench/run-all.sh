@@ -26,7 +26,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit "${1:-2}"; }
 die() { echo "run-all: $*" >&2; exit 1; }
 
 quick=0
@@ -45,8 +45,8 @@ while [[ $# -gt 0 ]]; do
     --scale) scale="${2:?--scale needs a value}"; shift ;;
     --database) database="${2:?--database needs a value}"; shift ;;
     --only) only="${2:?--only needs a value}"; shift ;;
-    -h|--help) usage ;;
-    *) echo "run-all: unknown option $1" >&2; usage ;;
+    -h|--help) usage 0 ;;
+    *) echo "run-all: unknown option $1" >&2; usage >&2 ;;
   esac
   shift
 done
@@ -145,6 +145,7 @@ if [[ $quick -eq 1 ]]; then
   [[ -z $database ]] && erp_store=(--scale 0.002)
   erp_scale=0.002
   erp_min_time=0.01
+  erp_repetitions=2
   log_min_time=0.01
   http_seconds=1
   methods_iterations=5
@@ -153,9 +154,11 @@ if [[ $quick -eq 1 ]]; then
   sessions_args=(--sessions 8 --seconds 2)
 else
   gbench=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
-  timeout_seconds=420
+  # Filling a scratch ERP database takes about 150 s per unit of scale.
+  timeout_seconds=$(awk -v scale="$scale" 'BEGIN { printf "%d", 420 + 300 * scale }')
   erp_scale=$scale
-  erp_min_time=0.2
+  erp_min_time=0.1
+  erp_repetitions=10
   log_min_time=0.1
   http_seconds=10
   methods_iterations=100
@@ -172,9 +175,10 @@ set_command() {
     # Refilling the megabyte between rounds, untimed, takes most of its time.
     log) command=("$bin/util/log_bench" "${gbench[@]}" "--benchmark_min_time=$log_min_time") ;;
     json) command=("$bin/cloud/cloud_json_bench" "${gbench[@]}") ;;
-    # Five repetitions are built in; the interleaving lets both meet the same load.
-    erp) command=(env "${erp_env[@]}" "$bin/firebird/firebird_query_bench" --benchmark_enable_random_interleaving=true
-                  "--benchmark_min_time=$erp_min_time") ;;
+    # Its times are mostly the Firebird server's and vary widely on a busy
+    # machine: more, shorter repetitions give a steadier median.
+    erp) command=(env "${erp_env[@]}" "$bin/firebird/firebird_query_bench" "${gbench[@]}"
+                  "--benchmark_repetitions=$erp_repetitions" "--benchmark_min_time=$erp_min_time") ;;
     http) command=("$root/bench/datasnap/wrk_vs_nginx.sh" "$build_dir" "$http_seconds") ;;
     methods) command=("$bin/servermethods/korvo_methods_latency_bench" "${erp_store[@]}" --iterations "$methods_iterations") ;;
     cloud) command=("$bin/cloud/korvo_cloud_calls_bench" "${cloud_args[@]}") ;;

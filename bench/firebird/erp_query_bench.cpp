@@ -220,11 +220,12 @@ void BM_CategoryBalance_BareClient(benchmark::State& state) {
   state.counters["checksum"] = static_cast<double>(checksum / static_cast<std::int64_t>(state.iterations()));
 }
 
-// Run with --benchmark_enable_random_interleaving=true on a shared machine, so
-// that both meet the same load.
+// Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// on a shared machine, so that both meet the same load: their times are
+// mostly the server's, which a busy machine spreads widely.
 // Argument 0: the busiest customer; 1: an ordinary one.
-BENCHMARK(BM_CategoryBalance_BareClient)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_CategoryBalance_OurLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_CategoryBalance_BareClient)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CategoryBalance_OurLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
