@@ -148,6 +148,7 @@ if [[ $quick -eq 1 ]]; then
   erp_repetitions=2
   log_min_time=0.01
   http_seconds=1
+  http_rounds=1
   methods_iterations=5
   cloud_args=(8 20 1)
   memory_args=(20000 100)
@@ -161,6 +162,7 @@ else
   erp_repetitions=10
   log_min_time=0.1
   http_seconds=10
+  http_rounds=5
   methods_iterations=100
   cloud_args=(32 20 4)
   memory_args=(1000000 1000)
@@ -179,7 +181,7 @@ set_command() {
     # machine: more, shorter repetitions give a steadier median.
     erp) command=(env "${erp_env[@]}" "$bin/firebird/firebird_query_bench" "${gbench[@]}"
                   "--benchmark_repetitions=$erp_repetitions" "--benchmark_min_time=$erp_min_time") ;;
-    http) command=("$root/bench/datasnap/wrk_vs_nginx.sh" "$build_dir" "$http_seconds") ;;
+    http) command=("$root/bench/datasnap/wrk_vs_nginx.sh" "$build_dir" "$http_seconds" "$http_rounds") ;;
     methods) command=("$bin/servermethods/korvo_methods_latency_bench" "${erp_store[@]}" --iterations "$methods_iterations") ;;
     cloud) command=("$bin/cloud/korvo_cloud_calls_bench" "${cloud_args[@]}") ;;
     memory) command=("$root/bench/datasnap/load.sh" "$build_dir" "${memory_args[@]}") ;;
