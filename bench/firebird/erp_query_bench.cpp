@@ -10,6 +10,9 @@
 // Prints, from the medians of the repetitions' wall-clock times:
 //   RESULT erp-layer-vs-bare:busiest <our layer / bare client>  (customer 1)
 //   RESULT erp-layer-vs-bare:ordinary <our layer / bare client>
+// and, for information, the same in this process's CPU time, which leaves out
+// the server's work and the waiting for it:
+//   RESULT erp-layer-vs-bare-cpu:busiest, erp-layer-vs-bare-cpu:ordinary
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
@@ -235,5 +238,8 @@ int main(int argc, char** argv) {
     const auto real = RunTimes::Clock::Real;
     times.printRatio("erp-layer-vs-bare:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", real);
     times.printRatio("erp-layer-vs-bare:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", real);
+    const auto cpu = RunTimes::Clock::Cpu;
+    times.printRatio("erp-layer-vs-bare-cpu:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", cpu);
+    times.printRatio("erp-layer-vs-bare-cpu:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", cpu);
   });
 }
