@@ -4,6 +4,10 @@
 // through one shared connection behind one lock.
 //
 //   korvo_cloud_calls_bench [sessions] [delay_ms] [seconds_per_run]
+//
+// Prints, per transport, the ratio of the two rates:
+//   RESULT cloud-per-call-vs-shared:rest <per-call calls/s / shared calls/s>
+//   RESULT cloud-per-call-vs-shared:tcp  ...
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
   testing::CloudTestServer server;
   server.script("FindDocumentCategoriaFinanceiraSaldo", testing::CloudScript::after(delay));
 
+  int status = 0;
   std::printf("%d sessions, server answers after %lld ms, %lld ms per run\n", sessions,
               static_cast<long long>(delay.count()), static_cast<long long>(length.count()));
   for (const auto transport : {cloud::CloudTransport::Rest, cloud::CloudTransport::Tcp}) {
@@ -109,7 +114,13 @@ int main(int argc, char** argv) {
                 perCall.calls, perCall.failures);
     std::printf("%-4s one shared, locked:   %8.1f calls/s (%ld calls, %ld failed)\n", name, serialised.perSecond(),
                 serialised.calls, serialised.failures);
+    if (perCall.calls == 0 || serialised.calls == 0) {
+      std::fprintf(stderr, "%s: no call succeeded\n", name);
+      status = 1;
+      continue;
+    }
     std::printf("%-4s ratio: %.1fx\n", name, perCall.perSecond() / serialised.perSecond());
+    std::printf("RESULT cloud-per-call-vs-shared:%s %.4g\n", name, perCall.perSecond() / serialised.perSecond());
   }
-  return 0;
+  return status;
 }

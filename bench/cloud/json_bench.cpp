@@ -4,11 +4,18 @@
 // Each reports ns per document. On a shared machine compare the CPU column of
 //   cloud_json_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 //                    --benchmark_report_aggregates_only=true
+// The RESULT lines are medians of CPU time, ours over nlohmann-json doing the
+// same job (record to text; text to record):
+//   RESULT json-write-vs-nlohmann, json-read-vs-nlohmann
+// and, for information, over nlohmann-json's half of it alone (dumping a tree
+// already built; parsing into its own tree):
+//   RESULT json-write-vs-nlohmann-dump-only, json-read-vs-nlohmann-parse-only
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/results/results.h"
 #include "cloud/categoria_financeira_result.h"
 #include "cloud/categoria_financeira_root.h"
 
@@ -145,4 +152,16 @@ BENCHMARK(ReadCloudAnswer_NlohmannParseAndExtract);
 
 }  // namespace
 }  // namespace korvo::cloud
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  using korvo::bench::RunTimes;
+  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
+    constexpr auto cpu = RunTimes::Clock::Cpu;
+    const std::string write = "WriteCategoryAnswer_";
+    const std::string read = "ReadCloudAnswer_";
+    times.printRatio("json-write-vs-nlohmann", write + "Ours", write + "NlohmannBuildAndDump", cpu);
+    times.printRatio("json-read-vs-nlohmann", read + "Ours", read + "NlohmannParseAndExtract", cpu);
+    times.printRatio("json-write-vs-nlohmann-dump-only", write + "Ours", write + "NlohmannDumpOnly", cpu);
+    times.printRatio("json-read-vs-nlohmann-parse-only", read + "Ours", read + "NlohmannParseOnly", cpu);
+  });
+}

@@ -4,7 +4,11 @@
 // credentials, then its own session header; TCP: connect) and calls
 // TIntegrador.korvo until REQUESTS calls are done in all. Prints the request
 // rate, the errors, and the server's resident memory after the first ten
-// thousand requests and at the end.
+// thousand requests and at the end, and (with at least ten thousand requests)
+//   RESULT memory-end-vs-10k:http|tcp <resident memory at the end / after 10,000>
+// With many connections the first figure still holds their warm-up; with at
+// least a hundred thousand requests, also
+//   RESULT memory-end-vs-100k:http|tcp <resident memory at the end / after 100,000>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -37,6 +41,7 @@ struct Totals {
   long long done = 0;
   long long errors = 0;
   long long rssAfterFirst = -1;
+  long long rssAfterWarmUp = -1;
   int serverPid = 0;
 };
 
@@ -53,6 +58,7 @@ void countDone(Totals& totals, bool ok) {
   ++totals.done;
   if (!ok) ++totals.errors;
   if (totals.done == 10000) totals.rssAfterFirst = residentKilobytes(totals.serverPid);
+  if (totals.done == 100000) totals.rssAfterWarmUp = residentKilobytes(totals.serverPid);
   if (totals.done % 100000 == 0) {
     std::fprintf(stderr, "  after %lld: rss %lldkB\n", totals.done, residentKilobytes(totals.serverPid));
   }
@@ -196,5 +202,13 @@ int main(int argc, char** argv) {
               totals.rssAfterFirst > 0
                   ? 100.0 * static_cast<double>(rssEnd - totals.rssAfterFirst) / static_cast<double>(totals.rssAfterFirst)
                   : 0.0);
+  if (totals.rssAfterFirst > 0 && rssEnd > 0) {
+    std::printf("RESULT memory-end-vs-10k:%s %.4g\n", mode.c_str(),
+                static_cast<double>(rssEnd) / static_cast<double>(totals.rssAfterFirst));
+  }
+  if (totals.rssAfterWarmUp > 0 && rssEnd > 0) {
+    std::printf("RESULT memory-end-vs-100k:%s %.4g\n", mode.c_str(),
+                static_cast<double>(rssEnd) / static_cast<double>(totals.rssAfterWarmUp));
+  }
   return totals.errors == 0 ? 0 : 1;
 }

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # korvo over HTTP keep-alive against nginx serving a static file of the same
 # size, side by side with wrk on loopback (64 connections, bounded runs).
-#   bench/datasnap/wrk_vs_nginx.sh BUILD_DIR [SECONDS]
+#   bench/datasnap/wrk_vs_nginx.sh BUILD_DIR [SECONDS] [ROUNDS]
+# Each side runs SECONDS in all, split into ROUNDS rounds (default 1) of nginx,
+# korvo with Basic credentials and korvo with a session back to back, so that
+# a change in the machine's load meets all three alike. Prints the medians of
+# the rounds' ratios of korvo's rate to nginx's as
+#   RESULT korvo-http-vs-nginx:basic <ratio>    (Basic credentials on every request)
+#   RESULT korvo-http-vs-nginx:session <ratio>  (one session shared by all connections)
 set -euo pipefail
-build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS]}" && pwd)"
+build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS] [ROUNDS]}" && pwd)"
 seconds="${2:-10}"
+rounds="${3:-1}"
+per_round=$((seconds / rounds))
+[[ $per_round -ge 1 ]] || per_round=1
 work="$(mktemp -d /tmp/korvo-wrk.XXXXXX)"
 chmod 755 "$work"
 server_pid=""
@@ -35,14 +44,6 @@ body = urllib.request.urlopen(request).read()
 open(sys.argv[2], "wb").write(b"x" * len(body))
 print("korvo answer: %d bytes" % len(body))
 PY
-session="$(python3 - "$url" <<'PY'
-import sys, urllib.request
-request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
-pragma = urllib.request.urlopen(request).headers["Pragma"]
-print(pragma.split(",")[0].split("=", 1)[1])
-PY
-)"
-
 mkdir -p "$work/nginx/logs"
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
@@ -62,22 +63,49 @@ nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
 nginx_pid=$!
 sleep 1
 
+# A rate counts only if every answer was a success.
 run() {
   local label="$1"; shift
-  local rps
-  rps="$(wrk -t2 -c64 -d"${seconds}s" "$@" | awk '/Requests\/sec/ {print $2}')"
+  local report rps
+  report="$(wrk -t2 -c64 -d"${per_round}s" "$@")" || return 1
+  if grep -q 'Non-2xx' <<< "$report"; then
+    echo "$label: $(grep 'Non-2xx' <<< "$report")" >&2
+    return 1
+  fi
+  rps="$(awk '/Requests\/sec/ {print $2}' <<< "$report")"
   printf '%-46s %12s req/s\n' "$label" "$rps" >&2
   echo "$rps"
 }
 
-echo "wrk -t2 -c64 -d${seconds}s on loopback, 2 cores shared by client and server"
-nginx_rps="$(run "nginx static file (same size)" "http://127.0.0.1:$nginx_port/same-size.json" | tail -1)"
-sleep 1
-korvo_rps="$(run "korvo, Basic credentials on every request" -H "$auth" "$url" | tail -1)"
-sleep 1
-session_rps="$(run "korvo, one session shared by all connections" -H "Pragma: dssession=$session" "$url" | tail -1)"
-python3 - "$nginx_rps" "$korvo_rps" "$session_rps" <<'PY'
-import sys
-nginx, basic, session = (float(v) for v in sys.argv[1:])
-print("ratio to nginx: Basic %.2f, session %.2f (target >= 0.60)" % (basic / nginx, session / nginx))
+# A session as a client keeps one: made, then sent back once, which moves it out
+# of the probation tier that the Basic runs' throw-away sessions fill.
+session="$(python3 - "$url" <<'PY'
+import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
+session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
+print(session)
+PY
+)"
+
+echo "wrk -t2 -c64, $rounds round(s) of ${per_round}s per side on loopback, 2 cores shared by client and server"
+rates=()
+for round in $(seq "$rounds"); do
+  [[ $rounds -gt 1 ]] && echo "round $round" >&2
+  nginx_rps="$(run "nginx static file (same size)" "http://127.0.0.1:$nginx_port/same-size.json" | tail -1)"
+  sleep 0.5
+  basic_rps="$(run "korvo, Basic credentials on every request" -H "$auth" "$url" | tail -1)"
+  sleep 0.5
+  session_rps="$(run "korvo, one session shared by all connections" -H "Pragma: dssession=$session" "$url" | tail -1)"
+  sleep 0.5
+  rates+=("$nginx_rps,$basic_rps,$session_rps")
+done
+python3 - "${rates[@]}" <<'PY'
+import statistics, sys
+rounds = [[float(v) for v in r.split(",")] for r in sys.argv[1:]]
+basic = statistics.median(b / n for n, b, s in rounds)
+session = statistics.median(s / n for n, b, s in rounds)
+print("ratio to nginx (median of %d): Basic %.2f, session %.2f (target >= 0.60)" % (len(rounds), basic, session))
+print("RESULT korvo-http-vs-nginx:basic %.4g" % basic)
+print("RESULT korvo-http-vs-nginx:session %.4g" % session)
 PY

@@ -6,6 +6,13 @@
 // erp_demo_generate (host/port:path; the full-scale set for published
 // figures); otherwise a scratch database is filled at KORVO_BENCH_ERP_SCALE
 // (default 0.05 of the full set) and dropped at the end.
+//
+// Prints, from the medians of the repetitions' wall-clock times:
+//   RESULT erp-layer-vs-bare:busiest <our layer / bare client>  (customer 1)
+//   RESULT erp-layer-vs-bare:ordinary <our layer / bare client>
+// and, for information, the same in this process's CPU time, which leaves out
+// the server's work and the waiting for it:
+//   RESULT erp-layer-vs-bare-cpu:busiest, erp-layer-vs-bare-cpu:ordinary
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
@@ -18,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/results/results.h"
 #include "platform/firebird/query.h"
 #include "tests/erp/demo_data.h"
 #include "tests/erp/erp_database.h"
@@ -215,12 +223,23 @@ void BM_CategoryBalance_BareClient(benchmark::State& state) {
   state.counters["checksum"] = static_cast<double>(checksum / static_cast<std::int64_t>(state.iterations()));
 }
 
-// Run with --benchmark_enable_random_interleaving=true on a shared machine, so
-// that both meet the same load.
+// Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// on a shared machine, so that both meet the same load: their times are
+// mostly the server's, which a busy machine spreads widely.
 // Argument 0: the busiest customer; 1: an ordinary one.
-BENCHMARK(BM_CategoryBalance_BareClient)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_CategoryBalance_OurLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_CategoryBalance_BareClient)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CategoryBalance_OurLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using korvo::bench::RunTimes;
+  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
+    const auto real = RunTimes::Clock::Real;
+    times.printRatio("erp-layer-vs-bare:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", real);
+    times.printRatio("erp-layer-vs-bare:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", real);
+    const auto cpu = RunTimes::Clock::Cpu;
+    times.printRatio("erp-layer-vs-bare-cpu:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", cpu);
+    times.printRatio("erp-layer-vs-bare-cpu:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", cpu);
+  });
+}
