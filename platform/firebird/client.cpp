@@ -111,8 +111,17 @@ extern "C" const char* __lsan_default_suppressions() {
 #endif
 
 #if defined(__SANITIZE_THREAD__)
-// The client library takes its own internal mutexes in varying orders; it is
-// not instrumented, so ThreadSanitizer sees only the lock calls and reports a
-// lock-order cycle that lies wholly inside it.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libfbclient.so\n"; }
+// Reports that lie wholly inside the client library, which is not instrumented:
+// - it takes its own internal mutexes in varying orders, so ThreadSanitizer sees
+//   only the lock calls and reports a lock-order cycle, and meets one of them
+//   before it sees it made;
+// - each attach looks up the process's own user with getpwuid, whose answer
+//   lives in one buffer for the process: parallel attaches write the same
+//   entry's bytes there;
+// - a failed attach writes firebird.log through gds__log, whose time stamp
+//   comes from ctime's shared buffer and tzset: two failing at once may garble
+//   a line of that file, never memory of ours.
+extern "C" const char* __tsan_default_suppressions() {
+  return "deadlock:libfbclient.so\nmutex:libfbclient.so\nrace:getpwuid\nrace:gds__log\n";
+}
 #endif

@@ -111,8 +111,10 @@ class Loja : public ::testing::Test {
     settings_.set(platform::setting::kErpAdminPassword, servidorFirebird_.options.password);
     settings_.set(platform::setting::kCloudUser, nuvem_->options().user);
     settings_.set(platform::setting::kCloudPassword, nuvem_->options().password);
-    settings_.set(platform::setting::kCloudTimeoutMs, "1000");
-    settings_.set(platform::setting::kDatabaseBusyTimeout, "300");
+    // Short enough for a fault to show within its few seconds, long enough
+    // for a quiet call under a sanitizer.
+    settings_.set(platform::setting::kCloudTimeoutMs, "2000");
+    settings_.set(platform::setting::kDatabaseBusyTimeout, "1000");
 
     core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
     core::TFrmDM::instancia().abrirAoLado(dir_.path());
@@ -311,6 +313,19 @@ void verificarLinhas(const std::string& texto) {
   EXPECT_GT(vistas, 0);
 }
 
+// The log's error lines, at most twenty, for a failure's text.
+std::string linhasDeErro(const std::string& texto) {
+  std::istringstream linhas(texto);
+  std::string linha;
+  std::string erros;
+  for (int vistas = 0; std::getline(linhas, linha) && vistas < 20;) {
+    if (linha.find(" -> Erro --> ") == std::string::npos) continue;
+    erros += linha + "\n";
+    ++vistas;
+  }
+  return erros;
+}
+
 TEST_F(Loja, ManySessionsOverHttpAndTcpGetTheirOwnAnswersWithFlatMemoryAndWholeLogLines) {
   const auto pedidos = pedidosComRespostas();
   ASSERT_FALSE(HasFailure());
@@ -323,7 +338,8 @@ TEST_F(Loja, ManySessionsOverHttpAndTcpGetTheirOwnAnswersWithFlatMemoryAndWholeL
   carga.parar();
 
   const auto falhas = carga.falhas();
-  EXPECT_TRUE(falhas.empty()) << falhas.size() << " wrong, first: " << falhas.front();
+  EXPECT_TRUE(falhas.empty()) << falhas.size() << " wrong, first: " << falhas.front() << "\nthe service's errors:\n"
+                              << linhasDeErro(log());
   EXPECT_GT(carga.chamadas(), 250) << "the sessions hardly called";
   // A leak of a few hundred bytes per call would show over this many calls.
   EXPECT_LT(memoriaNoFim, memoriaNoQuarto + memoriaNoQuarto / 4 + 16 * 1024)
@@ -412,6 +428,7 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
   carga.parar();
   const auto falhas = carga.falhas();
   for (const auto& falha : falhas) ADD_FAILURE() << falha;
+  if (!falhas.empty()) ADD_FAILURE() << "the service's errors:\n" << linhasDeErro(log());
   EXPECT_GT(carga.toleradas(), 0) << "no fault was ever seen by a call";
 
   // Nothing of the configuration database was damaged.
