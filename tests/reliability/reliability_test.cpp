@@ -5,7 +5,9 @@
 // KORVO_RELIABILITY_SECONDS (default 60).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,8 +16,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "core/controller_versao_sistema.h"
@@ -288,12 +290,41 @@ class Carga {
   std::vector<std::thread> sessoes_;
 };
 
+// Whether `texto` holds a log time stamp, "dd/mm/yyyy hh:mm:ss -> ", at `posicao`.
+bool carimboEm(std::string_view texto, std::size_t posicao) {
+  constexpr std::string_view forma = "00/00/0000 00:00:00 -> ";
+  if (texto.size() < posicao + forma.size()) return false;
+  for (std::size_t i = 0; i < forma.size(); ++i) {
+    const char c = texto[posicao + i];
+    if (forma[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != forma[i]) return false;
+  }
+  return true;
+}
+
+// "TIntegrador --> <Method> --> " and one of the frame's own texts.
+bool linhaDeMetodo(std::string_view resto) {
+  constexpr std::string_view inicio = "TIntegrador --> ";
+  if (resto.substr(0, inicio.size()) != inicio) return false;
+  resto.remove_prefix(inicio.size());
+  const auto fimDoNome = resto.find(" --> ");
+  if (fimDoNome == 0 || fimDoNome == std::string_view::npos) return false;
+  for (char c : resto.substr(0, fimDoNome)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  resto.remove_prefix(fimDoNome + 5);
+  for (std::string_view texto :
+       {"Inicio", "Fim", "RootClass.ToJsonString --> Inicio", "RootClass.ToJsonString --> Fim"}) {
+    if (resto == texto) return true;
+  }
+  constexpr std::string_view mongo = "Conectar Mongo: 127.0.0.1 Porta: ";
+  if (resto.substr(0, mongo.size()) != mongo || resto.size() == mongo.size()) return false;
+  resto.remove_prefix(mongo.size());
+  return std::all_of(resto.begin(), resto.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 // Every line starts with its own time stamp and holds no other one; the
 // method lines have their full shape.
 void verificarLinhas(const std::string& texto) {
-  static const std::regex carimbo(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d -> )");
-  static const std::regex linhaDeMetodo(
-      R"(TIntegrador --> \w+ --> (Inicio|Fim|RootClass\.ToJsonString --> (Inicio|Fim)|Conectar Mongo: 127\.0\.0\.1 Porta: \d+))");
   std::istringstream linhas(texto);
   std::string linha;
   int vistas = 0;
@@ -301,14 +332,15 @@ void verificarLinhas(const std::string& texto) {
     if (!linha.empty() && linha.back() == '\r') linha.pop_back();
     if (linha.empty()) continue;
     ++vistas;
-    std::smatch inicio;
-    ASSERT_TRUE(std::regex_search(linha, inicio, carimbo, std::regex_constants::match_continuous)) << linha;
-    const auto resto = linha.substr(static_cast<std::size_t>(inicio.length()));
-    EXPECT_FALSE(std::regex_search(resto, carimbo)) << "two lines in one: " << linha;
-    if (resto.rfind("TIntegrador --> ", 0) == 0) {
-      EXPECT_TRUE(std::regex_match(resto, linhaDeMetodo)) << linha;
+    ASSERT_TRUE(carimboEm(linha, 0)) << linha;
+    const std::string_view resto = std::string_view(linha).substr(23);
+    for (std::size_t posicao = 0; posicao < resto.size(); ++posicao) {
+      EXPECT_FALSE(carimboEm(resto, posicao)) << "two lines in one: " << linha;
     }
-    EXPECT_EQ(resto.rfind("Erro --> ", 0), std::string::npos) << linha;
+    if (resto.substr(0, 16) == "TIntegrador --> ") {
+      EXPECT_TRUE(linhaDeMetodo(resto)) << linha;
+    }
+    EXPECT_NE(resto.substr(0, 9), "Erro --> ") << linha;
   }
   EXPECT_GT(vistas, 0);
 }
