@@ -55,6 +55,12 @@ std::string ler(const fs::path& caminho) {
   return {std::istreambuf_iterator<char>(arquivo), {}};
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long memoriaResidenteKiB() {
   std::ifstream status("/proc/self/status");
   std::string linha;
@@ -374,9 +380,14 @@ TEST_F(Loja, ManySessionsOverHttpAndTcpGetTheirOwnAnswersWithFlatMemoryAndWholeL
                               << linhasDeErro(log());
   EXPECT_GT(carga.chamadas(), 250) << "the sessions hardly called";
   // A leak of a few hundred bytes per call would show over this many calls.
-  EXPECT_LT(memoriaNoFim, memoriaNoQuarto + memoriaNoQuarto / 4 + 16 * 1024)
-      << memoriaNoQuarto << " KiB at a quarter, " << memoriaNoFim << " KiB at the end, " << carga.chamadas()
-      << " calls";
+  // Under a sanitizer, freed memory is held back in quarantine and shadow
+  // memory grows with what was touched, so the figure says nothing there
+  // (leaks are LeakSanitizer's to find).
+  if (!kSanitized) {
+    EXPECT_LT(memoriaNoFim, memoriaNoQuarto + memoriaNoQuarto / 4 + 16 * 1024)
+        << memoriaNoQuarto << " KiB at a quarter, " << memoriaNoFim << " KiB at the end, " << carga.chamadas()
+        << " calls";
+  }
   verificarLinhas(log());
   RecordProperty("calls", static_cast<int>(carga.chamadas()));
 }
