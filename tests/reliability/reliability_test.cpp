@@ -20,7 +20,6 @@
 #include <string_view>
 #include <thread>
 
-#include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/datasnap/tcp_client.h"
 #include "platform/firebird/query.h"
@@ -34,6 +33,7 @@
 #include "tests/reliability/tcp_proxy.h"
 #include "tests/support/child_process.h"
 #include "tests/support/rest_session.h"
+#include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvo::testing {
@@ -124,26 +124,9 @@ class Loja : public ::testing::Test {
     settings_.set(platform::setting::kCloudTimeoutMs, "2000");
     settings_.set(platform::setting::kDatabaseBusyTimeout, "1000");
 
-    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
-    core::TFrmDM::instancia().abrirAoLado(dir_.path());
-    core::TControllerVersaoSistema::AtualizarBancoDados();
-    {
-      auto& dm = core::TFrmDM::instancia();
-      auto guard = dm.bloquear();
-      dm.SQLiteConnection().execute(
-          "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
-      const auto& texto = banco_->connectionText();
-      platform::SqliteStatement estacao(dm.SQLiteConnection(),
-                                        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                        "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO, DATASNAP_SERVER, "
-                                        "DATASNAP_PORTA) VALUES ('LOJA01', 1, 1, 'A', 'mac', '127.0.0.1', '10.0.0.1', "
-                                        "'S', :P, :A, 0, '127.0.0.1', :D)");
-      estacao.bind(":P", std::int64_t{firebird_->port()});
-      estacao.bind(":A", texto.substr(texto.find(':') + 1));
-      estacao.bind(":D", std::int64_t{nuvem_->httpPort()});
-      estacao.step();
-    }
-    core::TFrmDM::liberar();
+    const auto& texto = banco_->connectionText();
+    writeStoreConfiguration(dir_.path(),
+                            {"127.0.0.1", portaFirebird_, texto.substr(texto.find(':') + 1), nuvem_->httpPort()});
 
     servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
     servico_->start();

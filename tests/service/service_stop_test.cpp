@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/firebird/query.h"
 #include "service/service_module.h"
@@ -18,6 +17,7 @@
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvo::service {
@@ -71,28 +71,10 @@ class ServicoParando : public ::testing::Test {
     // The configuration database as the family's other programs leave it:
     // one serving station on this test's ERP database, HTTP port chosen by
     // the system.
-    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
-    core::TFrmDM::instancia().abrirAoLado(dir_.path());
-    core::TControllerVersaoSistema::AtualizarBancoDados();
-    {
-      auto& dm = core::TFrmDM::instancia();
-      auto guard = dm.bloquear();
-      dm.SQLiteConnection().execute(
-          "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
-      const auto& texto = banco_->connectionText();
-      platform::SqliteStatement estacao(dm.SQLiteConnection(),
-                                        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                        "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO, "
-                                        "DATASNAP_SERVER, DATASNAP_PORTA) "
-                                        "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, 0, "
-                                        "'127.0.0.1', :D)");
-      estacao.bind(":M", servidorFirebird_.host);
-      estacao.bind(":P", std::int64_t{servidorFirebird_.port});
-      estacao.bind(":A", texto.substr(texto.find(':') + 1));
-      estacao.bind(":D", std::int64_t{nuvem_.httpPort()});
-      estacao.step();
-    }
-    core::TFrmDM::liberar();
+    const auto& texto = banco_->connectionText();
+    korvo::testing::writeStoreConfiguration(
+        dir_.path(), {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
+                      texto.substr(texto.find(':') + 1), nuvem_.httpPort()});
   }
 
   void TearDown() override {

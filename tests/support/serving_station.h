@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/controller_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "platform/settings.h"
+#include "platform/sqlite.h"
+
+namespace korvo::testing {
+
+// Where the one serving station of a test store finds its ERP database and
+// its cloud document server.
+struct ServingStation {
+  std::string erpHost;
+  std::uint16_t erpPort = 0;
+  std::string erpPath;
+  std::uint16_t cloudPort = 0;
+};
+
+// The configuration database in `dir` as the family's other programs leave
+// it for this service: the schema up to date, the integrator's service row
+// allowed to run, and one serving station.
+inline void writeStoreConfiguration(const std::filesystem::path& dir, const ServingStation& station) {
+  core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
+  core::TFrmDM::instancia().abrirAoLado(dir);
+  core::TControllerVersaoSistema::AtualizarBancoDados();
+  {
+    auto& dm = core::TFrmDM::instancia();
+    auto guard = dm.bloquear();
+    dm.SQLiteConnection().execute(
+        "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+    platform::SqliteStatement estacao(dm.SQLiteConnection(),
+                                      "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
+                                      "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO, "
+                                      "DATASNAP_SERVER, DATASNAP_PORTA) "
+                                      "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, 0, "
+                                      "'127.0.0.1', :D)");
+    estacao.bind(":M", station.erpHost);
+    estacao.bind(":P", std::int64_t{station.erpPort});
+    estacao.bind(":A", station.erpPath);
+    estacao.bind(":D", std::int64_t{station.cloudPort});
+    estacao.step();
+  }
+  core::TFrmDM::liberar();
+}
+
+}  // namespace korvo::testing
