@@ -117,7 +117,7 @@ if [[ -z $skip_install ]]; then
   long_step "Installing the packages (scripts/install-deps.sh)" "$demo/install.log" "$root/scripts/install-deps.sh"
 fi
 long_step "Building the service, the ERP demo-data generator and the cloud test server into build/" \
-  "$demo/build.log" env KORVO_BUILD_TARGETS="davudizevurazidiz erp_demo_generate korvo_cloud_test_server" \
+  "$demo/build.log" env KORVO_BUILD_TARGETS=demo \
   "$root/scripts/build.sh" "$root/build"
 
 firebird_answers() { (exec 3<> /dev/tcp/127.0.0.1/3050) 2> /dev/null; }
@@ -315,10 +315,28 @@ at_most() {
   awk -v limit="$1" -v indent="$2" 'NR <= limit { print indent $0 } END { if (NR > limit) printf "%s... (%d more lines)\n", indent, NR - limit }'
 }
 
-# call TITLE PATH [BODY]: one REST call (GET, or POST of BODY), its answer and
-# the log lines it wrote.
+# What the demo store must answer; a call that answers otherwise makes the demo fail.
+#   any       whatever the method answers (it may depend on the machine)
+#   document  a JSON document (the store has figures for this customer)
+#   balance   a JSON document with the member categoriaFinanceira
+#   text      non-empty text that is not an error reply
+# shortfalls: the calls whose answer did not meet the expectation.
+shortfalls=()
+meets_expectation() {  # expect result
+  local expect=$1 result=$2
+  case $expect in
+    any) return 0 ;;
+    text) [[ -n $result ]] ;;
+    document) [[ $result == '{'* ]] && jq -e 'type == "object"' > /dev/null 2>&1 <<< "$result" ;;
+    balance) [[ $result == '{'* ]] && jq -e 'has("categoriaFinanceira")' > /dev/null 2>&1 <<< "$result" ;;
+    *) die "unknown expectation $expect" ;;
+  esac
+}
+
+# call EXPECT TITLE PATH [BODY]: one REST call (GET, or POST of BODY), its answer
+# and the log lines it wrote.
 call() {
-  local title=$1 path=$2 body=${3-} status before result
+  local expect=$1 title=$2 path=$3 body=${4-} status before result=""
   before=$(stat -c %s "$log")
   calls=$((calls + 1))
   printf '\n  --- %s\n' "$title"
@@ -334,6 +352,7 @@ call() {
   if [[ $status == 401 ]]; then die "the service refused the demo's credentials"; fi
   if [[ $status != 200 ]] || ! jq -e 'has("result")' "$answer_file" > /dev/null 2>&1; then
     errors=$((errors + 1))
+    shortfalls+=("$title: HTTP $status, error reply")
     printf '  HTTP %s, error reply: %s\n' "$status" "$(head -c 600 "$answer_file")"
   elif [[ $(jq '.result | length' "$answer_file") == 0 ]]; then
     printf '  HTTP 200, no result (the method returns nothing): %s\n' "$(cat "$answer_file")"
@@ -356,46 +375,61 @@ call() {
     printf '  log lines of this call:\n'
     tail -c +$((before + 1)) "$log" | tr -d '\r' | sed 's/^/    /'
   fi
+  if [[ $status == 200 ]] && ! meets_expectation "$expect" "$result"; then
+    shortfalls+=("$title: expected $expect, answered ${result:-empty text}")
+    printf '  NOT AS EXPECTED: the demo store should answer %s here\n' "$expect"
+  fi
 }
 
-customer_calls() {  # label tipo inscricao
-  local label=$1 tipo=$2 inf=$3
+customer_calls() {  # label tipo inscricao known
+  local label=$1 tipo=$2 inf=$3 balance=any document=any
+  # The store has figures for a customer it knows; the cloud has some for every customer.
+  if [[ $4 == known ]]; then balance=balance document=document; fi
   step "Customer $tipo $inf: $label"
-  call "GetSaldoCategoriaFinanceira($tipo, $inf, 1): category and total exposure, this store plus the cloud" \
+  call $balance "GetSaldoCategoriaFinanceira($tipo, $inf, 1): category and total exposure, this store plus the cloud" \
     "/GetSaldoCategoriaFinanceira/$tipo/$inf/1/"
-  call "GetSaldoCategoriaFinanceiraFilial($tipo, $inf, 1): the same by branch, with the instalment-credit figures" \
+  call $balance "GetSaldoCategoriaFinanceiraFilial($tipo, $inf, 1): the same by branch, with the instalment-credit figures" \
     "/GetSaldoCategoriaFinanceiraFilial/$tipo/$inf/1/"
-  call "GetSaldoCrediarioCliente($tipo, $inf, 1): open receivables over the whole chain" \
+  call $balance "GetSaldoCrediarioCliente($tipo, $inf, 1): open receivables over the whole chain" \
     "/GetSaldoCrediarioCliente/$tipo/$inf/1/"
-  call "GetCadCategoriaFinanceira($tipo, $inf): the customer's financial category" \
+  call $document "GetCadCategoriaFinanceira($tipo, $inf): the customer's financial category" \
     "/GetCadCategoriaFinanceira/$tipo/$inf/"
-  call "GetChequeDevolvidoCliente($tipo, $inf): cheques and returned cheques" \
+  call $document "GetChequeDevolvidoCliente($tipo, $inf): cheques and returned cheques" \
     "/GetChequeDevolvidoCliente/$tipo/$inf/"
 }
 
 step "Diagnostics"
-call "korvo(): the service is alive" "/korvo/"
-call "mongo(): a test connection to the station's cloud document server" "/mongo/"
-call "GetCadCategoriaFinanceira(F, ''): the whole category register (an empty Inscricao)" "/GetCadCategoriaFinanceira/F//"
+call text "korvo(): the service is alive" "/korvo/"
+call text "mongo(): a test connection to the station's cloud document server" "/mongo/"
+call document "GetCadCategoriaFinanceira(F, ''): the whole category register (an empty Inscricao)" "/GetCadCategoriaFinanceira/F//"
 
 customer_calls "$overdue_count open instalments overdue, the oldest by $overdue_days days; no returned cheque" \
-  "$overdue_tipo" "$overdue_inf"
-customer_calls "$cheque_returned returned cheque(s)" "$cheque_tipo" "$cheque_inf"
-customer_calls "a registration number the store does not know" "$unknown_tipo" "$unknown_inf"
+  "$overdue_tipo" "$overdue_inf" known
+customer_calls "$cheque_returned returned cheque(s)" "$cheque_tipo" "$cheque_inf" known
+customer_calls "a registration number the store does not know" "$unknown_tipo" "$unknown_inf" unknown
 
 step "A cloud identifier written into one receivable of customer $overdue_tipo $overdue_inf and cleared again"
 note "receivable: branch $rec_fil, date $rec_dta, period $rec_per, movement $rec_mcx, instalment $rec_par; REC_GUID now $(receivable_guid)"
 entry() { printf '{"rEC_MCX":%s,"rEC_FIL":%s,"rEC_DTA":"%sT00:00:00.000Z","rEC_GUID":%s,"rEC_PAR":%s,"rEC_PER":%s}' \
   "$rec_mcx" "$rec_fil" "$rec_dta" "$guid" "$rec_par" "$rec_per"; }
-call "SetReceberUpdateGuid(Json): sets REC_GUID where it is still empty; one transaction per batch" \
+call any "SetReceberUpdateGuid(Json): sets REC_GUID where it is still empty; one transaction per batch" \
   '/%22SetReceberUpdateGuid%22/' "{\"items\":{\"listHelper\":[1],\"items\":[$(entry)]}}"
-note "REC_GUID now $(receivable_guid)"
-call "SetReceberRemoveGuid(Json): clears REC_GUID $guid wherever it stands" \
+written=$(receivable_guid)
+note "REC_GUID now $written"
+[[ $written == "$guid" ]] || shortfalls+=("SetReceberUpdateGuid: REC_GUID is $written, not $guid")
+call any "SetReceberRemoveGuid(Json): clears REC_GUID $guid wherever it stands" \
   '/%22SetReceberRemoveGuid%22/' "{\"items\":{\"listHelper\":[1],\"items\":[$(entry)]}}"
-note "REC_GUID now $(receivable_guid)"
+cleared=$(receivable_guid)
+note "REC_GUID now $cleared"
+[[ $cleared == null ]] || shortfalls+=("SetReceberRemoveGuid: REC_GUID is $cleared, not null")
 
 step "Done: $calls calls, $((calls - errors)) answered, $errors answered an error reply"
 kill -0 "$service_pid" 2> /dev/null || die "the service ended during the calls"
+if [[ ${#shortfalls[@]} -gt 0 ]]; then
+  printf '       not as the demo store should answer:\n' >&2
+  printf '         %s\n' "${shortfalls[@]}" >&2
+  die "${#shortfalls[@]} call(s) did not answer as expected (see above)"
+fi
 succeeded=true
 
 if $interactive; then

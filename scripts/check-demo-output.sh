@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Checks what scripts/demo.sh printed: every one of the nine remote methods was
+# called, nothing reported as not available, and each balance answer was a JSON
+# document with categoriaFinanceira. The demo itself already fails when an
+# answer falls short of what the demo store holds; this guards the transcript.
+#
+#   scripts/check-demo-output.sh FILE
+set -euo pipefail
+output=${1:?usage: check-demo-output.sh FILE}
+failures=0
+fail() { echo "check-demo-output: $*" >&2; failures=$((failures + 1)); }
+
+methods=(korvo mongo GetSaldoCategoriaFinanceira GetSaldoCategoriaFinanceiraFilial GetSaldoCrediarioCliente
+  GetCadCategoriaFinanceira GetChequeDevolvidoCliente SetReceberUpdateGuid SetReceberRemoveGuid)
+for method in "${methods[@]}"; do
+  grep -Eq "^  (GET|POST) /datasnap/rest/TIntegrador/(%22)?${method}(%22)?/" "$output" || fail "the method $method was not called"
+done
+if grep -qi 'not available' "$output"; then fail "something was reported as not available"; fi
+grep -q '^\[[0-9:]*\] Done: ' "$output" || fail "the demo did not reach its end"
+
+# Each balance call of a customer the store knows answered a document with categoriaFinanceira.
+balance_calls=$(grep -c '^  --- GetSaldo' "$output" || true)
+[[ $balance_calls -ge 6 ]] || fail "only $balance_calls balance calls (expected 9)"
+if grep -q 'NOT AS EXPECTED' "$output"; then fail "an answer was not as the demo store should answer"; fi
+documents=$(awk '/^  --- GetSaldo/ { balance = 1; next } /^  --- / { balance = 0 }
+  balance && /^  HTTP 200, answer as the caller receives it/ { n++ } END { print n + 0 }' "$output")
+[[ $documents -ge 6 ]] || fail "only $documents balance calls answered a JSON document"
+
+[[ $failures -eq 0 ]] || exit 1
+echo "check-demo-output: the nine methods were called and answered as the demo store should"
