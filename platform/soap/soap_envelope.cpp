@@ -63,9 +63,7 @@ bool isNil(const pugi::xml_node& node) {
 void setNil(pugi::xml_node node) { node.append_attribute("xsi:nil") = "true"; }
 
 SoapRequest::SoapRequest(std::string_view serviceNamespace, std::string_view operation) {
-  auto declaration = document_.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "utf-8";
+  // No declaration node: text() writes the one declaration itself.
   auto envelope = document_.append_child("soap:Envelope");
   envelope.append_attribute("xmlns:soap") = std::string(kEnvelopeNamespace).c_str();
   envelope.append_attribute("xmlns:xsi") = std::string(kSchemaInstanceNamespace).c_str();
@@ -77,8 +75,11 @@ SoapRequest::SoapRequest(std::string_view serviceNamespace, std::string_view ope
 
 std::string SoapRequest::text() const {
   std::ostringstream out;
+  // A declaration may stand only at the very start of a document, and only
+  // once; strict parsers refuse a second one.
+  out << R"(<?xml version="1.0" encoding="utf-8"?>)";
   document_.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return R"(<?xml version="1.0" encoding="utf-8"?>)" + out.str();
+  return out.str();
 }
 
 std::optional<std::string> SoapResponse::faultString(std::string_view body) {

@@ -25,7 +25,7 @@ class SoapRequest {
   SoapRequest& operator=(const SoapRequest&) = delete;
 
   pugi::xml_node operation() const { return operation_; }
-  // The whole envelope as UTF-8 text with its XML declaration.
+  // The whole envelope as UTF-8 text, opened by its one XML declaration.
   std::string text() const;
 
  private:
