@@ -1,5 +1,8 @@
 #include "core/controller_servico.h"
 
+#include <cstddef>
+#include <string>
+
 #include "core/dao_servico.h"
 #include "core/data_modulo.h"
 #include "platform/error.h"
@@ -59,6 +62,12 @@ void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
     pedido.quantidade(0);
     TDAOServico::inativarTodos();
     auto sistemas = WebService.GetListagemSistemas(pedido);
+    // A nil item is no system: writing it as code 0 would overwrite row 0.
+    for (std::size_t posicao = 0; posicao < sistemas.size(); ++posicao) {
+      if (!sistemas[posicao]) {
+        throw Error("O item " + std::to_string(posicao + 1) + " da listagem de sistemas do serviço web é nulo");
+      }
+    }
     for (const auto& sistema : sistemas) TDAOServico::inserirAtualizarSistemaAzure(*sistema);
   } catch (const std::exception& error) {
     throw Error(error.what());

@@ -39,8 +39,9 @@ class TControllerServico {
   // Refreshes SERVICO from the web service's list of the family's systems:
   // every row is marked "I", then each listed system is inserted or updated
   // (TDAOServico::inserirAtualizarSistemaAzure) and so marked "A" again. When
-  // the call fails every row stays "I". Any error is raised again as a plain
-  // error with the same message.
+  // the call fails every row stays "I". A nil item in the answer is an error
+  // raised before any item is written, naming its position. Any error is
+  // raised again as a plain error with the same message.
   static void buscarSistemasAzure(soap::servicowebSoap& WebService);
 };
 

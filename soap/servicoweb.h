@@ -25,7 +25,8 @@ using TByteDynArray = std::vector<std::uint8_t>;
 // as nested elements, arrays as item elements, bytes as Base64). The answer's
 // "<operation>Result" element is read into the result: a text, bytes, record
 // or array result may be absent (empty text, no bytes, no record, an empty
-// array); an int or boolean result must be there. A SOAP fault, an HTTP error
+// array); an int or boolean result must be there. A nil item of an array of
+// records is a null entry of the array. A SOAP fault, an HTTP error
 // status or a transport failure raises korvo::Error; nothing is retried.
 //
 // Records passed in stay owned by the caller; records returned belong to it.

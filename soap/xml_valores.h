@@ -89,13 +89,19 @@ inline void lerItem(const pugi::xml_node& no, std::vector<double>& lista) { list
 
 template <class Registro>
 void lerItem(const pugi::xml_node& no, std::vector<std::unique_ptr<Registro>>& lista) {
-  // A nil item still becomes a record, so that no array holds a null object.
+  // A nil item is no object: it stays a null entry, at its position, so that
+  // the caller sees it rather than an empty record that looks real.
+  if (isNil(no)) {
+    lista.push_back(nullptr);
+    return;
+  }
   auto registro = std::make_unique<Registro>();
-  if (!isNil(no)) registro->ler(no);
+  registro->ler(no);
   lista.push_back(std::move(registro));
 }
 
-// Reads the item elements named `item` of an array element; others are ignored.
+// Reads the item elements named `item` of an array element; others are
+// ignored. In an array of records a nil item is a null entry.
 template <class Lista>
 Lista lerLista(const pugi::xml_node& no, std::string_view item) {
   Lista lista;

@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto resposta = platform::soap::SoapResponse::read(text, "GetListagemSistemas");
     auto resultado = platform::soap::childElement(resposta.element(), "GetListagemSistemasResult");
     auto lista = soap::xml::lerLista<soap::ArrayOfAzureVersaoSistema>(resultado, "AzureVersaoSistema");
-    for (const auto& sistema : lista) idaEVolta(*sistema);
+    for (const auto& sistema : lista) {
+      if (sistema) idaEVolta(*sistema);  // a nil item is a null entry
+    }
     if (resultado) idaEVolta(*soap::xml::lerRegistro<soap::MaloteBusiness>(resultado));
   } catch (const Error&) {
   }

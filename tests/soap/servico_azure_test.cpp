@@ -102,6 +102,26 @@ TEST_F(ServicoAzureTest, AFailedCallLeavesEveryRowInactiveAndRaisesItsMessage) {
   EXPECT_EQ(coluna("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
 }
 
+TEST_F(ServicoAzureTest, ANilItemRaisesItsPositionBeforeAnyRowIsWritten) {
+  // Row 0 is the key other lookups use; a nil item read as code 0 would rename it.
+  inserir(0, "RAVIDUDA", "S", "S", "S", "N", 2000000);
+  server_.answerWith(listagem(item(9, "OUTRO NOME", "N") + "<AzureVersaoSistema xsi:nil=\"true\" />" +
+                              item(12, "NOVO SISTEMA", "N")));
+  try {
+    TControllerServico::buscarSistemasAzure(dm().WebService());
+    ADD_FAILURE() << "no error raised";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "O item 2 da listagem de sistemas do serviço web é nulo");
+  }
+  // Nothing inserted or replaced: the rows are as before, all left at "I".
+  EXPECT_EQ(linhas(), (std::vector<std::string>{
+                          "0|RAVIDUDA|N|S|S|S|2000000|I",
+                          "3|ANTIGO|N|S|N|S|1800101|I",
+                          "6|RAVIDUDA SERVICE|S|N|S|N|1900000|I",
+                          "9|INTEGRADOR SERVICE|N|S|S|S|2000801|I",
+                      }));
+}
+
 TEST_F(ServicoAzureTest, AnEmptyAnswerLeavesEveryRowInactive) {
   server_.answerWith(listagem(""));
   TControllerServico::buscarSistemasAzure(dm().WebService());

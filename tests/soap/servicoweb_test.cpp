@@ -298,8 +298,9 @@ TEST_F(ServicowebTest, ArrayResultsUseTheirItemNames) {
                                   "</GetDispositivoRepresentanteResult>"));
   auto lista = porta_->GetDispositivoRepresentante("t", "c");
   ASSERT_EQ(lista.size(), 2u);
+  ASSERT_NE(lista[0], nullptr);
   EXPECT_EQ(lista[0]->usuario(), 3);
-  EXPECT_EQ(lista[1]->usuario(), 0);
+  EXPECT_EQ(lista[1], nullptr);  // the nil item keeps its place as no object
 }
 
 TEST_F(ServicowebTest, TheWsdlBranchPostsToTheAddressTheWsdlNames) {
