@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
   wrk nginx-light procps curl jq
+  # the web-service client tests: a strict XML parser and a SOAP server of spyne
+  libxml2-utils python3-spyne
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/dao_servico.h"
 #include "platform/error.h"
 #include "tests/core/data_modulo_fixture.h"
+#include "tests/soap/outside_programs.h"
 #include "tests/soap/soap_test_server.h"
 
 namespace korvo::core {
@@ -144,6 +146,51 @@ TEST_F(ServicoAzureTest, TheDataModuleBindsItsClientToTheEndpointSetting) {
   // A time-out that is not a number is refused before any client is made.
   platform::Settings ruins;
   EXPECT_THROW(ruins.set(platform::setting::kWebServiceConnectTimeoutMs, "cem"), Error);
+}
+
+// The refresh against the spyne server, whose answer to the token "ITEM-NULO"
+// has a nil second item, and to any other token three systems.
+class ServicoAzureSpyneTest : public DataModuloTest {
+ protected:
+  void preparar(const std::string& token) {
+    auto python = soap::testing::SpyneServer::interpreter();
+    if (!python) GTEST_SKIP() << "python3 with spyne is not installed (Debian package python3-spyne)";
+    platform::Settings settings;
+    server_.emplace(*python, settings.text(platform::setting::kWebServiceNamespace));
+    settings.set(platform::setting::kWebServiceEndpoint, server_->url());
+    settings.set(platform::setting::kWebServiceToken, token);
+    settings.set(platform::setting::kWebServiceConnectTimeoutMs, "30000");
+    settings.set(platform::setting::kWebServiceSendTimeoutMs, "30000");
+    settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "30000");
+    criar(settings);
+    TControllerVersaoSistema::AtualizarBancoDados();
+    executarSql("INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) "
+                "VALUES (0,'RAVIDUDA','S','S','S','N',2000000)");
+  }
+
+  std::optional<soap::testing::SpyneServer> server_;
+};
+
+TEST_F(ServicoAzureSpyneTest, TheListIsWrittenInItsOrder) {
+  preparar("QELUN7362=");
+  if (IsSkipped()) return;
+  TControllerServico::buscarSistemasAzure(dm().WebService());
+  // The first item echoes the request: code 0 with the name "ECO".
+  EXPECT_EQ(coluna("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
+            (std::vector<std::string>{"0|ECO|A", "9|INTEGRADOR SERVICE|A", "12|NOVO SISTEMA|A"}));
+}
+
+TEST_F(ServicoAzureSpyneTest, ANilItemWritesNothing) {
+  preparar("ITEM-NULO");
+  if (IsSkipped()) return;
+  try {
+    TControllerServico::buscarSistemasAzure(dm().WebService());
+    ADD_FAILURE() << "no error raised";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "O item 2 da listagem de sistemas do serviço web é nulo");
+  }
+  EXPECT_EQ(coluna("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
+            std::vector<std::string>{"0|RAVIDUDA|I"});
 }
 
 }  // namespace
