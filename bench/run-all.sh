@@ -66,8 +66,8 @@ goal_of() {
     log-1mb-vs-empty) echo "<= 1.5" ;;
     json-write-vs-nlohmann | json-read-vs-nlohmann) echo "<= 1.0" ;;
     erp-layer-vs-bare:*) echo "<= 1.10" ;;
-    # The branch filter is the one rewritten for speed; the others must not
-    # be slower (the margin is the noise of a shared machine).
+    # The branch filter is the one rewritten for speed; the others are the
+    # reference texts and must not be slower (the margin is a shared machine's noise).
     statement-vs-reference:branch-filter) echo "<= 0.10" ;;
     statement-vs-reference:*) echo "<= 1.10" ;;
     korvo-http-vs-nginx:*) echo ">= 0.6" ;;
@@ -168,7 +168,7 @@ else
   erp_scale=$scale
   erp_min_time=0.1
   erp_repetitions=10
-  statement_rounds=15
+  statement_rounds=21
   log_min_time=0.1
   http_seconds=10
   http_rounds=5

@@ -6,16 +6,16 @@ namespace korvo::erp {
 
 using platform::firebird::sqlLiteral;
 
-// Where a statement compares a column with "+0", the value is the same and no
-// row changes: the "+0" only keeps the server's optimizer off an index on
-// that column. Without it, the branch column (second in the primary keys of
-// RECEBER, CHEQUE and ESTOQUETERCEIROS) made the server walk every row of a
-// branch, and REC_GUID took an index matching nearly every row. These
-// statements rely on the customer's index of each table, which every store's
-// ERP has: RECEBER (REC_EMP, REC_COL), CHEQUE (CHQ_EMP, CHQ_COL),
-// ESTOQUETERCEIROS (ETE_EMP, ETE_COL), COLABORADOR (COL_TIP, COL_INF), and the
-// primary keys of FILIAL, CAIXA, CLIENTE and CATEGORIAFINANCEIRA.
-// erp_sql_equivalence_test proves their rows equal to the original texts'.
+// The branch filter compares REC_FIL and REC_GUID with "+0": the value is the
+// same and no row changes; the "+0" only keeps the server's optimizer off an
+// index on that column. Without it, REC_FIL (second column of RECEBER's
+// primary key) made the server walk every receivable of each branch, and
+// REC_GUID took an index matching nearly every row. The filter relies on the
+// customer's index on RECEBER (REC_EMP, REC_COL), COLABORADOR's on (COL_TIP,
+// COL_INF) and the primary keys of FILIAL, CAIXA, CLIENTE and
+// CATEGORIAFINANCEIRA, which every store's ERP has. The other statements are
+// the original texts: their plans already start from the customer.
+// erp_sql_equivalence_test proves the rows equal to the original texts'.
 
 // Per active branch: last cash day and period, grace days, largest days overdue.
 std::string branchFilterSql(std::string_view tipo, std::string_view inscricao) {
@@ -68,13 +68,13 @@ std::string categoryBalanceSql(std::string_view tipo, std::string_view inscricao
 std::string branchBalanceSql(std::string_view tipo, std::string_view inscricao) {
   return std::string("select FIL_COD,        sum(TOTAL_RECEBER) as TOTAL_RECEBER,        sum(TOTAL_CHEQUE) as TOTAL_CHEQUE,        sum(CONSIGNADO) as CONSIGNADO from (select FIL_COD,        ") +
          "(select coalesce(sum(REC_SLD), 0)         from RECEBER         where REC_EMP = FIL_EMP           and REC_COL = COL_COD           and REC_SLD > 0           " +
-         "and REC_FIL+0 = FIL_COD) as TOTAL_RECEBER,        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         where CHQ_EMP = FIL_EMP           " +
-         "and CHQ_FIL+0 = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS in (1, 4, 6)) +        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         " +
-         "where CHQ_EMP = FIL_EMP           and CHQ_FIL+0 = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS in (2, 5)           " +
+         "and REC_FIL = FIL_COD) as TOTAL_RECEBER,        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         where CHQ_EMP = FIL_EMP           " +
+         "and CHQ_FIL = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS in (1, 4, 6)) +        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         " +
+         "where CHQ_EMP = FIL_EMP           and CHQ_FIL = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS in (2, 5)           " +
          "and coalesce(CHQ_DPR, CHQ_DTV) + 5 > current_date) +        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         where CHQ_EMP = FIL_EMP           " +
-         "and CHQ_FIL+0 = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS = '3'           and CHQ_DAC is null) as TOTAL_CHEQUE,        " +
+         "and CHQ_FIL = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS = '3'           and CHQ_DAC is null) as TOTAL_CHEQUE,        " +
          "coalesce((select cast(sum(coalesce(ETE_QTD, 0) * coalesce(ETE_PRU, 0)) as numeric(15,2))                  from ESTOQUETERCEIROS ETE                  " +
-         "where ETE_EMP = FIL_EMP                    and ETE_COL = COL_COD                    and ETE_FIL+0 = FIL_COD                    and ETE_QTD > 0                    " +
+         "where ETE_EMP = FIL_EMP                    and ETE_COL = COL_COD                    and ETE_FIL = FIL_COD                    and ETE_QTD > 0                    " +
          "and ETE_POP is null), 0) as CONSIGNADO from FILIAL inner join COLABORADOR on COL_TIP = " +
          sqlLiteral(tipo) +
          "  and COL_INF = " +

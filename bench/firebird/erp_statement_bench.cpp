@@ -7,7 +7,7 @@
 // figures); otherwise a scratch database is filled at KORVO_BENCH_ERP_SCALE
 // (default 0.05 of the full set) and dropped at the end.
 //
-//   erp_statement_bench [--rounds N]   (default 15)
+//   firebird_statement_bench [--rounds N]   (default 21)
 //
 // Prints, from the medians over the rounds of the wall-clock time of one
 // round (both customers):
@@ -97,7 +97,7 @@ int rounds(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--rounds") return std::max(1, std::atoi(argv[i + 1]));
   }
-  return 15;
+  return 21;
 }
 
 }  // namespace
