@@ -1,5 +1,5 @@
 // Each ERP statement that reads (erp/erp_sql.cpp) against its reference text
-// (tests/erp/reference_sql.cpp), on the same attachment, interleaved round by
+// (tests/erp/reference_sql.cpp), on the same attachment, taking turns round by
 // round: the busiest customer (1) and an ordinary one per round.
 //
 // The database: KORVO_BENCH_ERP_DATABASE names one already filled by
@@ -147,9 +147,12 @@ int main(int argc, char** argv) {
     };
 
     auto total = rounds(argc, argv);
-    // Round 0 warms the cache and counts fetches; it is not timed.
-    for (int round = 0; round <= total; ++round) {
-      for (auto& pair : pairs) {
+    // One statement's rounds follow one another, so that neither form runs
+    // right after another statement's heavy one more often than the other
+    // form; within a statement the forms take turns going first. Round 0
+    // warms the cache and counts fetches; it is not timed.
+    for (auto& pair : pairs) {
+      for (int round = 0; round <= total; ++round) {
         bool oursFirst = round % 2 == 0;
         runRound(oursFirst ? pair.ours : pair.reference, round == 0);
         runRound(oursFirst ? pair.reference : pair.ours, round == 0);
