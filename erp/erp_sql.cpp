@@ -11,7 +11,8 @@ using platform::firebird::sqlLiteral;
 // index on that column. Without it, REC_FIL (second column of RECEBER's
 // primary key) made the server walk every receivable of each branch, and
 // REC_GUID took an index matching nearly every row. The filter relies on the
-// customer's index on RECEBER (REC_EMP, REC_COL), COLABORADOR's on (COL_TIP,
+// customer's index on RECEBER (REC_EMP, REC_COL) (or on REC_COL alone, which
+// serves as well), COLABORADOR's on (COL_TIP,
 // COL_INF) and the primary keys of FILIAL, CAIXA, CLIENTE and
 // CATEGORIAFINANCEIRA, which every store's ERP has. The other statements are
 // the original texts: their plans already start from the customer.
