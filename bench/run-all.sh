@@ -13,7 +13,8 @@
 #   --scale       size of the scratch ERP databases against the demo store (default 0.05;
 #                 1 is the full store, about two and a half minutes to fill per benchmark)
 #   --database    an ERP database already filled by erp_demo_generate, used instead
-#   --only        these benchmarks alone: log json erp http methods cloud memory sessions
+#   --only        these benchmarks alone: log json erp statements http methods cloud memory
+#                 sessions
 #   --no-build    use the programs already in the build directory
 #   --strict      also exit 3 when a figure misses its goal
 #
@@ -51,7 +52,7 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 
-all_benches=(log json erp http methods cloud memory sessions)
+all_benches=(log json erp statements http methods cloud memory sessions)
 selected=()
 for bench in "${all_benches[@]}"; do
   if [[ -z $only || ",$only," == *",$bench,"* ]]; then selected+=("$bench"); fi
@@ -65,6 +66,10 @@ goal_of() {
     log-1mb-vs-empty) echo "<= 1.5" ;;
     json-write-vs-nlohmann | json-read-vs-nlohmann) echo "<= 1.0" ;;
     erp-layer-vs-bare:*) echo "<= 1.10" ;;
+    # The branch filter is the one rewritten for speed; the others are the
+    # reference texts and must not be slower (the margin is a shared machine's noise).
+    statement-vs-reference:branch-filter) echo "<= 0.10" ;;
+    statement-vs-reference:*) echo "<= 1.10" ;;
     korvo-http-vs-nginx:*) echo ">= 0.6" ;;
     method-vs-erp:*) echo "<= 1.15" ;;
     cloud-per-call-vs-shared:*) echo ">= 10" ;;
@@ -79,6 +84,7 @@ expected_of() {
     log) echo "log-1mb-vs-empty" ;;
     json) echo "json-write-vs-nlohmann json-read-vs-nlohmann" ;;
     erp) echo "erp-layer-vs-bare:busiest erp-layer-vs-bare:ordinary" ;;
+    statements) echo "statement-vs-reference:branch-filter statement-vs-reference:category-balance" ;;
     http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session" ;;
     methods) echo "method-vs-erp:*" ;;
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
@@ -95,6 +101,7 @@ for bench in "${selected[@]}"; do
     log) targets+=(log_bench) ;;
     json) targets+=(cloud_json_bench) ;;
     erp) targets+=(firebird_query_bench) ;;
+    statements) targets+=(firebird_statement_bench) ;;
     http | memory) targets+=(korvo_datasnap_bench_server korvo_datasnap_load) ;;
     methods) targets+=(korvo_methods_latency_bench) ;;
     cloud) targets+=(korvo_cloud_calls_bench) ;;
@@ -122,7 +129,7 @@ needs() { [[ " ${selected[*]} " == *" $1 "* ]]; }
 
 firebird="${KORVO_TEST_FIREBIRD:-127.0.0.1/3050}"
 firebird_answers() { (exec 3<>"/dev/tcp/${firebird%%/*}/${firebird##*/}") 2>/dev/null; }
-if needs erp || needs methods || needs sessions; then
+if needs erp || needs statements || needs methods || needs sessions; then
   if ! firebird_answers; then
     [[ $(id -u) -eq 0 ]] || die "no Firebird server answers on $firebird: run scripts/start-firebird.sh as root"
     "$root/scripts/start-firebird.sh" >&2
@@ -146,6 +153,7 @@ if [[ $quick -eq 1 ]]; then
   erp_scale=0.002
   erp_min_time=0.01
   erp_repetitions=2
+  statement_rounds=2
   log_min_time=0.01
   http_seconds=1
   http_rounds=1
@@ -160,6 +168,7 @@ else
   erp_scale=$scale
   erp_min_time=0.1
   erp_repetitions=10
+  statement_rounds=21
   log_min_time=0.1
   http_seconds=10
   http_rounds=5
@@ -181,6 +190,7 @@ set_command() {
     # machine: more, shorter repetitions give a steadier median.
     erp) command=(env "${erp_env[@]}" "$bin/firebird/firebird_query_bench" "${gbench[@]}"
                   "--benchmark_repetitions=$erp_repetitions" "--benchmark_min_time=$erp_min_time") ;;
+    statements) command=(env "${erp_env[@]}" "$bin/firebird/firebird_statement_bench" --rounds "$statement_rounds") ;;
     http) command=("$root/bench/datasnap/wrk_vs_nginx.sh" "$build_dir" "$http_seconds" "$http_rounds") ;;
     methods) command=("$bin/servermethods/korvo_methods_latency_bench" "${erp_store[@]}" --iterations "$methods_iterations") ;;
     cloud) command=("$bin/cloud/korvo_cloud_calls_bench" "${cloud_args[@]}") ;;
@@ -194,6 +204,7 @@ describe() {
     log) echo "log writer: 1 MB log against an empty one" ;;
     json) echo "JSON writer and reader against nlohmann-json" ;;
     erp) echo "ERP layer against the bare Firebird client" ;;
+    statements) echo "each ERP statement against its reference text" ;;
     http) echo "korvo over HTTP against nginx (wrk)" ;;
     methods) echo "each remote method against its own ERP statements" ;;
     cloud) echo "cloud calls: per-call connections against one locked" ;;

@@ -6,6 +6,18 @@ namespace korvo::erp {
 
 using platform::firebird::sqlLiteral;
 
+// The branch filter compares REC_FIL and REC_GUID with "+0": the value is the
+// same and no row changes; the "+0" only keeps the server's optimizer off an
+// index on that column. Without it, REC_FIL (second column of RECEBER's
+// primary key) made the server walk every receivable of each branch, and
+// REC_GUID took an index matching nearly every row. The filter relies on the
+// customer's index on RECEBER (REC_EMP, REC_COL) (or on REC_COL alone, which
+// serves as well), COLABORADOR's on (COL_TIP,
+// COL_INF) and the primary keys of FILIAL, CAIXA, CLIENTE and
+// CATEGORIAFINANCEIRA, which every store's ERP has. The other statements are
+// the original texts: their plans already start from the customer.
+// erp_sql_equivalence_test proves the rows equal to the original texts'.
+
 // Per active branch: last cash day and period, grace days, largest days overdue.
 std::string branchFilterSql(std::string_view tipo, std::string_view inscricao) {
   return std::string("select FIL_COD, ULTIMOCAIXA, ULTIMOPER,        max((select CTF_DIA         from CLIENTE         ") +
@@ -22,13 +34,13 @@ std::string branchFilterSql(std::string_view tipo, std::string_view inscricao) {
          " " +
          "left outer join RECEBER on REC_EMP = FIL_EMP and REC_COL = COL_COD " +
          "  and REC_SLD > 0 " +
-         "  and REC_FIL = FIL_COD " +
+         "  and REC_FIL+0 = FIL_COD " +
          "  and 'NOW' > REC_DTV " +
          "  and (((REC_DTA = ULTIMOCAIXA " +
          "  and REC_PER > ULTIMOPER) " +
          "   or (REC_DTA > ULTIMOCAIXA)) " +
          "   or (REC_DTA <= cast('NOW' as date) " +
-         "  and REC_CTL = 2)) and REC_GUID is null " +
+         "  and REC_CTL = 2)) and REC_GUID+0 is null " +
          "group by 1,2,3 ";
 }
 
