@@ -6,24 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/file_descriptor.h"
+
 namespace korvo::platform {
 namespace {
-
-// An open file descriptor, closed on every path.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -48,12 +34,12 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path) noexcept {
 }
 
 bool appendToFile(const std::filesystem::path& path, std::string_view data) noexcept {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
   return fd.valid() && writeAll(fd.get(), data);
 }
 
 bool writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
   return fd.valid() && writeAll(fd.get(), data);
 }
 
