@@ -96,9 +96,11 @@ void TLogKorvo::Registra(std::string_view valor) noexcept {
 
 void TLogKorvo::gravarLinha(std::string_view valor) {
   const auto& caminho = arquivo();
-  if (const auto atual = platform::fileStamp(caminho); atual && atual->size > kTamanhoMaximo) {
+  auto atual = platform::fileStamp(caminho);
+  if (atual && atual->size > kTamanhoMaximo) {
     linhas_.clear();
     platform::removeFile(caminho);
+    atual.reset();
     estado_.reset();
   }
 
@@ -108,12 +110,16 @@ void TLogKorvo::gravarLinha(std::string_view valor) {
   linha += "\r\n";
   linhas_ += linha;
 
-  // Appended while the file is still what we last wrote; otherwise (after a
-  // failed write, or when someone else changed it) written whole.
-  const bool nosso = estado_ && platform::fileStamp(caminho) == estado_;
+  // Appended through the open file while the path still names it, as we last
+  // left it; otherwise (after a failed write, a reset, a move, or when
+  // someone else changed it) the file at the path is written whole.
+  const bool nosso = estado_ && atual == estado_;
   estado_.reset();
-  const bool gravado = nosso ? platform::appendToFile(caminho, linha)
-                             : platform::writeWholeFile(caminho, linhas_, kModoArquivo);
+  bool gravado = nosso && platform::appendToFile(aberto_, linha);
+  if (!gravado) {
+    aberto_ = platform::writeWholeFile(caminho, linhas_, kModoArquivo);
+    gravado = aberto_.valid();
+  }
   if (!gravado) {
     const int erro = errno;
     if (!falhaAvisada_ && aviso_) {
@@ -125,7 +131,7 @@ void TLogKorvo::gravarLinha(std::string_view valor) {
   }
   falhaAvisada_ = false;
   // The stamp counts only when the file holds exactly the line list.
-  if (auto depois = platform::fileStamp(caminho); depois && depois->size == linhas_.size()) estado_ = depois;
+  if (auto depois = platform::fileStamp(aberto_); depois && depois->size == linhas_.size()) estado_ = depois;
 }
 
 }  // namespace korvo::util

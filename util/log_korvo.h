@@ -31,8 +31,8 @@ struct FormatoLog {
 // replaces whatever an earlier run left; once the file on disk has grown past
 // 1,024,000 bytes the next line starts it afresh.
 //
-// While the file on disk is still what this writer last wrote, a line is
-// appended; otherwise (after a failed write, or when someone else changed the
+// While the path still names the file this writer last wrote, unchanged, a
+// line is appended to it through the descriptor kept open; otherwise (after a failed write, or when someone else changed the
 // file) the whole line list is written again. Either way, after each call the
 // file equals the line list.
 //
@@ -80,8 +80,11 @@ class TLogKorvo {
 
   std::mutex lock_;
   std::string linhas_;  // the line list, each line with its CR LF
-  // What the file on disk looked like right after our last successful write;
-  // empty when it no longer matches the line list.
+  // The file of our last successful write, kept open so that a line costs
+  // one look at the path and one write.
+  platform::FileDescriptor aberto_;
+  // What that file looked like right after the write; empty when it no
+  // longer matches the line list.
   std::optional<platform::FileStamp> estado_;
   // Whether the current run of failed writes was already reported.
   bool falhaAvisada_ = false;
