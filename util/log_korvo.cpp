@@ -50,11 +50,10 @@ std::size_t bytesDoCaractere(unsigned char lead) {
 }  // namespace
 
 std::string TLogKorvo::mensagemDaLinha(std::string_view valor) {
-  // Every byte of the input gives at least one byte of the message, so the
-  // first 254 input bytes are all a message can show.
-  valor = valor.substr(0, std::min(valor.size(), kTamanhoMensagem));
+  // Every piece adds at least one byte, so the loop stops within 254 pieces
+  // however long the input is.
   std::string mensagem;
-  mensagem.reserve(valor.size());
+  mensagem.reserve(std::min(valor.size(), kTamanhoMensagem));
   // Whole pieces only: an escape or a character that would not fit is left out.
   auto caber = [&](std::string_view peca) {
     if (mensagem.size() + peca.size() > kTamanhoMensagem) return false;

@@ -87,7 +87,7 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
        "x\\r\\n01/01/2027 00:00:00 -> Servidor WebServiceDodoDodo --> False"},
       {"erro\nna linha 2", "erro\\nna linha 2"},
       {"\x1b[31mvermelho\x1b[0m", "\\x1b[31mvermelho\\x1b[0m"},
-      {std::string("nul\0tab\tdel\x7f", 15), "nul\\x00tab\\tdel\\x7f"},
+      {std::string("nul\0tab\tdel\x7f", 12), "nul\\x00tab\\tdel\\x7f"},
       {"C:\\caminho\\arquivo", "C:\\caminho\\arquivo"},  // a backslash is no control character
       {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},
       // The cut never splits an escape or a character.
