@@ -1,5 +1,7 @@
 #include "core/data_modulo.h"
 
+#include <sqlite3.h>
+
 #include <iostream>
 
 #include "platform/error.h"
@@ -81,8 +83,30 @@ void TFrmDM::abrir(const std::filesystem::path& database, std::stop_token parar)
   } catch (const platform::SqliteError& error) {
     throw platform::SqliteError(error.code(), database.string() + ": " + error.what());
   }
+  esperarBloqueioDeEscrita(database);
   qryVersao_.emplace(*connection_);
   qryDAO_.emplace(*connection_);
+}
+
+void TFrmDM::esperarBloqueioDeEscrita(const std::filesystem::path& database) {
+  // The start writes the service's version and runs the migrations next, and
+  // those writes drop their errors. A sibling program that holds the file
+  // locked past the busy time-out would leave the start half done without a
+  // word, so the open waits for the write lock once, as long as any statement
+  // would, and refuses the start when it stays taken. Other refusals (a
+  // read-only file) are left to the writes, as before.
+  try {
+    connection_->execute("BEGIN IMMEDIATE;");
+    connection_->execute("ROLLBACK;");
+  } catch (const platform::SqliteError& error) {
+    const int code = error.code() & 0xFF;
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED) return;
+    connection_.reset();
+    throw platform::SqliteError(
+        error.code(), database.string() + ": another program holds the database locked for more than " +
+                          std::to_string(settings_.integer(platform::setting::kDatabaseBusyTimeout)) + " ms (" +
+                          error.what() + "); the start is refused and nothing was written");
+  }
 }
 
 void TFrmDM::abrirAoLado(const std::filesystem::path& directory, std::stop_token parar) {

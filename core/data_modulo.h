@@ -50,9 +50,10 @@ class TFrmDM {
   // Opens `database`, creating the file (with the mode of the setting
   // database.file_mode) when it does not exist. A file that is not an SQLite
   // database, or that fails its integrity check, is refused before anything
-  // is written to it and left untouched. Once `parar` is requested, waits for
-  // another program's lock give up. Throws korvo::Error with SQLite's
-  // message, prefixed with the path.
+  // is written to it and left untouched. A file that another program keeps
+  // locked for writing past the busy time-out is refused too. Once `parar` is
+  // requested, waits for another program's lock give up. Throws korvo::Error
+  // with SQLite's message, prefixed with the path.
   void abrir(const std::filesystem::path& database, std::stop_token parar = {});
   // Opens kDatabaseFileName in `directory` (the executable's directory).
   void abrirAoLado(const std::filesystem::path& directory, std::stop_token parar = {});
@@ -82,6 +83,9 @@ class TFrmDM {
   // Makes RIO with the time-outs of the settings and binds WebService to the
   // endpoint address setting.
   void DataModuleCreate();
+  // Waits once for the write lock of the just-opened database; throws when
+  // another program keeps it past the busy time-out.
+  void esperarBloqueioDeEscrita(const std::filesystem::path& database);
 
   platform::Settings settings_;
   NoticeSink notices_;

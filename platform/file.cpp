@@ -6,24 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/file_descriptor.h"
+
 namespace korvo::platform {
 namespace {
-
-// An open file descriptor, closed on every path.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -37,24 +23,35 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
-}  // namespace
-
-std::optional<FileStamp> fileStamp(const std::filesystem::path& path) noexcept {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+FileStamp stampOf(const struct stat& info) {
   return FileStamp{static_cast<std::uintmax_t>(info.st_size), static_cast<std::uint64_t>(info.st_dev),
                    static_cast<std::uint64_t>(info.st_ino),
                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-bool appendToFile(const std::filesystem::path& path, std::string_view data) noexcept {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  return fd.valid() && writeAll(fd.get(), data);
+}  // namespace
+
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path) noexcept {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return stampOf(info);
 }
 
-bool writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
-  return fd.valid() && writeAll(fd.get(), data);
+std::optional<FileStamp> fileStamp(const FileDescriptor& file) noexcept {
+  struct stat info {};
+  if (!file || ::fstat(file.get(), &info) != 0) return std::nullopt;
+  return stampOf(info);
+}
+
+FileDescriptor writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept {
+  FileDescriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, static_cast<mode_t>(mode)));
+  if (!file || !writeAll(file.get(), data)) return {};
+  return file;
+}
+
+bool appendToFile(const FileDescriptor& file, std::string_view data) noexcept {
+  return file && writeAll(file.get(), data);
 }
 
 void removeFile(const std::filesystem::path& path) noexcept { ::unlink(path.c_str()); }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace korvo::platform {
 
 // Small whole-file operations for writers that must never raise (the log):
@@ -23,13 +25,17 @@ struct FileStamp {
 
 // nullopt when the file does not exist or cannot be looked at.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path) noexcept;
+// The stamp of an open file; comparing it with the path's stamp tells whether
+// the path still names this file, unchanged.
+std::optional<FileStamp> fileStamp(const FileDescriptor& file) noexcept;
 
-// Appends `data` to an existing file; false when it does not exist or the
-// write failed (part of `data` may then be in the file).
-bool appendToFile(const std::filesystem::path& path, std::string_view data) noexcept;
+// Makes the file hold exactly `data`, creating it with `mode` when missing,
+// and keeps it open for appending; an invalid descriptor when either failed.
+FileDescriptor writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept;
 
-// Makes the file hold exactly `data`, creating it with `mode` when missing.
-bool writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept;
+// Appends `data` to a file opened by writeWholeFile; false when the write
+// failed (part of `data` may then be in the file).
+bool appendToFile(const FileDescriptor& file, std::string_view data) noexcept;
 
 void removeFile(const std::filesystem::path& path) noexcept;
 

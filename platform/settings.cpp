@@ -5,10 +5,15 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>  // environ
+
+#include "platform/file_descriptor.h"
 
 #include "platform/error.h"
 
@@ -171,11 +176,58 @@ std::string refusal(const SettingDefinition& definition, std::string_view value)
   return {};
 }
 
-std::string_view unquote(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    return value.substr(1, value.size() - 2);
+// A value in double quotes keeps its blanks; an opening quote without its
+// closing one is a mistake the operator should hear about.
+std::string_view unquote(std::string_view value, const std::string& where) {
+  if (value.empty() || value.front() != '"') return value;
+  if (value.size() < 2 || value.back() != '"') throw Error(where + ": unterminated quote");
+  return value.substr(1, value.size() - 2);
+}
+
+// A settings file is a few kilobytes; anything larger is not one.
+constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
+
+[[noreturn]] void refuseSettingsFile(const std::filesystem::path& file, const std::string& reason) {
+  throw Error("Cannot read the settings file " + file.string() + ": " + reason);
+}
+
+// The whole text of the settings file, or nullopt when nothing exists at the
+// path. Anything else that cannot be read as a bounded regular file stops the
+// start: falling back to the defaults would reopen the service with the
+// published password. The open does not block (a FIFO), and fstat, not the
+// path, decides the kind, so a link switched in between changes nothing.
+std::optional<std::string> readSettingsFile(const std::filesystem::path& file) {
+  struct stat link {};
+  if (::lstat(file.c_str(), &link) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    refuseSettingsFile(file, std::strerror(errno));
   }
-  return value;
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT) refuseSettingsFile(file, "it is a symbolic link to nothing");
+    refuseSettingsFile(file, std::strerror(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) refuseSettingsFile(file, std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) refuseSettingsFile(file, "it is a directory");
+  if (!S_ISREG(info.st_mode)) refuseSettingsFile(file, "it is not a regular file");
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxSettingsFileBytes) {
+    refuseSettingsFile(file, "it is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes");
+  }
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const auto got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) refuseSettingsFile(file, std::strerror(errno));
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    // A file that grows while it is read is bounded all the same.
+    if (text.size() > kMaxSettingsFileBytes) {
+      refuseSettingsFile(file, "it is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes");
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -199,14 +251,9 @@ Settings::Settings() {
 
 Settings Settings::load(const std::filesystem::path& file, const Environment& environment) {
   Settings settings;
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw Error("Cannot read the settings file " + file.string());
-    std::ostringstream text;
-    text << stream.rdbuf();
-    if (stream.bad()) throw Error("Cannot read the settings file " + file.string());
-    settings.applyFileText(text.str(), file.string());
+  if (const auto text = readSettingsFile(file)) {
+    settings.applyFileText(*text, file.string());
+    settings.fileRead_ = true;
   }
   settings.applyEnvironment(environment);
   return settings;
@@ -214,6 +261,7 @@ Settings Settings::load(const std::filesystem::path& file, const Environment& en
 
 void Settings::applyFileText(std::string_view text, const std::string& origin) {
   int lineNumber = 0;
+  std::map<std::string_view, int, std::less<>> keyLines;
   while (!text.empty()) {
     auto end = text.find('\n');
     auto line = trim(text.substr(0, end));
@@ -231,7 +279,12 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
     if (!definition) {
       throw Error(where + ": unknown setting '" + std::string(key) + "'");
     }
-    assign(*definition, std::string(unquote(trim(line.substr(equals + 1)))), where);
+    // Which of two lines was meant is anyone's guess: say so rather than pick one.
+    if (const auto [first, added] = keyLines.emplace(definition->key, lineNumber); !added) {
+      throw Error(where + ": setting '" + std::string(key) + "' is already set on line " +
+                  std::to_string(first->second));
+    }
+    assign(*definition, std::string(unquote(trim(line.substr(equals + 1)), where)), where);
   }
 }
 

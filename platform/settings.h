@@ -95,9 +95,10 @@ Environment systemEnvironment();
 //
 // File syntax: one `key = value` per line; blank lines and lines starting with
 // '#' are ignored; blanks around key and value are dropped; a value in double
-// quotes keeps its blanks. An unknown key, a line without '=' or a value its
-// setting does not accept (see SettingKind) is an error naming the file, the
-// line and the key, so a typo never silently falls back to a default. In the
+// quotes keeps its blanks. An unknown key, a key set twice, a line without
+// '=', an opening quote without its closing one or a value its setting does
+// not accept (see SettingKind) is an error naming the file, the line and the
+// key, so a typo never silently falls back to a default. In the
 // environment, a DAVUDIZEVURAZIDIZ_ variable that names no setting, or a
 // value not accepted, is an error naming the variable.
 //
@@ -107,9 +108,15 @@ class Settings {
   // Defaults only.
   Settings();
 
-  // Defaults, then `file` if it exists, then the environment. Throws
-  // korvo::Error for an unreadable or malformed file or environment.
+  // Defaults, then `file` if it exists, then the environment. Only a path at
+  // which nothing exists means the defaults: anything there that cannot be
+  // read as a regular file of at most 1 MiB (a directory, a dangling link, a
+  // FIFO, a device, no permission) throws korvo::Error naming the path and
+  // the reason, and so does a malformed file or environment.
   static Settings load(const std::filesystem::path& file, const Environment& environment = systemEnvironment());
+
+  // Whether load() found and read a settings file.
+  bool fileRead() const { return fileRead_; }
 
   // The settings file's name beside the executable.
   static constexpr std::string_view kFileName = "davudizevurazidiz.conf";
@@ -140,6 +147,7 @@ class Settings {
   void assign(const SettingDefinition& definition, std::string value, const std::string& where);
 
   std::map<std::string, std::string, std::less<>> values_;
+  bool fileRead_ = false;
 };
 
 }  // namespace korvo::platform

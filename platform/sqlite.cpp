@@ -133,6 +133,28 @@ void SqliteDatabase::execute(std::string_view sql) {
 
 bool SqliteDatabase::inTransaction() const { return sqlite3_get_autocommit(handle_.get()) == 0; }
 
+void SqliteDatabase::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+SqliteDatabase::DataVersion SqliteDatabase::dataVersion() {
+  if (!dataVersionQuery_) {
+    sqlite3_stmt* raw = nullptr;
+    const int code = sqlite3_prepare_v2(handle_.get(), "PRAGMA data_version", -1, &raw, nullptr);
+    dataVersionQuery_.reset(raw);
+    if (code != SQLITE_OK) fail(code);
+  }
+  auto* query = dataVersionQuery_.get();
+  const int code = sqlite3_step(query);
+  if (code != SQLITE_ROW) {
+    sqlite3_reset(query);
+    fail(code);
+  }
+  // PRAGMA data_version ignores this connection's own commits; its count of
+  // changed rows covers them.
+  DataVersion version{sqlite3_column_int64(query, 0), sqlite3_total_changes64(handle_.get())};
+  sqlite3_reset(query);
+  return version;
+}
+
 SqliteStatement::SqliteStatement(SqliteDatabase& database, std::string_view sql) : database_(&database) {
   const char* tail = nullptr;
   const int code = sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()),

@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_stmt;
 
 namespace korvo::platform {
 
@@ -65,6 +66,17 @@ class SqliteDatabase {
   // True while an explicit transaction is open.
   bool inTransaction() const;
 
+  // Changes whenever the database's contents may have changed since the last
+  // look: a commit by another connection or program (PRAGMA data_version) or
+  // a row changed through this connection. Equal versions mean what was read
+  // before still stands, so a caller may keep it instead of reading again.
+  struct DataVersion {
+    std::int64_t others = 0;
+    std::int64_t own = 0;
+    friend bool operator==(const DataVersion&, const DataVersion&) = default;
+  };
+  DataVersion dataVersion();
+
   const std::filesystem::path& path() const { return path_; }
   sqlite3* handle() const { return handle_.get(); }
 
@@ -74,6 +86,9 @@ class SqliteDatabase {
  private:
   struct Closer {
     void operator()(sqlite3* db) const;
+  };
+  struct Finalizer {
+    void operator()(sqlite3_stmt* statement) const;
   };
   using Clock = std::chrono::steady_clock;
 
@@ -87,6 +102,8 @@ class SqliteDatabase {
   Clock::time_point busySince_{};
   std::optional<Clock::time_point> checkDeadline_;
   std::unique_ptr<sqlite3, Closer> handle_;
+  // Prepared once; finalized before the handle closes (declared after it).
+  std::unique_ptr<sqlite3_stmt, Finalizer> dataVersionQuery_;
 };
 
 // The name of a statement parameter with its colon: ":NAME" for "NAME" or ":NAME".

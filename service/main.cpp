@@ -45,7 +45,14 @@ constexpr std::string_view kUso =
     "(configuration database), LogDavudizevuRazidiz.log (log).\n";
 
 platform::Settings carregarSettings(const std::string& diretorio) {
-  return platform::Settings::load(diretorio + std::string(platform::Settings::kFileName));
+  const auto arquivo = diretorio + std::string(platform::Settings::kFileName);
+  auto settings = platform::Settings::load(arquivo);
+  // The journal is where an operator looks when the configured password stops working.
+  if (!settings.fileRead()) {
+    std::cerr << "davudizevurazidiz: no settings file " << arquivo
+              << "; the built-in defaults apply, overridden by the environment" << std::endl;
+  }
+  return settings;
 }
 
 int instalar(const std::string& diretorio) {

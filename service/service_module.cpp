@@ -31,7 +31,11 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
           static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
-      conexaoCloud_(cloud::cloudConnectionFactory(settings_)) {
+      conexaoCloud_(cloud::cloudConnectionFactory(settings_)),
+      podeExecutar_(std::make_shared<core::CachedRead<bool>>(
+          [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); })),
+      estacoesAtivas_(std::make_shared<core::CachedRead<std::vector<core::TModelEstacao>>>(
+          [] { return core::TControllerEstacao::listagemAtivas(); })) {
   servidor_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, dependenciasDoIntegrador()); }, chamadas_);
 }
@@ -47,8 +51,8 @@ TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
 TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() const {
   TIntegradorDependencias dependencias;
   dependencias.registrar = [this](std::string_view linha) { anotar(std::string(linha)); };
-  dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
-  dependencias.podeExecutar = [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); };
+  dependencias.listarEstacoesAtivas = [estacoes = estacoesAtivas_] { return (*estacoes)(); };
+  dependencias.podeExecutar = [podeExecutar = podeExecutar_] { return (*podeExecutar)(); };
   dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
   dependencias.conexaoERP.pool = anexosERP_;
   dependencias.conexaoCloud = conexaoCloud_;
@@ -77,6 +81,8 @@ void TKorvoDavudizevuRazidiz::start() {
     liberarRecursos();
   }
   chamadas_->open();
+  podeExecutar_->forget();
+  estacoesAtivas_->forget();
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);

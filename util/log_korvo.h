@@ -25,14 +25,19 @@ struct FormatoLog {
 // The file always holds exactly the lines written since the writer was made
 // (or since the last size reset), each followed by CR LF:
 //   "dd/mm/yyyy hh:mm:ss -> message"
-// with the message cut to its first 254 bytes. The first line of a writer
+// with the message's control characters escaped (\r, \n, \t, \xHH), so that
+// every entry is one line whatever a caller sent, and the message cut to its
+// first 254 bytes, never inside a character or an escape. The first line of a writer
 // replaces whatever an earlier run left; once the file on disk has grown past
 // 1,024,000 bytes the next line starts it afresh.
 //
-// While the file on disk is still what this writer last wrote, a line is
-// appended; otherwise (after a failed write, or when someone else changed the
+// While the path still names the file this writer last wrote, unchanged, a
+// line is appended to it through the descriptor kept open; otherwise (after a failed write, or when someone else changed the
 // file) the whole line list is written again. Either way, after each call the
 // file equals the line list.
+//
+// A write that fails is reported once through the Aviso, and again only
+// after a write has succeeded in between.
 //
 // Registra never raises and may be called from any thread; one lock orders
 // the calls, so lines are never interleaved, lost or reordered.
@@ -43,10 +48,14 @@ class TLogKorvo {
 
   using Formato = FormatoLog;
   using Relogio = std::function<DateTime()>;
+  // Told, once per run of failures, that the file cannot be written; by
+  // default standard error, which is the journal under systemd.
+  using Aviso = std::function<void(std::string_view)>;
+  static void avisarNaSaidaDeErros(std::string_view aviso);
 
   // `diretorio` ends with a path separator; nothing is read or written yet.
   TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato = {},
-            Relogio relogio = DateTime::now);
+            Relogio relogio = DateTime::now, Aviso aviso = avisarNaSaidaDeErros);
 
   void Registra(std::string_view valor) noexcept;
 
@@ -54,8 +63,9 @@ class TLogKorvo {
 
   // The timestamp text of a line, in the writer's format.
   static std::string carimbo(const DateTime& momento, const Formato& formato);
-  // The first 254 bytes of `valor`, never ending inside a UTF-8 sequence.
-  static std::string_view cortarMensagem(std::string_view valor);
+  // The message as the line shows it: control characters escaped, then its
+  // first 254 bytes, never ending inside a UTF-8 sequence or an escape.
+  static std::string mensagemDaLinha(std::string_view valor);
 
  private:
   // Mode of a log file this writer creates.
@@ -66,12 +76,18 @@ class TLogKorvo {
   const std::filesystem::path arquivo_;  // directory + file name, nothing in between
   const Formato formato_;
   const Relogio relogio_;
+  const Aviso aviso_;
 
   std::mutex lock_;
   std::string linhas_;  // the line list, each line with its CR LF
-  // What the file on disk looked like right after our last successful write;
-  // empty when it no longer matches the line list.
+  // The file of our last successful write, kept open so that a line costs
+  // one look at the path and one write.
+  platform::FileDescriptor aberto_;
+  // What that file looked like right after the write; empty when it no
+  // longer matches the line list.
   std::optional<platform::FileStamp> estado_;
+  // Whether the current run of failed writes was already reported.
+  bool falhaAvisada_ = false;
 };
 
 }  // namespace korvo::util

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/datasnap/file_descriptor.h"
+#include "platform/file_descriptor.h"
 
 namespace korvo::platform::datasnap {
 

@@ -45,10 +45,13 @@ TransportLimits limitsFrom(const Settings& settings) {
 }
 
 // Never the working directory: a service started from "/" would publish the
-// whole machine.
+// whole machine. A relative setting is read beside the executable, like the
+// service's other files.
 std::filesystem::path webRootFrom(const Settings& settings) {
-  const auto& configured = settings.text(setting::kRemoteWebRoot);
-  return configured.empty() ? executablePath().parent_path() / "www" : std::filesystem::path(configured);
+  const std::filesystem::path configured = settings.text(setting::kRemoteWebRoot);
+  const auto beside = executablePath().parent_path();
+  if (configured.empty()) return beside / "www";
+  return configured.is_absolute() ? configured : beside / configured;
 }
 
 // Request bodies and answers of a few MiB come and go by the thousand. By

@@ -77,6 +77,7 @@ CloudTestServer::CloudTestServer(Options options) : options_(std::move(options))
   serverClass.createInstance = [this] { return std::make_unique<Instance>(*this); };
   std::vector<platform::datasnap::ServerClass> classes;
   classes.push_back(std::move(serverClass));
+  if (!options_.figuresFile.empty()) loadFigures(options_.figuresFile);
   server_ = std::make_unique<platform::datasnap::Server>(serverSettings(options_), std::move(classes));
   server_->setHttpPort(options_.httpPort);
   server_->start();

@@ -61,6 +61,9 @@ class CloudTestServer {
     std::uint16_t tcpPort = 0;
     std::uint16_t httpPort = 0;
     int callThreads = 64;
+    // Figures read before the server listens, so that no call ever meets a
+    // server without them (see loadFigures).
+    std::filesystem::path figuresFile;
   };
 
   CloudTestServer();

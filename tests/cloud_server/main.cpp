@@ -26,12 +26,11 @@ std::uint16_t portArgument(const std::string& text) {
 int main(int argc, char** argv) {
   try {
     korvo::testing::CloudTestServer::Options options;
-    std::string figures;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string name = argv[i];
       const std::string value = argv[i + 1];
       if (name == "--figures") {
-        figures = value;
+        options.figuresFile = value;
       } else if (name == "--http-port") {
         options.httpPort = portArgument(value);
       } else if (name == "--tcp-port") {
@@ -53,7 +52,6 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before the server's threads start
 
     korvo::testing::CloudTestServer server(options);
-    if (!figures.empty()) server.loadFigures(figures);
     std::cout << "TServerMethods on " << options.listenAddress << ": HTTP " << server.httpPort() << ", TCP "
               << server.tcpPort() << std::endl;
     int received = 0;

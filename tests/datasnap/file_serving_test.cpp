@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/executable_path.h"
 #include "tests/datasnap/test_support.h"
 
 namespace korvo::platform::datasnap {
@@ -44,6 +45,28 @@ TEST(FileServing, EvenTheRootFolderAsWebRootServesNoSystemFile) {
     EXPECT_EQ(answer.status, 404U) << target;
     EXPECT_EQ(answer.body.find("secret-value"), std::string::npos) << target;
   }
+}
+
+// A relative web root is a folder beside the executable, whatever the
+// working directory holds.
+TEST(FileServing, ARelativeWebRootIsReadBesideTheExecutableNeverTheWorkingDirectory) {
+  const auto name = "korvo-relative-www-" + std::to_string(::getpid());
+  const auto work = freshDirectory("relative-cwd");
+  writeFile(work / name / "cwd.zip", "from the working directory");
+  const auto beside = executablePath().parent_path() / name;
+  writeFile(beside / "beside.zip", "beside the executable");
+  {
+    WorkingDirectory inWork(work);
+    auto settings = loopbackSettings();
+    settings.set(setting::kRemoteWebRoot, name);
+    RunningServer running(settings);
+    EXPECT_EQ(httpGet(running.server.httpPort(), "/cwd.zip").status, 404U);
+    const auto answer = httpGet(running.server.httpPort(), "/beside.zip");
+    EXPECT_EQ(answer.status, 200U);
+    EXPECT_EQ(answer.body, "beside the executable");
+  }
+  fs::remove_all(beside);
+  fs::remove_all(work);
 }
 
 class PlantedLinks : public ::testing::Test {

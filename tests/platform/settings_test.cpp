@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -58,6 +61,52 @@ TEST_F(SettingsFile, MissingFileGivesTheBuiltInDefaults) {
   EXPECT_EQ(settings.text(setting::kTimeSeparator), ":");
 }
 
+TEST_F(SettingsFile, OnlyAnAbsentFileMeansTheDefaults) {
+  EXPECT_FALSE(Settings::load(directory_ / "absent.conf", environment({})).fileRead());
+  EXPECT_TRUE(Settings::load(write("remote.user = caixa\n"), environment({})).fileRead());
+}
+
+// Whatever stands at the settings path but is not a readable regular file of
+// bounded size stops the load with the path and the reason, promptly: falling
+// back to the defaults would reopen the service with the published password.
+TEST_F(SettingsFile, ThingsThatAreNotARegularFileStopTheLoadWithPathAndReason) {
+  const auto path = directory_ / std::string(Settings::kFileName);
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& path, const fs::path& directory);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"directory", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "it is a directory"},
+      {"dangling link", [](const fs::path& p, const fs::path& d) { fs::create_symlink(d / "nothing", p); },
+       "it is a symbolic link to nothing"},
+      {"link to a directory", [](const fs::path& p, const fs::path& d) { fs::create_directory_symlink(d, p); },
+       "it is a directory"},
+      {"FIFO", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "it is not a regular file"},
+      {"link to /dev/zero", [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/zero", p); },
+       "it is not a regular file"},
+      {"larger than a settings file can be",
+       [](const fs::path& p, const fs::path&) {
+         std::ofstream(p) << std::string(2 * 1024 * 1024, '#');
+       },
+       "it is larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path);
+    c.make(path, directory_);
+    EXPECT_EQ(refusal(path, environment({})),
+              "Cannot read the settings file " + path.string() + ": " + c.reason);
+  }
+  if (::geteuid() != 0) {  // root reads whatever the mode says
+    fs::remove_all(path);
+    write("remote.user = caixa\n");
+    fs::permissions(path, fs::perms::none);
+    EXPECT_EQ(refusal(path, environment({})), "Cannot read the settings file " + path.string() + ": Permission denied");
+  }
+}
+
 TEST_F(SettingsFile, FileOverridesDefaultsAndEnvironmentOverridesFile) {
   auto path = write(
       "# site settings\n"
@@ -82,6 +131,9 @@ TEST_F(SettingsFile, MalformedFilesAreRefusedWithFileAndLine) {
   const Case cases[] = {
       {"remote.user = a\nremote.pasword = x\n", ":2: unknown setting 'remote.pasword'"},
       {"remote.user\n", ":1: expected 'key = value'"},
+      {"remote.user = a\n# again\nremote.user = b\n", ":3: setting 'remote.user' is already set on line 1"},
+      {"remote.password = \"secret\n", ":1: unterminated quote"},
+      {"remote.password = \"\n", ":1: unterminated quote"},
   };
   for (const auto& c : cases) {
     auto path = write(c.text);

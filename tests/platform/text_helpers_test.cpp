@@ -58,20 +58,28 @@ TEST(File, WholeWritesAppendsAndStamps) {
   korvo::testing::TempDir dir;
   const auto arquivo = dir.path() / "log.txt";
   EXPECT_FALSE(fileStamp(arquivo));
-  EXPECT_FALSE(appendToFile(arquivo, "x")) << "appending never creates";
-  ASSERT_TRUE(writeWholeFile(arquivo, "abc", 0640));
+  auto aberto = writeWholeFile(arquivo, "abc", 0640);
+  ASSERT_TRUE(aberto);
   const auto primeiro = fileStamp(arquivo);
   ASSERT_TRUE(primeiro);
   EXPECT_EQ(primeiro->size, 3u);
-  ASSERT_TRUE(appendToFile(arquivo, "de"));
+  EXPECT_EQ(fileStamp(aberto), primeiro) << "the path names the open file";
+  ASSERT_TRUE(appendToFile(aberto, "de"));
   EXPECT_EQ(fileStamp(arquivo)->size, 5u);
   EXPECT_NE(fileStamp(arquivo), primeiro);
+  EXPECT_EQ(fileStamp(aberto), fileStamp(arquivo));
+
+  // Moved away: the open file lives on, and the path names another file or none.
+  std::filesystem::rename(arquivo, dir.path() / "movido.txt");
+  EXPECT_FALSE(fileStamp(arquivo));
   ASSERT_TRUE(writeWholeFile(arquivo, "z", 0640));
+  EXPECT_NE(fileStamp(aberto), fileStamp(arquivo));
   std::ifstream leitura(arquivo);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(leitura), {}), "z");
   removeFile(arquivo);
   EXPECT_FALSE(fileStamp(arquivo));
   EXPECT_FALSE(writeWholeFile(dir.path() / "nao-existe" / "log.txt", "x", 0640));
+  EXPECT_FALSE(appendToFile(FileDescriptor{}, "x"));
 }
 
 }  // namespace

@@ -93,6 +93,13 @@ struct Pedido {
 };
 
 // A demo store and the service in this process.
+// The stand-in cloud with the figures of the other branches.
+CloudTestServer::Options nuvemComNumeros() {
+  CloudTestServer::Options opcoes;
+  opcoes.figuresFile = KORVO_CLOUD_FIGURES;
+  return opcoes;
+}
+
 class Loja : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,8 +116,7 @@ class Loja : public ::testing::Test {
     }
     firebird_ = std::make_unique<TcpProxy>(servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port));
     portaFirebird_ = firebird_->port();
-    nuvem_ = std::make_unique<CloudTestServer>();
-    nuvem_->loadFigures(fs::path(KORVO_CLOUD_FIGURES));
+    nuvem_ = std::make_unique<CloudTestServer>(nuvemComNumeros());
 
     settings_.set(platform::setting::kRemoteTcpPort, "0");
     settings_.set(platform::setting::kRemoteListenAddress, "127.0.0.1");
@@ -427,10 +433,11 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
       });
   sob("the cloud refusing connections", [&] { nuvem_.reset(); },
       [&] {
-        CloudTestServer::Options opcoes;
+        // The figures are there before the port opens: a call that reaches
+        // the new server must get them.
+        auto opcoes = nuvemComNumeros();
         opcoes.httpPort = portaDaNuvem;
         nuvem_ = std::make_unique<CloudTestServer>(opcoes);
-        nuvem_->loadFigures(fs::path(KORVO_CLOUD_FIGURES));
       });
   {
     std::optional<ChildProcess> trava;

@@ -17,10 +17,13 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
+#include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "tests/support/process_name_turn.h"
 #include "tests/support/temp_dir.h"
@@ -514,6 +517,88 @@ TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
     EXPECT_NE(erros().find("Service failed on start: " + caso.esperado), std::string::npos) << erros();
     EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
   }
+}
+
+// Only a settings file that does not exist means the defaults (and the
+// journal says so); anything else at its path that is not a readable regular
+// file stops the start promptly, naming the path and the reason. Falling back
+// to the defaults would open the service with the published password.
+TEST_F(ServicoInstalado, ASettingsFileThatCannotBeReadStopsTheStartAndOnlyAnAbsentOneMeansDefaults) {
+  const auto conf = dir_.path() / "davudizevurazidiz.conf";
+  const auto configuracao = ler(conf);
+  struct Caso {
+    const char* nome;
+    void (*preparar)(const fs::path& conf, const fs::path& dir);
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"directory", [](const fs::path& c, const fs::path&) { fs::create_directory(c); }, "it is a directory"},
+      {"dangling link", [](const fs::path& c, const fs::path& d) { fs::create_symlink(d / "nada.conf", c); },
+       "it is a symbolic link to nothing"},
+      {"link to a directory", [](const fs::path& c, const fs::path& d) { fs::create_directory_symlink(d, c); },
+       "it is a directory"},
+      {"FIFO", [](const fs::path& c, const fs::path&) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); },
+       "it is not a regular file"},
+      {"link to /dev/zero", [](const fs::path& c, const fs::path&) { fs::create_symlink("/dev/zero", c); },
+       "it is not a regular file"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove_all(conf);
+    caso.preparar(conf, dir_.path());
+    iniciar();
+    EXPECT_EQ(esperarSaida(), 1);
+    EXPECT_NE(erros().find("Service failed on start: Cannot read the settings file " + conf.string() + ": " +
+                           caso.motivo),
+              std::string::npos)
+        << erros();
+    EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+  }
+
+  // No file at all: the defaults, overridden here by the environment, and a word in the journal.
+  fs::remove_all(conf);
+  std::vector<std::string> ambiente;
+  std::istringstream texto(configuracao);
+  for (std::string linha; std::getline(texto, linha);) {
+    const auto igual = linha.find(" = ");
+    if (igual == std::string::npos) continue;
+    ambiente.push_back(platform::Settings::environmentName(linha.substr(0, igual)) + "=" + linha.substr(igual + 3));
+  }
+  iniciar(ambiente);
+  ASSERT_TRUE(iniciado()) << erros();
+  EXPECT_FALSE(saiu()) << erros();
+  EXPECT_NE(erros().find("no settings file " + conf.string() + "; the built-in defaults apply"), std::string::npos)
+      << erros();
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+}
+
+// A sibling program that keeps the configuration database locked for writing
+// past the busy time-out: the start is refused with the reason instead of
+// serving without its version recorded or its schema brought up to date.
+TEST_F(ServicoInstalado, ASiblingsLockOnTheDatabaseStopsTheStartWithTheReason) {
+  configurar("database.busy_timeout_ms", "300");
+  sql("UPDATE SERVICO SET VERSAO = 1 WHERE CODIGO = 9");
+  platform::SqliteDatabase trava(banco(), {});
+  trava.execute("BEGIN EXCLUSIVE;");
+  iniciar();
+  EXPECT_EQ(esperarSaida(), 1);
+  EXPECT_NE(erros().find("Service failed on start: " + banco().string() +
+                         ": another program holds the database locked for more than 300 ms (database is locked)"),
+            std::string::npos)
+      << erros();
+  EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
+  trava.execute("ROLLBACK;");
+
+  // Once the sibling is done, the start goes through and records the version.
+  iniciar();
+  ASSERT_TRUE(iniciado()) << erros();
+  platform::SqliteDatabase banco(this->banco(), {});
+  platform::SqliteStatement versao(banco, "SELECT VERSAO FROM SERVICO WHERE CODIGO = 9");
+  ASSERT_TRUE(versao.step());
+  EXPECT_NE(versao.integer(0), 1);
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
 }
 
 TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {

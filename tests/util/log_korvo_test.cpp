@@ -74,11 +74,39 @@ TEST_F(LogTest, TheFirstLineReplacesAnEarlierRunsFile) {
   EXPECT_EQ(conteudo(arquivo()), linha("novo"));
 }
 
-TEST_F(LogTest, AMessageWithCrLfIsOneEntryOfTheList) {
-  auto log = novoLog();
-  log.Registra("um\r\ndois");
-  log.Registra("tres");
-  EXPECT_EQ(conteudo(arquivo()), linha("um\r\ndois") + linha("tres"));
+// A caller's text reaches the log; whatever it holds, each entry stays one
+// line, so no caller can forge a line that the sibling programs would read.
+TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
+  struct Case {
+    std::string mensagem;
+    std::string gravada;
+  };
+  const Case cases[] = {
+      {"um\r\ndois", "um\\r\\ndois"},
+      {"x\r\n01/01/2027 00:00:00 -> Servidor WebServiceDodoDodo --> False",
+       "x\\r\\n01/01/2027 00:00:00 -> Servidor WebServiceDodoDodo --> False"},
+      {"erro\nna linha 2", "erro\\nna linha 2"},
+      {"\x1b[31mvermelho\x1b[0m", "\\x1b[31mvermelho\\x1b[0m"},
+      {std::string("nul\0tab\tdel\x7f", 12), "nul\\x00tab\\tdel\\x7f"},
+      {"C:\\caminho\\arquivo", "C:\\caminho\\arquivo"},  // a backslash is no control character
+      {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},
+      // The cut never splits an escape or a character.
+      {std::string(252, 'a') + "\n", std::string(252, 'a') + "\\n"},
+      {std::string(253, 'a') + "\n", std::string(253, 'a')},
+      {std::string(251, 'a') + "\x1b", std::string(251, 'a')},
+      {std::string(250, 'a') + "\x1b", std::string(250, 'a') + "\\x1b"},
+      {std::string(200, '\n'), [] {
+         std::string s;
+         for (int i = 0; i < 127; ++i) s += "\\n";
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    auto log = novoLog();
+    log.Registra(c.mensagem);
+    log.Registra("tres");
+    EXPECT_EQ(conteudo(arquivo()), linha(c.gravada) + linha("tres")) << c.mensagem;
+  }
 }
 
 // Writes lines through `log` until the file holds exactly `tamanho` bytes.
@@ -110,15 +138,26 @@ TEST_F(LogTest, TheFileStartsAfreshOnlyPast1024000Bytes) {
   }
 }
 
-TEST_F(LogTest, FailedWritesLoseNothingAndNeverRaise) {
+// Failed writes are reported once per run of failures, never per line.
+TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
   korvo::testing::TempDir base;
   const auto diretorio = base.path() / "ainda-nao";
-  TLogKorvo log(diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; });
+  std::vector<std::string> avisos;
+  TLogKorvo log(diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+                [&avisos](std::string_view aviso) { avisos.emplace_back(aviso); });
   log.Registra("perdida?");
+  log.Registra("ainda?");
   EXPECT_FALSE(std::filesystem::exists(diretorio));
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0], "The log " + (diretorio / "LogDavudizevuRazidiz.log").string() +
+                           " cannot be written (No such file or directory); its lines are kept and written once it can be");
   std::filesystem::create_directory(diretorio);
   log.Registra("depois");
-  EXPECT_EQ(conteudo(diretorio / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("depois"));
+  EXPECT_EQ(conteudo(diretorio / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("ainda?") + linha("depois"));
+  std::filesystem::remove_all(diretorio);
+  log.Registra("de novo");
+  log.Registra("e de novo");
+  EXPECT_EQ(avisos.size(), 2u);
 }
 
 TEST_F(LogTest, AFileChangedByOthersIsWrittenAgainWhole) {

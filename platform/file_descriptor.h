@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace korvo::platform::datasnap {
+namespace korvo::platform {
 
 // Owns one open file descriptor and closes it; movable, not copyable.
 class FileDescriptor {
@@ -37,4 +37,4 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-}  // namespace korvo::platform::datasnap
+}  // namespace korvo::platform
