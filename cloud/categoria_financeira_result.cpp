@@ -15,4 +15,9 @@ KORVO_CLOUD_DEFINE_LAYOUT(TCategoriaFinSaldoRootClass)
 KORVO_CLOUD_DEFINE_JSON(TCategoriaFinanceiraSaldoClass)
 KORVO_CLOUD_DEFINE_JSON(TCategoriaFinSaldoRootClass)
 
+TCategoriaFinSaldoRootClass TCategoriaFinSaldoRootClass::FromJsonString(std::string_view json,
+                                                                       const JsonReadOptions& options) {
+  return recordFromJson(json, kTCategoriaFinSaldoRootClassLayout, options);
+}
+
 }  // namespace korvo::cloud

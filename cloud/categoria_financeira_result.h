@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/json_reader.h"
 #include "cloud/record_table.h"
 
 namespace korvo::cloud {
@@ -31,6 +32,9 @@ struct TCategoriaFinSaldoRootClass {
 
   std::string ToJsonString() const;
   static TCategoriaFinSaldoRootClass FromJsonString(std::string_view json);
+  // The same read as the cloud client makes it: nesting bounded, and null
+  // entries of "categoriaFinanceira" as `options` says.
+  static TCategoriaFinSaldoRootClass FromJsonString(std::string_view json, const JsonReadOptions& options);
   friend bool operator==(const TCategoriaFinSaldoRootClass&, const TCategoriaFinSaldoRootClass&) = default;
 };
 

@@ -45,6 +45,8 @@ CloudConnectionOptions CloudConnectionOptions::fromSettings(const platform::Sett
   options.timeout = std::chrono::milliseconds(rangedSetting(settings, platform::setting::kCloudTimeoutMs, 1, 3600000));
   options.maxReplyBytes = static_cast<std::size_t>(
       rangedSetting(settings, platform::setting::kCloudMaxReplyBytes, 1024, 1024LL * 1024 * 1024));
+  options.maxJsonDepth =
+      static_cast<std::size_t>(rangedSetting(settings, platform::setting::kJsonMaxDepth, 8, 1024));
   options.user = settings.text(platform::setting::kCloudUser);
   options.password = settings.text(platform::setting::kCloudPassword);
   return options;
@@ -101,10 +103,11 @@ void ConexaoMongoWebService::Open() {
                        platform::net::HttpClientOptions{options_.timeout, options_.maxReplyBytes, options_.user,
                                                         options_.password});
     link->http->connect();
-    link->dbx = std::make_unique<RestDbxConnection>(*link->http, Param("DatasnapContext"));
+    link->dbx = std::make_unique<RestDbxConnection>(*link->http, Param("DatasnapContext"), options_.maxJsonDepth);
   } else {
     link->tcp.emplace(host, port, options_.user, options_.password,
-                      platform::datasnap::TcpClientOptions{options_.timeout, options_.maxReplyBytes});
+                      platform::datasnap::TcpClientOptions{options_.timeout, options_.maxReplyBytes,
+                                                           options_.maxJsonDepth});
     link->dbx = std::make_unique<TcpDbxConnection>(*link->tcp);
   }
   link_ = std::move(link);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cloud/dbx_command.h"
+#include "platform/json_depth.h"
 #include "platform/settings.h"
 
 namespace korvo::cloud {
@@ -16,12 +17,14 @@ namespace korvo::cloud {
 enum class CloudTransport { Rest, Tcp };
 
 // How a cloud connection reaches its server; read once from the settings
-// cloud.transport, cloud.timeout_ms, cloud.max_reply_bytes, cloud.user and
-// cloud.password (docs/settings.md).
+// cloud.transport, cloud.timeout_ms, cloud.max_reply_bytes, cloud.user,
+// cloud.password and json.max_depth (docs/settings.md).
 struct CloudConnectionOptions {
   CloudTransport transport = CloudTransport::Rest;
   std::chrono::milliseconds timeout{15000};
   std::size_t maxReplyBytes = 16 * 1024 * 1024;
+  // Deepest nesting of a reply, and of a document inside one (json.max_depth).
+  std::size_t maxJsonDepth = platform::kDefaultJsonMaxDepth;
   std::string user;
   std::string password;
 

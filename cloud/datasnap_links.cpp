@@ -80,6 +80,7 @@ class TcpCommand final : public TDBXCommand {
     std::vector<std::string> texts;
     texts.reserve(inputs.size());
     for (const auto& input : inputs) texts.push_back(asText(input));
+    // The client's own text of a reply it already read within its depth limit.
     auto values = nlohmann::json::parse(tcp_.executeValues(Text, texts), nullptr, false);
     if (!values.is_array()) throw Error("The server's answer to " + Text + " is not a value list");
     return values.get<std::vector<TDBXValue>>();
@@ -96,8 +97,9 @@ std::string restMethodPath(const std::string& commandText) {
   return percentEncode(className) + "/%22" + percentEncode(method) + "%22";
 }
 
-RestDbxConnection::RestDbxConnection(platform::net::HttpClient& http, std::string datasnapContext)
-    : http_(http) {
+RestDbxConnection::RestDbxConnection(platform::net::HttpClient& http, std::string datasnapContext,
+                                     std::size_t maxJsonDepth)
+    : http_(http), maxJsonDepth_(maxJsonDepth) {
   // The context setting is "datasnap/"; the path needs it between slashes.
   while (!datasnapContext.empty() && datasnapContext.front() == '/') datasnapContext.erase(0, 1);
   if (!datasnapContext.empty() && datasnapContext.back() != '/') datasnapContext += '/';
@@ -117,7 +119,7 @@ std::vector<TDBXValue> RestDbxConnection::post(const std::string& commandText, c
     const auto from = start + 10;
     session_ = pragma.substr(from, pragma.find(',', from) - from);
   }
-  return readRestReply(reply.status, reply.body, commandText);
+  return readRestReply(reply.status, reply.body, commandText, maxJsonDepth_);
 }
 
 void RestDbxConnection::endSession() noexcept {

@@ -21,7 +21,9 @@ namespace korvo::cloud {
 class RestDbxConnection final : public TDBXConnection {
  public:
   // `http` must outlive the object and every command it makes.
-  RestDbxConnection(platform::net::HttpClient& http, std::string datasnapContext);
+  // Replies nested deeper than `maxJsonDepth` fail the call.
+  RestDbxConnection(platform::net::HttpClient& http, std::string datasnapContext,
+                    std::size_t maxJsonDepth = platform::kDefaultJsonMaxDepth);
 
   std::unique_ptr<TDBXCommand> CreateCommand() override;
 
@@ -36,6 +38,7 @@ class RestDbxConnection final : public TDBXConnection {
   platform::net::HttpClient& http_;
   std::string restPath_;  // "/datasnap/rest/"
   std::string session_;
+  std::size_t maxJsonDepth_;
 };
 
 // Our TCP transport: preparing asks the server for the method's parameter
@@ -44,7 +47,8 @@ class RestDbxConnection final : public TDBXConnection {
 // text) and reads the reply's value list.
 class TcpDbxConnection final : public TDBXConnection {
  public:
-  // `tcp` must outlive the object and every command it makes.
+  // `tcp` must outlive the object and every command it makes; its options
+  // bound the replies' nesting.
   explicit TcpDbxConnection(platform::datasnap::TcpClient& tcp) : tcp_(tcp) {}
 
   std::unique_ptr<TDBXCommand> CreateCommand() override;

@@ -113,7 +113,7 @@ DateTime dateTimeOf(const Scalar& value) {
 // document tree is built in between.
 class RecordFiller {
  public:
-  RecordFiller(const RecordLayout& layout, void* record) {
+  RecordFiller(const RecordLayout& layout, void* record, NullEntry nullEntry) : nullEntry_(nullEntry) {
     frames_.reserve(8);
     frames_.push_back(recordFrame(layout, record));
   }
@@ -155,6 +155,7 @@ class RecordFiller {
     bool sawItems = false;
     std::size_t index = 0;  // ListHelper and ListItems: elements seen so far
     std::size_t firstMissing = SIZE_MAX;  // ListObject: first element of "items" that is no entry object
+    bool ended = false;  // Array: an absent entry ended the entries read
   };
 
   static Frame recordFrame(const RecordLayout& layout, void* record) { return {FrameType::Root, &layout, record}; }
@@ -211,7 +212,12 @@ class RecordFiller {
         if (frame.field != nullptr) assignScalar(*frame.field, frame.field->address(frame.target), value);
         break;
       case FrameType::Array:
-        failMember(*frame.field, value.type == Scalar::Type::Null ? "an entry is null" : "an entry is not an object");
+        if (frame.ended) break;
+        if (value.type == Scalar::Type::Null && nullEntry_ == NullEntry::endsTheEntries) {
+          frame.ended = true;
+        } else {
+          failMember(*frame.field, value.type == Scalar::Type::Null ? "an entry is null" : "an entry is not an object");
+        }
         break;
       case FrameType::ListObject:
         if (frame.listMember == ListMember::ListHelper) failList(frame, "\"listHelper\" is not an array");
@@ -356,6 +362,10 @@ class RecordFiller {
         return true;
       }
       case FrameType::Array: {
+        if (frame.ended) {
+          skipStructure();
+          return true;
+        }
         void* entry = frame.layout->append(frame.target);
         frames_.push_back({FrameType::Record, frame.layout, entry});
         return true;
@@ -410,7 +420,11 @@ class RecordFiller {
         return true;
       }
       case FrameType::Array:
-        failMember(*frame.field, "an entry is not an object");
+        if (frame.ended) {
+          skipStructure();
+        } else {
+          failMember(*frame.field, "an entry is not an object");
+        }
         return true;
       case FrameType::ListObject:
         if (frame.listMember == ListMember::ListHelper) {
@@ -481,6 +495,7 @@ class RecordFiller {
     }
   }
 
+  NullEntry nullEntry_;
   std::vector<Frame> frames_;
   int skipDepth_ = 0;
   bool rootOpened_ = false;
@@ -494,16 +509,16 @@ bool startsWithObject(std::string_view json) {
   return first != std::string_view::npos && json[first] == '{';
 }
 
-bool fill(std::string_view json, RecordFiller& filler) {
-  return Json::sax_parse(json.begin(), json.end(), &filler);
+bool fill(std::string_view json, RecordFiller& filler, std::size_t maxDepth) {
+  return platform::saxParseWithDepthLimit(json, filler, maxDepth);
 }
 
 }  // namespace
 
-void readRecord(std::string_view json, const RecordLayout& layout, void* record) {
+void readRecord(std::string_view json, const RecordLayout& layout, void* record, const JsonReadOptions& options) {
   if (!startsWithObject(json)) throw Error(std::string(kNotAValidObject));
-  RecordFiller filler(layout, record);
-  if (fill(json, filler)) {
+  RecordFiller filler(layout, record, options.nullEntry);
+  if (fill(json, filler, options.maxDepth)) {
     filler.throwIfFailed();
     return;
   }
@@ -511,8 +526,8 @@ void readRecord(std::string_view json, const RecordLayout& layout, void* record)
   // programs decode it, with U+FFFD in their place.
   if (isWellFormedUtf8(json)) throw Error(std::string(kNotAValidObject));
   const auto repaired = repairUtf8(json);
-  RecordFiller again(layout, record);
-  if (!fill(repaired, again)) throw Error(std::string(kNotAValidObject));
+  RecordFiller again(layout, record, options.nullEntry);
+  if (!fill(repaired, again, options.maxDepth)) throw Error(std::string(kNotAValidObject));
   again.throwIfFailed();
 }
 

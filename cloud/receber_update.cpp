@@ -1,7 +1,10 @@
 #include "cloud/receber_update.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
+#include "cloud/iso8601.h"
 #include "cloud/json_reader.h"
 #include "cloud/record_layout.h"
 #include "cloud/record_writer.h"
@@ -12,58 +15,94 @@ namespace {
 KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdate)
 KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdateArray)
 
-// The same batch with each identifier kept as the text it came in, so that a
-// value the integer rules would turn into 0 can be told apart: the same
-// tables, with GUID fields held as text and lists of such entries.
-#define KORVO_GUID_TEXT_DECLARE(kind, ...) KORVO_GUID_TEXT_DECLARE_##kind(__VA_ARGS__)
-#define KORVO_GUID_TEXT_DECLARE_INT32(member) KORVO_CLOUD_DECLARE_INT32(member)
-#define KORVO_GUID_TEXT_DECLARE_DATETIME(member) KORVO_CLOUD_DECLARE_DATETIME(member)
-#define KORVO_GUID_TEXT_DECLARE_GUID(member) KORVO_CLOUD_DECLARE_TEXT(member)
-#define KORVO_GUID_TEXT_DECLARE_LIST(member, Element) KORVO_CLOUD_DECLARE_LIST(member, Element##GuidText)
+// The same batch with every member of an entry kept as the text it came in
+// (a JSON number as its own text, null or a missing member as empty text), so
+// that a value the integer and date rules would turn into 0 can be told
+// apart: the same tables, with scalar fields held as text.
+#define KORVO_KEY_TEXT_DECLARE(kind, ...) KORVO_KEY_TEXT_DECLARE_##kind(__VA_ARGS__)
+#define KORVO_KEY_TEXT_DECLARE_INT32(member) KORVO_CLOUD_DECLARE_TEXT(member)
+#define KORVO_KEY_TEXT_DECLARE_DATETIME(member) KORVO_CLOUD_DECLARE_TEXT(member)
+#define KORVO_KEY_TEXT_DECLARE_GUID(member) KORVO_CLOUD_DECLARE_TEXT(member)
+#define KORVO_KEY_TEXT_DECLARE_LIST(member, Element) KORVO_CLOUD_DECLARE_LIST(member, Element##KeyText)
 
-#define KORVO_GUID_TEXT_LAYOUT(kind, ...) KORVO_GUID_TEXT_LAYOUT_##kind(__VA_ARGS__)
-#define KORVO_GUID_TEXT_LAYOUT_INT32(member) KORVO_CLOUD_LAYOUT_INT32(member)
-#define KORVO_GUID_TEXT_LAYOUT_DATETIME(member) KORVO_CLOUD_LAYOUT_DATETIME(member)
-#define KORVO_GUID_TEXT_LAYOUT_GUID(member) KORVO_CLOUD_LAYOUT_TEXT(member)
-#define KORVO_GUID_TEXT_LAYOUT_LIST(member, Element) KORVO_CLOUD_LAYOUT_LIST(member, Element##GuidText)
+#define KORVO_KEY_TEXT_LAYOUT(kind, ...) KORVO_KEY_TEXT_LAYOUT_##kind(__VA_ARGS__)
+#define KORVO_KEY_TEXT_LAYOUT_INT32(member) KORVO_CLOUD_LAYOUT_TEXT(member)
+#define KORVO_KEY_TEXT_LAYOUT_DATETIME(member) KORVO_CLOUD_LAYOUT_TEXT(member)
+#define KORVO_KEY_TEXT_LAYOUT_GUID(member) KORVO_CLOUD_LAYOUT_TEXT(member)
+#define KORVO_KEY_TEXT_LAYOUT_LIST(member, Element) KORVO_CLOUD_LAYOUT_LIST(member, Element##KeyText)
 
-struct TReceberUpdateGuidText {
-  KORVO_CLOUD_TReceberUpdate(KORVO_GUID_TEXT_DECLARE)
+struct TReceberUpdateKeyText {
+  KORVO_CLOUD_TReceberUpdate(KORVO_KEY_TEXT_DECLARE)
 };
-struct TReceberUpdateArrayGuidText {
-  KORVO_CLOUD_TReceberUpdateArray(KORVO_GUID_TEXT_DECLARE)
+struct TReceberUpdateArrayKeyText {
+  KORVO_CLOUD_TReceberUpdateArray(KORVO_KEY_TEXT_DECLARE)
 };
-KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateGuidText, KORVO_CLOUD_TReceberUpdate(KORVO_GUID_TEXT_LAYOUT))
-KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateArrayGuidText, KORVO_CLOUD_TReceberUpdateArray(KORVO_GUID_TEXT_LAYOUT))
+KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateKeyText, KORVO_CLOUD_TReceberUpdate(KORVO_KEY_TEXT_LAYOUT))
+KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateArrayKeyText, KORVO_CLOUD_TReceberUpdateArray(KORVO_KEY_TEXT_LAYOUT))
+
+// The ERP columns the key members are compared with.
+enum class Column : std::uint8_t { smallint, integer };
 
 // A JSON integer arrives as its decimal text, a JSON string as itself; both
 // follow the integer rules of the reader (one leading '+' allowed), except
-// that anything else is refused instead of read as 0.
-std::int32_t wholeGuid(const std::string& text, std::size_t entry) {
+// that anything else, and a value outside the column, is refused instead of
+// read as 0.
+std::int32_t wholeNumber(const std::string& text, std::string_view member, Column column, std::size_t entry) {
+  const auto where = std::string(member) + " of entry " + std::to_string(entry);
+  if (text.empty()) throw Error(where + " is missing, null or empty");
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || digits.front() == '+' || error != std::errc{} || end != digits.data() + digits.size()) {
-    throw Error("rEC_GUID of entry " + std::to_string(entry) + " is not a whole number that fits the column: '" +
-                text + "'");
+  const bool fits = column == Column::integer || (value >= std::numeric_limits<std::int16_t>::min() &&
+                                                  value <= std::numeric_limits<std::int16_t>::max());
+  if (digits.empty() || digits.front() == '+' || error != std::errc{} || end != digits.data() + digits.size() ||
+      !fits) {
+    throw Error(where + " is not a whole number that fits the column: '" + text + "'");
   }
   return value;
 }
 
-// Copies one field of an entry read with its identifier as text.
-template <class Value>
-void take(Value& to, const Value& from, std::size_t) {
-  to = from;
+DateTime wellFormedDate(const std::string& text, std::size_t entry) {
+  const auto where = "rEC_DTA of entry " + std::to_string(entry);
+  if (text.empty()) throw Error(where + " is missing, null or empty");
+  try {
+    return parseIso8601(text);
+  } catch (const Error&) {
+    throw Error(where + " is not an ISO 8601 date-time: '" + text + "'");
+  }
 }
-void take(std::int32_t& to, const std::string& guid, std::size_t entry) { to = wholeGuid(guid, entry); }
 
-#define KORVO_GUID_TEXT_TAKE(kind, member) take(update.member, read.member, entry);
-
-TReceberUpdate withWholeGuid(const TReceberUpdateGuidText& read, std::size_t entry) {
+TReceberUpdate withCheckedKeys(const TReceberUpdateKeyText& read, std::size_t entry) {
   TReceberUpdate update;
-  KORVO_CLOUD_TReceberUpdate(KORVO_GUID_TEXT_TAKE)
+  update.FREC_MCX = wholeNumber(read.FREC_MCX, "rEC_MCX", Column::integer, entry);
+  update.FREC_FIL = wholeNumber(read.FREC_FIL, "rEC_FIL", Column::smallint, entry);
+  update.FREC_DTA = wellFormedDate(read.FREC_DTA, entry);
+  update.FREC_GUID = wholeNumber(read.FREC_GUID, "rEC_GUID", Column::integer, entry);
+  update.FREC_PAR = wholeNumber(read.FREC_PAR, "rEC_PAR", Column::smallint, entry);
+  update.FREC_PER = wholeNumber(read.FREC_PER, "rEC_PER", Column::smallint, entry);
   return update;
+}
+
+TReceberUpdate withCheckedGuid(const TReceberUpdateKeyText& read, std::size_t entry) {
+  TReceberUpdate update;
+  update.FREC_GUID = wholeNumber(read.FREC_GUID, "rEC_GUID", Column::integer, entry);
+  // As the plain read: a date given must be one, a missing one is no error.
+  if (!read.FREC_DTA.empty()) update.FREC_DTA = wellFormedDate(read.FREC_DTA, entry);
+  return update;
+}
+
+template <class Check>
+TReceberUpdateArray checkedBatch(std::string_view json, const ReceberBatchLimits& limits, Check check) {
+  const auto read = recordFromJson(json, kTReceberUpdateArrayKeyTextLayout, {.maxDepth = limits.maxJsonDepth});
+  if (read.FItems.size() > limits.maxEntries) {
+    throw Error("The batch names " + std::to_string(read.FItems.size()) + " entries, more than the " +
+                std::to_string(limits.maxEntries) + " accepted");
+  }
+  TReceberUpdateArray batch;
+  batch.FItems.reserve(read.FItems.size());
+  for (std::size_t i = 0; i < read.FItems.size(); ++i) batch.FItems.push_back(check(read.FItems[i], i + 1));
+  return batch;
 }
 
 }  // namespace
@@ -71,12 +110,14 @@ TReceberUpdate withWholeGuid(const TReceberUpdateGuidText& read, std::size_t ent
 KORVO_CLOUD_DEFINE_JSON(TReceberUpdate)
 KORVO_CLOUD_DEFINE_JSON(TReceberUpdateArray)
 
-TReceberUpdateArray TReceberUpdateArray::FromJsonStringParaGravar(std::string_view json) {
-  const auto read = recordFromJson(json, kTReceberUpdateArrayGuidTextLayout);
-  TReceberUpdateArray batch;
-  batch.FItems.reserve(read.FItems.size());
-  for (std::size_t i = 0; i < read.FItems.size(); ++i) batch.FItems.push_back(withWholeGuid(read.FItems[i], i + 1));
-  return batch;
+TReceberUpdateArray TReceberUpdateArray::FromJsonStringParaGravar(std::string_view json,
+                                                                  const ReceberBatchLimits& limits) {
+  return checkedBatch(json, limits, withCheckedKeys);
+}
+
+TReceberUpdateArray TReceberUpdateArray::FromJsonStringParaRemover(std::string_view json,
+                                                                   const ReceberBatchLimits& limits) {
+  return checkedBatch(json, limits, withCheckedGuid);
 }
 
 }  // namespace korvo::cloud

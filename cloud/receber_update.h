@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "cloud/record_table.h"
+#include "platform/json_depth.h"
 
 namespace korvo::cloud {
 
@@ -20,6 +22,12 @@ struct TReceberUpdate {
   friend bool operator==(const TReceberUpdate&, const TReceberUpdate&) = default;
 };
 
+// What a batch to be written may hold.
+struct ReceberBatchLimits {
+  std::size_t maxJsonDepth = platform::kDefaultJsonMaxDepth;
+  std::size_t maxEntries = 10000;
+};
+
 // A batch of updates; its list travels as {"listHelper":[n],"items":[...]}.
 #define KORVO_CLOUD_TReceberUpdateArray(F) F(LIST, FItems, TReceberUpdate)
 
@@ -28,12 +36,21 @@ struct TReceberUpdateArray {
 
   std::string ToJsonString() const;
   static TReceberUpdateArray FromJsonString(std::string_view json);
-  // As FromJsonString, but a batch that is to be written into the ERP
-  // database: every entry's "rEC_GUID" must be a whole number (a JSON integer
-  // or a text of decimal digits) that fits the column. Where FromJsonString
-  // reads anything else as 0 (which would stamp identifier 0 on receivables),
-  // this throws korvo::Error naming the entry.
-  static TReceberUpdateArray FromJsonStringParaGravar(std::string_view json);
+  // As FromJsonString, but a batch whose identifiers are to be written into
+  // the ERP database, where FromJsonString's reading of anything odd as 0
+  // would stamp a receivable that no one named. Every entry's key members
+  // "rEC_FIL", "rEC_PER", "rEC_PAR" (SMALLINT columns), "rEC_MCX" and
+  // "rEC_GUID" (INTEGER columns) must be present, not null, and a whole
+  // number that fits its column (a JSON integer or a text of decimal
+  // digits); "rEC_DTA" must be present and an ISO 8601 date-time. A batch of
+  // more than limits.maxEntries entries is refused whole. Throws
+  // korvo::Error naming the entry and the member; JsonTooDeep past
+  // limits.maxJsonDepth.
+  static TReceberUpdateArray FromJsonStringParaGravar(std::string_view json, const ReceberBatchLimits& limits = {});
+  // As FromJsonStringParaGravar for a batch that only names identifiers to
+  // clear: "rEC_GUID" is checked so; the other members are not used (an
+  // "rEC_DTA" given must still be ISO 8601) and read as 0.
+  static TReceberUpdateArray FromJsonStringParaRemover(std::string_view json, const ReceberBatchLimits& limits = {});
   friend bool operator==(const TReceberUpdateArray&, const TReceberUpdateArray&) = default;
 };
 

@@ -12,12 +12,13 @@ std::string messageOf(const nlohmann::json& value) {
 
 }  // namespace
 
-std::vector<TDBXValue> readRestReply(unsigned status, std::string_view body, std::string_view method) {
+std::vector<TDBXValue> readRestReply(unsigned status, std::string_view body, std::string_view method,
+                                     std::size_t maxJsonDepth) {
   const auto malformed = [&] {
     return Error("The cloud server's answer to " + std::string(method) + " is not a DataSnap reply (HTTP status " +
                  std::to_string(status) + ")");
   };
-  auto reply = nlohmann::json::parse(body, nullptr, false);
+  auto reply = platform::parseJsonWithDepthLimit(body, maxJsonDepth);
   if (reply.is_discarded() || !reply.is_object()) throw malformed();
   if (const auto error = reply.find("error"); error != reply.end()) throw Error(messageOf(*error));
   if (const auto expired = reply.find("SessionExpired"); expired != reply.end()) throw Error(messageOf(*expired));

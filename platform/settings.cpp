@@ -120,6 +120,11 @@ constexpr std::array kDefinitions{
                       1'073'741'824},
     SettingDefinition{setting::kCloudUser, "", false, "user name sent to the cloud document server; empty: none"},
     SettingDefinition{setting::kCloudPassword, "", true, "password sent to the cloud document server"},
+    SettingDefinition{setting::kJsonMaxDepth, "64", false,
+                      "deepest nesting of arrays and objects accepted in JSON read from callers or the cloud server",
+                      SettingKind::integer, 8, 1024},
+    SettingDefinition{setting::kErpReceberBatchMaxEntries, "10000", false,
+                      "most entries a receivable identifier batch may name", SettingKind::integer, 1, 1'000'000},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

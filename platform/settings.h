@@ -80,6 +80,9 @@ inline constexpr std::string_view kCloudTimeoutMs = "cloud.timeout_ms";
 inline constexpr std::string_view kCloudMaxReplyBytes = "cloud.max_reply_bytes";
 inline constexpr std::string_view kCloudUser = "cloud.user";
 inline constexpr std::string_view kCloudPassword = "cloud.password";
+// JSON read from outside (platform/json_depth.h) and the receivable batches.
+inline constexpr std::string_view kJsonMaxDepth = "json.max_depth";
+inline constexpr std::string_view kErpReceberBatchMaxEntries = "erp.receber_batch_max_entries";
 }  // namespace setting
 
 // The variables of a process environment by name; the settings read all of

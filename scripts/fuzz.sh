@@ -6,12 +6,16 @@
 # when that folder exists (the kept corpus is never written to), and uses
 # fuzz/<folder>/<target>.dict as its dictionary when present. Crash inputs land in
 # BUILD_DIR/fuzz-artifacts/<target>/. Exits non-zero when any target fails.
+# Each target runs with a stack of KORVO_FUZZ_STACK_KB (default 1024 KiB, an
+# eighth of the usual 8 MiB), so that recursion a hostile input can drive deep
+# (JSON nested thousands of levels) overflows here instead of in the service.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build-fuzz}"
 seconds="${2:-60}"
 shift 2 || shift $# || true
 jobs="${KORVO_JOBS:-$(nproc)}"
+stack_kb="${KORVO_FUZZ_STACK_KB:-1024}"
 [[ "$build_dir" = /* ]] || build_dir="$PWD/$build_dir"
 
 # The libraries carry coverage instrumentation too, so that the fuzzer sees
@@ -41,8 +45,8 @@ while IFS=$'\t' read -r name executable source_dir; do
   if [[ -f "$source_dir/$name.dict" ]]; then
     options+=(-dict="$source_dir/$name.dict")
   fi
-  echo "== fuzz $name for ${seconds}s"
-  if ! "$executable" "${options[@]}" "$work_corpus"; then
+  echo "== fuzz $name for ${seconds}s (stack ${stack_kb} KiB)"
+  if ! (ulimit -s "$stack_kb" && exec "$executable" "${options[@]}" "$work_corpus"); then
     failed+=("$name")
   fi
 done <"$list"

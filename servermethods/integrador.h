@@ -78,12 +78,14 @@ class TIntegrador {
   // conectarCloud(M), then the filter from `montarFiltro` (which may read
   // the ERP database, and fails the part as any step does), sent by
   // `pergunta` through a cloud client made on this call's connection, and
-  // the reply read as a balance document. The cloud connection is closed at
+  // the reply read as a balance document (a null entry of its
+  // "categoriaFinanceira" as `nulos` says). The cloud connection is closed at
   // the end in every case.
   using PerguntaNuvem = std::string (cloud::TServerMethodsClient::*)(const std::string&);
   cloud::TCategoriaFinSaldoRootClass consultarNuvem(
       const std::string& M, const core::TModelEstacao& estacao,
-      const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta);
+      const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
+      cloud::NullEntry nulos);
 
   // Runs the branch query on Conexao and builds the category-balance filter
   // of the balance methods (integrador_filtro_categoria.cpp); sets

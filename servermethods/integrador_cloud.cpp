@@ -39,7 +39,8 @@ void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao&
 
 cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
     const std::string& M, const core::TModelEstacao& estacao,
-    const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta) {
+    const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
+    cloud::NullEntry nulos) {
   struct FechaNuvem {
     TIntegrador& integrador;
     ~FechaNuvem() { integrador.fecharCloud(); }
@@ -50,7 +51,8 @@ cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
   // Fails with "Connection cannot be nil..." when conectarCloud could not open.
   cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
   const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
-  return cloud::TCategoriaFinSaldoRootClass::FromJsonString(resposta);
+  return cloud::TCategoriaFinSaldoRootClass::FromJsonString(
+      resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
 }
 
 // Reaches the cloud document server of every serving station in turn and

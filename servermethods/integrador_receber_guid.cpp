@@ -1,9 +1,13 @@
 // SetReceberUpdateGuid and SetReceberRemoveGuid: write or clear the cloud
 // identifier of a batch of receivables, all entries in one ERP transaction.
+// Every key of an entry is checked before anything is written, and an entry
+// that names no receivable without an identifier changes nothing (a batch
+// sent again after a lost answer must not fail on the rows it stamped).
 #include "cloud/receber_update.h"
 #include "erp/erp_reads.h"
 #include "platform/firebird/query.h"
 #include "platform/firebird/transaction.h"
+#include "platform/settings.h"
 #include "servermethods/integrador_frame.h"
 
 namespace korvo {
@@ -12,10 +16,10 @@ namespace {
 // Begins the transaction first (a closed connection fails here, before the
 // batch is read), then runs `gravar` for every entry of the batch. Any error
 // leaves through the guard, which rolls the whole batch back.
-template <class Gravar>
-void gravarLote(platform::firebird::Connection& conexao, const std::string& json, Gravar gravar) {
+template <class Ler, class Gravar>
+void gravarLote(platform::firebird::Connection& conexao, const std::string& json, Ler ler, Gravar gravar) {
   platform::firebird::Transaction transacao(conexao);
-  const auto lote = cloud::TReceberUpdateArray::FromJsonStringParaGravar(json);
+  const auto lote = ler(json);
   {
     platform::firebird::Query consulta(conexao);
     for (const auto& entrada : lote.FItems) gravar(consulta, entrada);
@@ -23,11 +27,19 @@ void gravarLote(platform::firebird::Connection& conexao, const std::string& json
   transacao.commit();
 }
 
+cloud::ReceberBatchLimits limitesDoLote(const platform::Settings& settings) {
+  return {.maxJsonDepth = static_cast<std::size_t>(settings.integer(platform::setting::kJsonMaxDepth)),
+          .maxEntries = static_cast<std::size_t>(settings.integer(platform::setting::kErpReceberBatchMaxEntries))};
+}
+
 }  // namespace
 
 void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
   executarGravacao("SetReceberUpdateGuid", [&] {
-    gravarLote(Conexao, Json, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
+    const auto ler = [limites = limitesDoLote(settings_)](std::string_view json) {
+      return cloud::TReceberUpdateArray::FromJsonStringParaGravar(json, limites);
+    };
+    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
       erp::gravarReceberGuid(consulta, {.fil = entrada.FREC_FIL,
                                         .dta = entrada.FREC_DTA,
                                         .per = entrada.FREC_PER,
@@ -40,7 +52,10 @@ void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
 
 void TIntegrador::SetReceberRemoveGuid(const std::string& Json) {
   executarGravacao("SetReceberRemoveGuid", [&] {
-    gravarLote(Conexao, Json, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
+    const auto ler = [limites = limitesDoLote(settings_)](std::string_view json) {
+      return cloud::TReceberUpdateArray::FromJsonStringParaRemover(json, limites);
+    };
+    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
       erp::removerReceberGuid(consulta, entrada.FREC_GUID);
     });
   });

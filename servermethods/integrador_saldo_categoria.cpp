@@ -43,7 +43,9 @@ std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string& Tipo, co
     parte.resposta = consultarNuvem(
         std::string(kMetodo), estacao,
         [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 0); },
-        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo);
+        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
+        // Only the first entry counts.
+        cloud::NullEntry::endsTheEntries);
     parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
     return parte;
   };

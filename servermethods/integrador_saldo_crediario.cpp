@@ -53,7 +53,9 @@ std::string TIntegrador::GetSaldoCrediarioCliente(const std::string& Tipo, const
                                      const std::vector<erp::FilialCaixaRow>& filiais) {
     return consultarNuvem(
         std::string(kMetodo), estacao, [&] { return filtroCrediario(filiais, estacao.FContrato, Tipo, Inscricao); },
-        &cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente);
+        &cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente,
+        // Only the first entry counts.
+        cloud::NullEntry::endsTheEntries);
   };
   return executarMetodo<SaldoCrediario>(kMetodo, Tipo, Inscricao, nuvem);
 }

@@ -47,7 +47,9 @@ std::string TIntegrador::GetSaldoCategoriaFinanceiraFilial(const std::string& Ti
     parte.resposta = consultarNuvem(
         std::string(kMetodo), estacao,
         [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 1); },
-        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo);
+        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
+        // Every entry is a branch's figures: an absent one would drop a branch.
+        cloud::NullEntry::fails);
     parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
     return parte;
   };

@@ -1,5 +1,6 @@
-// Parses arbitrary TCP payloads as client messages; a message that parses
-// must survive being written back out and parsed again unchanged.
+// Parses arbitrary TCP payloads as client messages and as server replies; a
+// message that parses must survive being written back out and parsed again
+// unchanged, and a reply either parses or fails with korvo::Error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto again = std::get<ExecuteMessage>(parseClientMessage(executeMessage(execute->text, execute->parameters)));
       if (again.text != execute->text || again.parameters != execute->parameters) std::abort();
     }
+  } catch (const korvo::Error&) {
+  }
+  try {
+    (void)parseReply(payload);
   } catch (const korvo::Error&) {
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/datasnap/class_registry.h"
+#include "platform/json_depth.h"
 #include "platform/utf8.h"
 
 namespace korvo::platform::datasnap {
@@ -35,10 +36,12 @@ std::string jsonValueAsText(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Appends the inputs that travel in the body of a POST or PUT.
-void appendBodyArguments(std::string_view body, std::vector<std::string>& arguments) {
+// Appends the inputs that travel in the body of a POST or PUT. Throws
+// JsonTooDeep for a body nested deeper than `maxJsonDepth`, before anything
+// walks it.
+void appendBodyArguments(std::string_view body, std::vector<std::string>& arguments, std::size_t maxJsonDepth) {
   if (body.empty()) return;
-  auto parsed = nlohmann::json::parse(body, nullptr, false);
+  auto parsed = parseJsonWithDepthLimit(body, maxJsonDepth);
   if (!parsed.is_discarded()) {
     if (parsed.is_object() && parsed.size() == 1 && parsed.contains("_parameters") &&
         parsed["_parameters"].is_array()) {
@@ -86,7 +89,7 @@ std::optional<std::string> percentDecode(std::string_view text) {
 }
 
 Route routeRequest(std::string_view verb, std::string_view target, std::string_view body,
-                   const RestContexts& contexts) {
+                   const RestContexts& contexts, std::size_t maxJsonDepth) {
   std::string_view path = target.substr(0, target.find('?'));
   if (path.empty() || path.front() != '/') return RouteError{400, "Malformed request target"};
 
@@ -135,7 +138,11 @@ Route routeRequest(std::string_view verb, std::string_view target, std::string_v
   call.arguments.assign(std::make_move_iterator(segments.begin() + 2), std::make_move_iterator(segments.end()));
   if (verb == "POST" || verb == "PUT") {
     if (!isValidUtf8(body)) return RouteError{400, "Request body is not valid UTF-8 text"};
-    appendBodyArguments(body, call.arguments);
+    try {
+      appendBodyArguments(body, call.arguments, maxJsonDepth);
+    } catch (const JsonTooDeep& tooDeep) {
+      return RouteError{400, "Request body: " + tooDeep.message()};
+    }
   }
   return call;
 }

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/json_depth.h"
+
 namespace korvo::platform::datasnap {
 
 // A REST call as the URL and body name it: class and method as the caller
@@ -48,8 +50,10 @@ struct RestContexts {
 // that follow the URL's come from the body of a POST or PUT: a JSON object
 // {"_parameters":[...]} gives several, a JSON string gives its text, any
 // other body is one input taken as it is. Inputs are always valid UTF-8.
+// A body that is JSON nested deeper than `maxJsonDepth` is refused with 400,
+// found while parsing, before anything walks it.
 Route routeRequest(std::string_view verb, std::string_view target, std::string_view body,
-                   const RestContexts& contexts = {});
+                   const RestContexts& contexts = {}, std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
 
 // Strict percent-decoding: a '%' must be followed by two hex digits, and the
 // result must be valid UTF-8 without NUL. Nothing when either fails.

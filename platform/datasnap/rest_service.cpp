@@ -99,12 +99,14 @@ std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
 }
 
 RestService::RestService(const ClassRegistry& registry, const AuthenticationManager& authentication,
-                         SessionManager& sessions, const FileDispatcher& files, RestContexts contexts)
+                         SessionManager& sessions, const FileDispatcher& files, RestContexts contexts,
+                         std::size_t maxJsonDepth)
     : registry_(registry),
       authentication_(authentication),
       sessions_(sessions),
       files_(files),
-      contexts_(std::move(contexts)) {}
+      contexts_(std::move(contexts)),
+      maxJsonDepth_(maxJsonDepth) {}
 
 // Routing errors and file requests need no login; REST calls and
 // CloseSession do, and are refused here, before their body is read. A valid
@@ -138,7 +140,7 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
 // Without a body the header's route is the whole route: no second parse.
 const Route& RestService::routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const {
   if (request.body().empty()) return admission.route;
-  withBody = routeRequest(request.method_string(), request.target(), request.body(), contexts_);
+  withBody = routeRequest(request.method_string(), request.target(), request.body(), contexts_, maxJsonDepth_);
   return withBody;
 }
 

@@ -43,7 +43,8 @@ struct Admission {
 class RestService {
  public:
   RestService(const ClassRegistry& registry, const AuthenticationManager& authentication, SessionManager& sessions,
-              const FileDispatcher& files, RestContexts contexts = {});
+              const FileDispatcher& files, RestContexts contexts = {},
+              std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
 
   // Routes and authenticates by the header alone. `maxBodyBytes`: the
   // transport's body cap, what an admitted REST call may send.
@@ -69,6 +70,7 @@ class RestService {
   SessionManager& sessions_;
   const FileDispatcher& files_;
   RestContexts contexts_;
+  std::size_t maxJsonDepth_;  // of request bodies
 };
 
 // The session id of a `Pragma: dssession=<id>` header value, if any.

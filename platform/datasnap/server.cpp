@@ -41,6 +41,7 @@ TransportLimits limitsFrom(const Settings& settings) {
   limits.maxConnections = positive(settings, setting::kRemoteMaxConnections);
   limits.readTimeout = milliseconds(settings, setting::kRemoteReadTimeoutMs);
   limits.idleTimeout = milliseconds(settings, setting::kRemoteIdleTimeoutMs);
+  limits.maxJsonDepth = positive(settings, setting::kJsonMaxDepth);
   return limits;
 }
 
@@ -115,7 +116,7 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
   registry_.add(makeAdminClass(metadata_));
   for (auto& serverClass : classes) registry_.add(std::move(serverClass));
   files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_));
-  rest_.emplace(registry_, authentication_, sessions_, *files_);
+  rest_.emplace(registry_, authentication_, sessions_, *files_, RestContexts{}, limits_.maxJsonDepth);
   tcpServices_.emplace(TcpServices{registry_, authentication_, calls_, limits_, tcpConnections_});
 }
 

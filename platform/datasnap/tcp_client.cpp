@@ -11,15 +11,11 @@
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
 
-namespace {
-
-nlohmann::json resultOf(const std::string& replyPayload) {
-  auto reply = tcp_protocol::parseReply(replyPayload);
+nlohmann::json TcpClient::resultOf(const std::string& replyPayload) const {
+  auto reply = tcp_protocol::parseReply(replyPayload, options_.maxJsonDepth);
   if (reply.isError) throw Error(reply.error);
-  return nlohmann::json::parse(reply.result);
+  return parseJsonWithDepthLimit(reply.result, options_.maxJsonDepth);
 }
-
-}  // namespace
 
 TcpClient::TcpClient(const std::string& host, std::uint16_t port, const std::string& user,
                      const std::string& password, TcpClientOptions options)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/datasnap/server_class.h"
+#include "platform/json_depth.h"
 #include "platform/net/deadline_stream.h"
 
 namespace korvo::platform::datasnap {
@@ -24,6 +25,8 @@ namespace korvo::platform::datasnap {
 struct TcpClientOptions {
   std::chrono::milliseconds timeout{30000};
   std::size_t maxReplyBytes = 16 * 1024 * 1024;
+  // A reply nested deeper fails the call (JsonTooDeep) while it is parsed.
+  std::size_t maxJsonDepth = kDefaultJsonMaxDepth;
 };
 
 class TcpClient {
@@ -51,6 +54,8 @@ class TcpClient {
 
  private:
   [[noreturn]] void fail(const std::string& what);
+  // The result of a reply; the server's error reply as korvo::Error.
+  nlohmann::json resultOf(const std::string& replyPayload) const;
 
   TcpClientOptions options_;
   net::DeadlineStream stream_;

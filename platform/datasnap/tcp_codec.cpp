@@ -51,8 +51,8 @@ std::string frame(std::string_view payload) {
   return out;
 }
 
-ClientMessage parseClientMessage(std::string_view payload) {
-  const auto message = json::parse(payload, nullptr, false);
+ClientMessage parseClientMessage(std::string_view payload, std::size_t maxJsonDepth) {
+  const auto message = parseJsonWithDepthLimit(payload, maxJsonDepth);
   if (message.is_discarded() || !message.is_object() || message.size() != 1) {
     throw Error("Malformed message: expected one JSON object with one member");
   }
@@ -115,8 +115,8 @@ std::string resultReply(const MethodResult& result) {
 
 std::string errorReply(std::string_view message) { return dumpJson({{"error", message}}); }
 
-Reply parseReply(std::string_view payload) {
-  const auto reply = json::parse(payload, nullptr, false);
+Reply parseReply(std::string_view payload, std::size_t maxJsonDepth) {
+  const auto reply = parseJsonWithDepthLimit(payload, maxJsonDepth);
   if (reply.is_discarded() || !reply.is_object()) throw Error("Malformed reply from the server");
   if (auto it = reply.find("error"); it != reply.end()) {
     return Reply{true, it->is_string() ? it->get<std::string>() : dumpJson(*it), {}};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/datasnap/server_class.h"
+#include "platform/json_depth.h"
 
 // The TCP transport's wire format. DataSnap's own TCP byte format is not
 // published, so this module fixes ours (docs/remote-server.md):
@@ -49,8 +50,9 @@ struct ExecuteMessage {
 };
 using ClientMessage = std::variant<ConnectMessage, PrepareMessage, ExecuteMessage>;
 
-// Throws korvo::Error with a message fit for the caller when malformed.
-ClientMessage parseClientMessage(std::string_view payload);
+// Throws korvo::Error with a message fit for the caller when malformed, and
+// JsonTooDeep (found while parsing) when nested deeper than `maxJsonDepth`.
+ClientMessage parseClientMessage(std::string_view payload, std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
 
 std::string connectMessage(std::string_view user, std::string_view password);
 std::string prepareMessage(std::string_view text);
@@ -68,7 +70,9 @@ struct Reply {
   std::string error;
   std::string result;
 };
-Reply parseReply(std::string_view payload);
+// Throws korvo::Error when malformed, JsonTooDeep when nested deeper than
+// `maxJsonDepth`.
+Reply parseReply(std::string_view payload, std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
 
 // "Class.Method" split at its first dot; throws korvo::Error when it has none.
 std::pair<std::string, std::string> splitMethodText(std::string_view text);

@@ -75,7 +75,7 @@ void TcpConnection::readPayload(std::uint32_t length) {
 void TcpConnection::handle(std::string payload) {
   tcp_protocol::ClientMessage message;
   try {
-    message = tcp_protocol::parseClientMessage(payload);
+    message = tcp_protocol::parseClientMessage(payload, services_.limits.maxJsonDepth);
   } catch (const std::exception& e) {
     return reply(tcp_protocol::errorReply(errorMessage(e)), !session_);
   }

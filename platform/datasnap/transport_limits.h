@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include "platform/json_depth.h"
+
 namespace korvo::platform::datasnap {
 
 // What protects the transports from slow, hostile or too many callers.
@@ -12,6 +14,9 @@ struct TransportLimits {
   std::size_t maxConnections = 2048;            // per transport
   std::chrono::milliseconds readTimeout{30000};  // to receive one whole request once it began
   std::chrono::milliseconds idleTimeout{120000};  // HTTP keep-alive wait between requests
+  // Deepest nesting of a JSON request body or TCP message; deeper ones are
+  // refused while parsing.
+  std::size_t maxJsonDepth = kDefaultJsonMaxDepth;
   // TCP keep-alive: probes start after this much quiet, repeat at the
   // interval, and the connection closes when this many go unanswered (a dead
   // peer goes after about 2 minutes).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "cloud/categoria_financeira_result.h"
@@ -126,6 +127,135 @@ TEST(DocumentRead, ArraysOfEntries) {
                            R"({"categoriaFinanceira":"x"})", R"({"diasVencimento":{}})", R"({"crediarioPago":[]})"}) {
     EXPECT_THROW(TCategoriaFinSaldoRootClass::FromJsonString(json), Error) << json;
   }
+}
+
+TEST(DocumentRead, ANullEntryIsAbsentWhereOnlyTheFirstEntryCounts) {
+  const JsonReadOptions firstOnly{.nullEntry = NullEntry::endsTheEntries};
+  const std::string a = R"({"saldoReceber":1})";
+  const std::string b = R"({"saldoReceber":2})";
+  struct Case {
+    std::string categorias;
+    std::size_t entries;  // all of them with saldoReceber 1
+  };
+  const Case cases[] = {
+      {"[" + a + ",null]", 1},
+      {"[" + a + ",null," + b + "]", 1},
+      {"[" + a + ",null,7,[1],\"x\"]", 1},
+      {"[null," + b + "]", 0},
+      {"[null]", 0},
+      {"[" + a + "]", 1},
+  };
+  for (const auto& c : cases) {
+    const auto json = R"({"categoriaFinanceira":)" + c.categorias + R"(,"diasVencimento":3})";
+    const auto root = TCategoriaFinSaldoRootClass::FromJsonString(json, firstOnly);
+    EXPECT_EQ(root.FCategoriaFinanceira.size(), c.entries) << json;
+    for (const auto& entry : root.FCategoriaFinanceira) EXPECT_EQ(entry.FSaldoReceber, money("1")) << json;
+    EXPECT_EQ(root.FDiasVencimento, 3) << json;
+    // Where every entry counts, the same reply fails the read.
+    if (c.categorias.find("null") != std::string::npos) {
+      EXPECT_THROW(TCategoriaFinSaldoRootClass::FromJsonString(json), Error) << json;
+    }
+  }
+  // What is no entry at all still fails.
+  for (const char* json : {R"({"categoriaFinanceira":[{},1]})", R"({"categoriaFinanceira":[[]]})"}) {
+    EXPECT_THROW(TCategoriaFinSaldoRootClass::FromJsonString(json, firstOnly), Error) << json;
+  }
+}
+
+TEST(DocumentRead, NestingDeeperThanTheLimitFailsWhileParsing) {
+  const auto deep = [](std::size_t levels) {
+    return R"({"categoriaFinanceira":[{"outro":)" + std::string(levels, '[') + std::string(levels, ']') + "}]}";
+  };
+  // Three levels of the document around the unknown member's value.
+  EXPECT_NO_THROW(TCategoriaFinSaldoRootClass::FromJsonString(deep(61)));
+  EXPECT_THROW(TCategoriaFinSaldoRootClass::FromJsonString(deep(62)), platform::JsonTooDeep);
+  EXPECT_THROW(TCategoriaFinSaldoRootClass::FromJsonString(deep(1'000'000)), platform::JsonTooDeep);
+  EXPECT_THROW(TCategoriaFinSaldoRootClass::FromJsonString(deep(6), {.maxDepth = 8}), platform::JsonTooDeep);
+  EXPECT_THROW(TReceberUpdateArray::FromJsonStringParaGravar(R"({"items":)" + deep(1'000'000) + "}"),
+               platform::JsonTooDeep);
+}
+
+// A batch to be written: every key member is checked, none read as 0.
+std::string batchOf(const std::string& entry, std::size_t count = 1) {
+  std::string items;
+  for (std::size_t i = 0; i < count; ++i) items += (i == 0 ? "" : ",") + entry;
+  return R"({"items":{"listHelper":[)" + std::to_string(count) + R"(],"items":[)" + items + "]}}";
+}
+
+TEST(DocumentRead, ABatchToWriteHasEveryKeyWholeAndInItsColumn) {
+  const std::string good =
+      R"("rEC_MCX":500,"rEC_FIL":1,"rEC_DTA":"2021-05-10T00:00:00.000Z","rEC_GUID":9100,"rEC_PAR":1,"rEC_PER":2)";
+  const auto read = TReceberUpdateArray::FromJsonStringParaGravar(batchOf("{" + good + "}"));
+  ASSERT_EQ(read.FItems.size(), 1U);
+  EXPECT_EQ(read.FItems[0], TReceberUpdateArray::FromJsonString(batchOf("{" + good + "}")).FItems[0]);
+  EXPECT_EQ(read.FItems[0].FREC_PER, 2);
+  // Texts of digits and the column's limits are whole numbers too.
+  const auto edges = TReceberUpdateArray::FromJsonStringParaGravar(batchOf(
+      R"({"rec_mcx":"-2147483648","REC_FIL":32767,"rEC_DTA":"2021-05-10","rEC_GUID":"+7","rEC_PAR":-32768,"rEC_PER":0})"));
+  EXPECT_EQ(edges.FItems.at(0).FREC_MCX, -2147483647 - 1);
+  EXPECT_EQ(edges.FItems.at(0).FREC_FIL, 32767);
+
+  struct Case {
+    const char* member;
+    const char* value;  // JSON text, or nullptr: the member left out
+    const char* says;
+  };
+  const Case cases[] = {
+      {"rEC_PER", R"("x")", "rEC_PER of entry 2 is not a whole number that fits the column: 'x'"},
+      {"rEC_PER", "null", "rEC_PER of entry 2 is missing, null or empty"},
+      {"rEC_PER", nullptr, "rEC_PER of entry 2 is missing, null or empty"},
+      {"rEC_PER", "1.5", "rEC_PER of entry 2 is not a whole number that fits the column: '1.5'"},
+      {"rEC_PER", "1.0", "rEC_PER of entry 2 is not a whole number that fits the column: '1.0'"},
+      {"rEC_PER", "32768", "rEC_PER of entry 2 is not a whole number that fits the column: '32768'"},
+      {"rEC_FIL", "-32769", "rEC_FIL of entry 2 is not a whole number that fits the column: '-32769'"},
+      {"rEC_FIL", "true", "rEC_FIL of entry 2 is not a whole number that fits the column: 'true'"},
+      {"rEC_PAR", R"("")", "rEC_PAR of entry 2 is missing, null or empty"},
+      {"rEC_PAR", R"(" 1")", "rEC_PAR of entry 2 is not a whole number that fits the column: ' 1'"},
+      {"rEC_MCX", "2147483648", "rEC_MCX of entry 2 is not a whole number that fits the column: '2147483648'"},
+      {"rEC_MCX", nullptr, "rEC_MCX of entry 2 is missing, null or empty"},
+      {"rEC_GUID", R"("12x")", "rEC_GUID of entry 2 is not a whole number that fits the column: '12x'"},
+      {"rEC_GUID", "null", "rEC_GUID of entry 2 is missing, null or empty"},
+      {"rEC_DTA", nullptr, "rEC_DTA of entry 2 is missing, null or empty"},
+      {"rEC_DTA", "null", "rEC_DTA of entry 2 is missing, null or empty"},
+      {"rEC_DTA", R"("10/05/2021")", "rEC_DTA of entry 2 is not an ISO 8601 date-time: '10/05/2021'"},
+      {"rEC_DTA", "true", "rEC_DTA of entry 2 is not an ISO 8601 date-time: 'true'"},
+  };
+  const std::map<std::string, std::string> members{{"rEC_MCX", "500"},
+                                                   {"rEC_FIL", "1"},
+                                                   {"rEC_DTA", R"("2021-05-10T00:00:00.000Z")"},
+                                                   {"rEC_GUID", "9100"},
+                                                   {"rEC_PAR", "1"},
+                                                   {"rEC_PER", "1"}};
+  for (const auto& c : cases) {
+    std::string entry = "{";
+    for (const auto& [name, value] : members) {
+      if (name == c.member && c.value == nullptr) continue;
+      entry += (entry.size() > 1 ? "," : "") + ("\"" + name + "\":") + (name == c.member ? c.value : value);
+    }
+    entry += "}";
+    const auto json = R"({"items":{"listHelper":[2],"items":[{)" + good + "}," + entry + "]}}";
+    EXPECT_EQ(readError([&] { TReceberUpdateArray::FromJsonStringParaGravar(json); }), c.says) << json;
+  }
+  // An entry with no key at all.
+  EXPECT_EQ(readError([&] { TReceberUpdateArray::FromJsonStringParaGravar(batchOf("{}")); }),
+            "rEC_MCX of entry 1 is missing, null or empty");
+  // Clearing identifiers needs only the identifier.
+  const auto remover = TReceberUpdateArray::FromJsonStringParaRemover(batchOf(R"({"rEC_GUID":"44"})"));
+  EXPECT_EQ(remover.FItems.at(0).FREC_GUID, 44);
+  EXPECT_EQ(readError([&] { TReceberUpdateArray::FromJsonStringParaRemover(batchOf(R"({"rEC_GUID":null})")); }),
+            "rEC_GUID of entry 1 is missing, null or empty");
+  EXPECT_THROW(TReceberUpdateArray::FromJsonStringParaRemover(batchOf(R"({"rEC_GUID":1,"rEC_DTA":"x"})")), Error);
+}
+
+TEST(DocumentRead, ABatchToWriteHasAtMostItsLimitOfEntries) {
+  const std::string entry =
+      R"({"rEC_MCX":1,"rEC_FIL":1,"rEC_DTA":"2021-05-10T00:00:00.000Z","rEC_GUID":1,"rEC_PAR":1,"rEC_PER":1})";
+  const ReceberBatchLimits limits{.maxEntries = 3};
+  EXPECT_EQ(TReceberUpdateArray::FromJsonStringParaGravar(batchOf(entry, 3), limits).FItems.size(), 3U);
+  EXPECT_EQ(readError([&] { TReceberUpdateArray::FromJsonStringParaGravar(batchOf(entry, 4), limits); }),
+            "The batch names 4 entries, more than the 3 accepted");
+  EXPECT_THROW(TReceberUpdateArray::FromJsonStringParaRemover(batchOf(entry, 4), limits), Error);
+  EXPECT_EQ(ReceberBatchLimits{}.maxEntries, 10000U);
 }
 
 TEST(DocumentRead, ListObjectForm) {

@@ -15,6 +15,22 @@ TEST(RestReply, AResultListGivesItsValuesInOrder) {
   EXPECT_TRUE(readRestReply(200, R"({"result":[]})", "T.M").empty());
 }
 
+TEST(RestReply, AReplyNestedDeeperThanTheLimitFailsWhileParsing) {
+  const auto reply = [](std::size_t levels) {
+    return R"({"result":[)" + std::string(levels, '[') + std::string(levels, ']') + "]}";
+  };
+  EXPECT_EQ(readRestReply(200, reply(62), "T.M").size(), 1U);
+  for (const std::size_t levels : {63UL, 80'000UL, 1'000'000UL}) {
+    try {
+      readRestReply(200, reply(levels), "T.M");
+      ADD_FAILURE() << levels << ": read";
+    } catch (const platform::JsonTooDeep& e) {
+      EXPECT_EQ(e.message(), "JSON text nested deeper than 64 levels");
+    }
+  }
+  EXPECT_THROW(readRestReply(200, reply(7), "T.M", 8), platform::JsonTooDeep);
+}
+
 struct FailingReply {
   unsigned status;
   const char* body;

@@ -55,3 +55,19 @@ TEST(TcpCodec, MethodTextNeedsClassAndMethod) {
 
 }  // namespace
 }  // namespace korvo::platform::datasnap::tcp_protocol
+
+namespace korvo::platform::datasnap::tcp_protocol {
+namespace {
+
+TEST(TcpCodec, MessagesAndRepliesDeeperThanTheLimitAreRefusedWhileParsing) {
+  const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_THROW(parseClientMessage(R"({"execute":)" + nested(64) + "}"), JsonTooDeep);
+  EXPECT_THROW(parseClientMessage(R"({"execute":)" + nested(100'000) + "}"), JsonTooDeep);
+  EXPECT_THROW(parseClientMessage(R"({"execute":{"text":"T.M","parameters":[[]]}})", 2), JsonTooDeep);
+  EXPECT_NO_THROW(parseClientMessage(R"({"execute":{"text":"T.M","parameters":["a"]}})", 3));
+  EXPECT_THROW(parseReply(R"({"result":)" + nested(100'000) + "}"), JsonTooDeep);
+  EXPECT_EQ(parseReply(R"({"result":)" + nested(63) + "}").result, nested(63));
+}
+
+}  // namespace
+}  // namespace korvo::platform::datasnap::tcp_protocol

@@ -110,7 +110,13 @@ TEST_F(ReceberGuid, AFailingEntryUndoesTheWholeBatch) {
       {"an identifier in text that is not a number", lote({entrada(1, 1001), entrada(2, "12a")}),
        "rEC_GUID of entry 2"},
       {"an identifier beyond the column", lote({entrada(1, 1001), entrada(2, 4294967296LL)}), "rEC_GUID of entry 2"},
-      {"an entry without an identifier", lote({entrada(1, 1001), json{{"rEC_MCX", 2}}}), "rEC_GUID of entry 2"},
+      {"an entry without an identifier",
+       lote({entrada(1, 1001), [] {
+               auto semIdentificador = entrada(2, 0);
+               semIdentificador.erase("rEC_GUID");
+               return semIdentificador;
+             }()}),
+       "rEC_GUID of entry 2"},
       {"a count beyond the entries", lote({entrada(1, 1001)}, 2), ""},
       {"a date that is not ISO 8601", lote({json{{"rEC_MCX", 1}, {"rEC_GUID", 1}, {"rEC_DTA", "02/01/2024"}}}), ""},
       {"a list given as a plain array", json{{"items", json::array({entrada(1, 1001)})}}.dump(), ""},
@@ -130,6 +136,103 @@ TEST_F(ReceberGuid, AFailingEntryUndoesTheWholeBatch) {
   const auto linhas = enviar("SetReceberRemoveGuid", lote({entrada(0, 500), entrada(0, "x")}));
   ASSERT_EQ(linhas.size(), 5U);
   EXPECT_EQ(linhas[4].rfind("Erro --> SetReceberRemoveGuid -->rEC_GUID of entry 2", 0), 0U) << linhas[4];
+  EXPECT_EQ(identificadores(), antes_);
+}
+
+// Keys that the plain reading rules would take as 0: a receivable of period
+// 0 (movement 10) and one whose keys are all 0 are there to be hit.
+class ReceberGuidChaves : public ReceberGuid {
+ protected:
+  void SetUp() override {
+    ReceberGuid::SetUp();
+    if (HasFatalFailure()) return;
+    fixture().add(Receber{.per = 0, .mcx = 10, .col = 10});
+    fixture().add(Receber{.fil = 0, .dta = date(1899, 12, 30), .per = 0, .mcx = 0, .par = 0, .col = 10});
+    antes_ = identificadores();
+  }
+};
+
+TEST_F(ReceberGuidChaves, AKeyThatIsNotAWholeNumberOfItsColumnFailsTheWholeBatch) {
+  const auto com = [](int mcx, const char* membro, json valor) {
+    auto resultado = entrada(mcx, 9100);
+    if (valor.is_discarded()) {
+      resultado.erase(membro);
+    } else {
+      resultado[membro] = std::move(valor);
+    }
+    return resultado;
+  };
+  const json falta(json::value_t::discarded);
+  struct Caso {
+    json entrada;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {com(10, "rEC_PER", "x"), "rEC_PER of entry 2 is not a whole number that fits the column: 'x'"},
+      {com(10, "rEC_PER", nullptr), "rEC_PER of entry 2 is missing, null or empty"},
+      {com(10, "rEC_PER", falta), "rEC_PER of entry 2 is missing, null or empty"},
+      {com(10, "rEC_PER", 0.5), "rEC_PER of entry 2 is not a whole number that fits the column: '0.5'"},
+      {com(10, "rEC_PAR", 65537), "rEC_PAR of entry 2 is not a whole number that fits the column: '65537'"},
+      {com(10, "rEC_FIL", "um"), "rEC_FIL of entry 2 is not a whole number that fits the column: 'um'"},
+      {com(10, "rEC_MCX", json::array()), "an array where a value is expected"},
+      {com(10, "rEC_MCX", 4294967306LL), "rEC_MCX of entry 2 is not a whole number that fits the column"},
+      {com(10, "rEC_DTA", nullptr), "rEC_DTA of entry 2 is missing, null or empty"},
+      {com(10, "rEC_DTA", falta), "rEC_DTA of entry 2 is missing, null or empty"},
+      {json{{"rEC_GUID", 9100}}, "rEC_MCX of entry 2 is missing, null or empty"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.entrada.dump());
+    // The first entry is good and names a receivable: it is undone with the rest.
+    const auto linhas = enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), caso.entrada}));
+    ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
+    EXPECT_EQ(std::vector<std::string>(linhas.begin(), linhas.begin() + 4), linhasDeConexao());
+    EXPECT_EQ(linhas[4].rfind(std::string("Erro --> SetReceberUpdateGuid -->"), 0), 0U) << linhas[4];
+    EXPECT_NE(linhas[4].find(caso.mensagem), std::string::npos) << linhas[4];
+    EXPECT_EQ(identificadores(), antes_);
+  }
+  // With its keys whole, the same entry stamps the receivable of period 0.
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({com(10, "rEC_PER", 0)})), linhasDeConexao());
+  EXPECT_EQ(identificadores(), antesCom({{"1/10", "9100"}}));
+}
+
+// An entry that names no receivable without an identifier changes nothing
+// and is no error: a batch sent again after a lost answer names rows it
+// already stamped.
+TEST_F(ReceberGuid, AnEntryThatMatchesNoReceivableChangesNothingAndIsNoError) {
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002)})), linhasDeConexao());
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), entrada(404, 1404)})),
+            linhasDeConexao());
+  EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}}));
+}
+
+class ReceberGuidLoteLimitado : public ReceberGuid {
+ protected:
+  ReceberGuidLoteLimitado() { settings_.set(platform::setting::kErpReceberBatchMaxEntries, "3"); }
+};
+
+TEST_F(ReceberGuidLoteLimitado, ABatchOfMoreEntriesThanTheSettingAllowsIsRefusedWhole) {
+  auto linhas = enviar("SetReceberUpdateGuid",
+                       lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003), entrada(4, 1004)}));
+  ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
+  EXPECT_EQ(linhas[4], "Erro --> SetReceberUpdateGuid -->The batch names 4 entries, more than the 3 accepted");
+  EXPECT_EQ(identificadores(), antes_);
+
+  linhas = enviar("SetReceberRemoveGuid", lote({entrada(0, 500), entrada(0, 500), entrada(0, 500), entrada(0, 500)}));
+  ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
+  EXPECT_EQ(linhas[4], "Erro --> SetReceberRemoveGuid -->The batch names 4 entries, more than the 3 accepted");
+  EXPECT_EQ(identificadores(), antes_);
+
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003)})),
+            linhasDeConexao());
+  EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}, {"1/3", "1003"}}));
+}
+
+TEST_F(ReceberGuid, ABatchNestedDeeperThanTheLimitIsRefusedWhole) {
+  const auto fundo = std::string(100000, '[') + std::string(100000, ']');
+  const auto documento = R"({"items":{"listHelper":[1],"items":[{"rEC_MCX":1,"x":)" + fundo + "}]}}";
+  const auto linhas = enviar("SetReceberUpdateGuid", documento);
+  ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
+  EXPECT_EQ(linhas[4], "Erro --> SetReceberUpdateGuid -->JSON text nested deeper than 64 levels");
   EXPECT_EQ(identificadores(), antes_);
 }
 

@@ -246,6 +246,19 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
        filtro("'", "987'654", 0, 1, 0)},
       {"a reply without entries fails the call", R"({"diasVencimento":3,"categoriaFinanceira":[]})",
        {"F", "12345678909", "1"}, "", semEntrada, filtro("F", "12345678909", 5, 1, 0)},
+      {"a null after the first entry is an absent entry that nothing uses",
+       R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoConsignado":5},null]})",
+       {"F", "12345678909", "7"},
+       resposta(kCategoriaEspecial, {.tipo = "F", .inscricao = "12345678909", .receber = "200", .cheque = "100",
+                                     .consignado = "30", .diasVencimento = 10}),
+       "",
+       filtro("F", "12345678909", 5, 7, 0)},
+      {"a null first entry is no entry", R"({"categoriaFinanceira":[null,{"saldoReceber":1}]})",
+       {"F", "12345678909", "1"}, "", semEntrada, filtro("F", "12345678909", 5, 1, 0)},
+      {"a reply nested deeper than the limit",
+       R"({"categoriaFinanceira":[{"saldoReceber":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') +
+           "}]}",
+       {"F", "12345678909", "1"}, "", "JSON text nested deeper than 64 levels", filtro("F", "12345678909", 5, 1, 0)},
       {"a reply that is not an object", R"([{"saldoReceber":1}])", {"F", "12345678909", "1"}, "",
        "The input value is not a valid Object", filtro("F", "12345678909", 5, 1, 0)},
       {"letters in Filial: the cloud is reached but not asked", "{}", {"F", "12345678909", "1a"}, "",
@@ -317,6 +330,10 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
       {"letters in Filial", "{}", {"J", "11222333000181", "x"}, "", "'x' is not a valid integer value", ""},
       {"a reply that is not an object", "42", {"J", "11222333000181", "1"}, "",
        "The input value is not a valid Object", filtro("J", "11222333000181", 5, 1, 1)},
+      {"a null entry would drop a branch's figures: the read fails",
+       emitidos + R"("categoriaFinanceira":[{"saldoReceber":25,"filial":2},null]})", {"J", "11222333000181", "1"},
+       "", "Invalid value for member \"categoriaFinanceira\": an entry is null",
+       filtro("J", "11222333000181", 5, 1, 1)},
   };
   verificar("GetSaldoCategoriaFinanceiraFilial", kSaldo, casos);
 }
@@ -341,6 +358,11 @@ TEST_F(CasosDeSaldo, CustomerCreditAddsTheCloudBalanceAndIgnoresFilial) {
       {"quotes", R"({"categoriaFinanceira":[{"saldoReceber":0.5}]})", {"'", "987'654", "1"},
        resposta("", {.tipo = "'", .inscricao = "987'654", .receber = "80.5"}), "", filtroCrediario("'", "987'654")},
       {"a reply without entries fails the call", R"({"categoriaFinanceira":[]})", {"F", "12345678909", "1"}, "",
+       std::string(kNuvemSemCategoria), filtroCrediario("F", "12345678909")},
+      {"a null after the first entry is an absent entry that nothing uses",
+       R"({"categoriaFinanceira":[{"saldoReceber":30},null,null]})", {"F", "12345678909", "1"}, cento80, "",
+       filtroCrediario("F", "12345678909")},
+      {"a null first entry is no entry", R"({"categoriaFinanceira":[null]})", {"F", "12345678909", "1"}, "",
        std::string(kNuvemSemCategoria), filtroCrediario("F", "12345678909")},
   };
   verificar("GetSaldoCrediarioCliente", kCrediario, casos);
