@@ -165,6 +165,7 @@ void HttpConnection::drain() {
 void HttpConnection::awaitRequest() {
   if (closing_) return shutdown();
   headerScanned_ = 0;
+  head_ = false;  // a refusal before the parser runs answers with its body
   if (!established()) return collectHeader();
   if (buffer_.size() > 0) {
     stream_.expires_after(limits_.readTimeout);
