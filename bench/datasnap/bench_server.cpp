@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   settings.set(key::kRemoteListenAddress, "127.0.0.1");
   settings.set(key::kRemoteTcpPort, argv[2]);
   settings.set(key::kRemoteMaxConnections, "4096");
+  // Every load connection comes from loopback: one address.
+  settings.set(key::kRemoteMaxConnectionsPerAddress, "4096");
   if (argc > 3) settings.set(key::kRemoteWebRoot, argv[3]);
 
   korvo::platform::datasnap::Server server(

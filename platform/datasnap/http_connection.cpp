@@ -3,10 +3,15 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/write.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/ascii.h"
+#include "platform/datasnap/request_target.h"
 
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
@@ -25,6 +30,74 @@ struct PendingRequest {
   Admission admission;
   std::optional<BodyBudget::Lease> bodyLease;
 };
+
+// What a header's framing earns when the server cannot read its body right.
+struct FramingRefusal {
+  http::status status;
+  std::string_view message;
+};
+
+// The values of every `name` field of a raw header (request line first,
+// lines ending in CRLF), blanks around them removed.
+std::vector<std::string_view> rawFieldValues(std::string_view header, std::string_view name) {
+  std::vector<std::string_view> values;
+  std::size_t lineStart = header.find("\r\n");
+  while (lineStart != std::string_view::npos) {
+    lineStart += 2;
+    const auto lineEnd = header.find("\r\n", lineStart);
+    if (lineEnd == std::string_view::npos) break;
+    auto line = header.substr(lineStart, lineEnd - lineStart);
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && equalsIgnoringAsciiCase(line.substr(0, colon), name)) {
+      auto value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      values.push_back(value);
+    }
+    lineStart = lineEnd;
+  }
+  return values;
+}
+
+// Only chunked is understood, once and as the last coding. The parser alone
+// would take a request with another coding as one without a body and read
+// that body as the next request, or call a coding next to a Content-Length
+// malformed; so the raw header is judged before the parser sees it.
+std::optional<FramingRefusal> transferCodingRefusal(std::string_view header) {
+  const auto values = rawFieldValues(header, "Transfer-Encoding");
+  if (values.empty()) return std::nullopt;
+  int codings = 0;
+  for (const auto value : values) {
+    for (const auto coding : http::token_list{value}) {
+      if (!equalsIgnoringAsciiCase(coding, "chunked")) {
+        return FramingRefusal{http::status::not_implemented, "Transfer coding not supported"};
+      }
+      ++codings;
+    }
+  }
+  if (codings != 1) return FramingRefusal{http::status::bad_request, "Malformed Transfer-Encoding"};
+  // HTTP/1.0 has no transfer codings: its framing cannot be trusted.
+  const auto requestLine = header.substr(0, header.find("\r\n"));
+  if (requestLine.ends_with(" HTTP/1.0")) {
+    return FramingRefusal{http::status::bad_request, "Transfer-Encoding in an HTTP/1.0 request"};
+  }
+  return std::nullopt;
+}
+
+// Where the header ends (just past its blank line), searching from `from`.
+std::optional<std::size_t> headerEnd(std::string_view received, std::size_t from) {
+  constexpr std::string_view kBlankLine = "\r\n\r\n";
+  const auto at = received.find(kBlankLine, from);
+  if (at == std::string_view::npos) return std::nullopt;
+  return at + kBlankLine.size();
+}
+
+// A header line that begins with a blank continues the line before it
+// (obsolete line folding), or stands between the request line and the
+// first field; both are refused rather than guessed at.
+bool hasFoldedLine(std::string_view header) {
+  return header.find("\r\n ") != std::string_view::npos || header.find("\r\n\t") != std::string_view::npos;
+}
 
 bool expectsContinue(const HttpRequestHeader& header) {
   const auto expect = header.find(http::field::expect);
@@ -46,7 +119,10 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const RestService& 
 HttpConnection::~HttpConnection() { set_.remove(this); }
 
 void HttpConnection::start() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] { self->awaitRequest(); });
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    self->stream_.expires_after(self->limits_.firstRequestTimeout);
+    self->awaitRequest();
+  });
 }
 
 void HttpConnection::close() {
@@ -81,21 +157,57 @@ void HttpConnection::drain() {
                           });
 }
 
-// Between requests the idle time-out applies; once the first byte of a
-// request is in, the whole request must arrive within the read time-out, so
-// a client that trickles its headers cannot hold the connection.
+// A new connection's first header must be in within the first-request time
+// of the accept (armed by start()). Between later requests the idle time-out
+// applies; once the first byte of such a request is in, the whole request
+// must arrive within the read time-out, so a client that trickles its
+// headers cannot hold the connection.
 void HttpConnection::awaitRequest() {
   if (closing_) return shutdown();
-  if (buffer_.size() > 0) return readRequest();
+  headerScanned_ = 0;
+  head_ = false;  // a refusal before the parser runs answers with its body
+  if (!established()) return collectHeader();
+  if (buffer_.size() > 0) {
+    stream_.expires_after(limits_.readTimeout);
+    return collectHeader();
+  }
   stream_.expires_after(limits_.idleTimeout);
   stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                           [self = shared_from_this()](beast::error_code ec, std::size_t received) {
                             if (ec) return self->shutdown();
                             self->buffer_.commit(received);
-                            self->readRequest();
+                            self->stream_.expires_after(self->limits_.readTimeout);
+                            self->collectHeader();
                           });
 }
 
+// The header is gathered whole before the parser sees it, so that its raw
+// lines can be judged: the parser joins folded lines without a word.
+void HttpConnection::collectHeader() {
+  const std::string_view received(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+  if (const auto end = headerEnd(received, headerScanned_)) {
+    if (*end > limits_.maxHeaderBytes) {
+      return refuse(http::status::request_header_fields_too_large, "Request header too large");
+    }
+    const auto header = received.substr(0, *end);
+    if (hasFoldedLine(header)) return refuse(http::status::bad_request, "Folded header lines are not accepted");
+    if (const auto refusal = transferCodingRefusal(header)) return refuse(refusal->status, refusal->message);
+    return readRequest();
+  }
+  if (received.size() > limits_.maxHeaderBytes) {
+    return refuse(http::status::request_header_fields_too_large, "Request header too large");
+  }
+  // The blank line may straddle this read and the next.
+  headerScanned_ = received.size() < 3 ? 0 : received.size() - 3;
+  stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t more) {
+                            if (ec) return self->shutdown();
+                            self->buffer_.commit(more);
+                            self->collectHeader();
+                          });
+}
+
+// The whole header is in the buffer: the parser takes it without waiting.
 void HttpConnection::readRequest() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
@@ -103,7 +215,6 @@ void HttpConnection::readRequest() {
   admission_.reset();
   bodyLease_.reset();
   head_ = false;
-  stream_.expires_after(limits_.readTimeout);
   http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec,
                                                                                   std::size_t headerBytes) {
     self->onHeader(ec, headerBytes);
@@ -137,11 +248,20 @@ void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
   if (headerBytes > limits_.maxHeaderBytes) {
     return refuse(http::status::request_header_fields_too_large, "Request header too large");
   }
-  const auto& header = parser_->get();
+  auto& header = parser_->get();
   head_ = header.method() == http::verb::head;
   if (header.version() >= 11 && header.find(http::field::host) == header.end()) {
     return refuse(http::status::bad_request, "Missing Host header");
   }
+  if (header.count(http::field::host) > 1) return refuse(http::status::bad_request, "More than one Host header");
+  // A request through a proxy names the whole address; only its path and
+  // query route the request.
+  if (auto origin = originForm(header.target())) header.target(*origin);
+  // A whole header makes the connection established: from now on it is
+  // never closed to make room for others.
+  const bool firstRequest = !established();
+  if (!establish()) return shutdown();
+
   admission_.emplace(service_.admit(header, limits_.maxBodyBytes));
   const bool bodyFollows = !parser_->is_done();
   if (admission_->refusal) {
@@ -159,6 +279,8 @@ void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
   bodyLease_ = bodies_.tryTake(bodyBytes);
   if (!bodyLease_) return refuse(http::status::service_unavailable, "Server busy: try again later");
   parser_->body_limit(admission_->bodyLimit);
+  // The first request's time covered its header; its body gets the read time.
+  if (firstRequest) stream_.expires_after(limits_.readTimeout);
   if (!expectsContinue(header)) return readBody();
   http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code written, std::size_t) {
     if (written) return self->shutdown();

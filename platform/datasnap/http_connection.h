@@ -20,7 +20,8 @@ namespace korvo::platform::datasnap {
 // One HTTP connection: reads requests one at a time under the limits, hands
 // each to the call pool (a method may block on its database), and writes the
 // answer back on the connection's strand. Keeps the connection alive between
-// requests until the idle time-out.
+// requests until the idle time-out. A new connection has a shorter time for
+// its first header: until that header is in, it may be closed to make room.
 //
 // A request's header is read and judged first; its body is read only when
 // the caller is authenticated (or the request may carry one) and the body
@@ -37,6 +38,7 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
 
  private:
   void awaitRequest();
+  void collectHeader();
   void readRequest();
   void onHeader(boost::beast::error_code ec, std::size_t headerBytes);
   void readBody();
@@ -51,6 +53,7 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
+  std::size_t headerScanned_ = 0;  // bytes of buffer_ known to hold no blank line
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::optional<Admission> admission_;
   std::optional<BodyBudget::Lease> bodyLease_;

@@ -82,18 +82,26 @@ bool credentialsAccepted(const HttpRequestHeader& request, const AuthenticationM
 }  // namespace
 
 std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
-  constexpr std::string_view kKey = "dssession=";
+  // Pragma is a list of `name [= value]` items; blanks (spaces and tabs) may
+  // stand around each item and around its '=', and a value may be quoted.
+  constexpr auto trim = [](std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+  };
   std::size_t start = 0;
   while (start <= pragma.size()) {
     auto end = pragma.find(',', start);
     if (end == std::string_view::npos) end = pragma.size();
-    auto item = pragma.substr(start, end - start);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (item.size() > kKey.size() && equalsIgnoringAsciiCase(item.substr(0, kKey.size()), kKey)) {
-      return std::string(item.substr(kKey.size()));
-    }
+    const auto item = pragma.substr(start, end - start);
     start = end + 1;
+    const auto equals = item.find('=');
+    if (equals == std::string_view::npos || !equalsIgnoringAsciiCase(trim(item.substr(0, equals)), "dssession")) {
+      continue;
+    }
+    auto value = trim(item.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (!value.empty()) return std::string(value);
   }
   return std::nullopt;
 }

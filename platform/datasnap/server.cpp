@@ -39,9 +39,11 @@ TransportLimits limitsFrom(const Settings& settings) {
   limits.maxHeaderBytes = positive(settings, setting::kRemoteMaxHeaderBytes);
   limits.maxBodyBytes = positive(settings, setting::kRemoteMaxBodyBytes);
   limits.maxConnections = positive(settings, setting::kRemoteMaxConnections);
+  limits.maxConnectionsPerAddress = positive(settings, setting::kRemoteMaxConnectionsPerAddress);
   limits.readTimeout = milliseconds(settings, setting::kRemoteReadTimeoutMs);
   limits.idleTimeout = milliseconds(settings, setting::kRemoteIdleTimeoutMs);
   limits.maxJsonDepth = positive(settings, setting::kJsonMaxDepth);
+  limits.firstRequestTimeout = milliseconds(settings, setting::kRemoteFirstRequestTimeoutMs);
   return limits;
 }
 
@@ -96,6 +98,20 @@ void keepAliveProbes(asio::ip::tcp::socket& socket, const TransportLimits& limit
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
+// The caller's address, which the per-address cap counts by. A peer that is
+// already gone has none; its connection ends at its first read.
+std::string peerAddress(const asio::ip::tcp::socket& socket) {
+  boost::system::error_code ec;
+  auto endpoint = socket.remote_endpoint(ec);
+  if (ec) return {};
+  auto address = endpoint.address();
+  // An IPv4 caller on a dual-stack socket is the same caller as over IPv4.
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address.to_string();
+}
+
 }  // namespace
 
 Server::Server(const Settings& settings, std::vector<ServerClass> classes)
@@ -109,8 +125,8 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
                 positive(settings, setting::kRemoteMaxSessions),
                 milliseconds(settings, setting::kRemoteProbationTimeoutMs)),
       bodies_(positive(settings, setting::kRemoteBodyBudgetBytes)),
-      httpConnections_(limits_.maxConnections),
-      tcpConnections_(limits_.maxConnections),
+      httpConnections_(limits_.maxConnections, limits_.maxConnectionsPerAddress),
+      tcpConnections_(limits_.maxConnections, limits_.maxConnectionsPerAddress),
       calls_(positive(settings, setting::kRemoteCallThreads)) {
   returnLargeBlocksToTheSystem();
   registry_.add(makeAdminClass(metadata_));
@@ -175,16 +191,18 @@ void Server::stop() {
 
 void Server::acceptHttp(asio::ip::tcp::socket socket) {
   noDelay(socket);
+  const auto address = peerAddress(socket);
   auto connection = std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, bodies_,
                                                      httpConnections_);
-  if (httpConnections_.tryAdd(connection)) connection->start();
+  if (httpConnections_.tryAdd(connection, address)) connection->start();
 }
 
 void Server::acceptTcp(asio::ip::tcp::socket socket) {
   noDelay(socket);
   keepAliveProbes(socket, limits_);
+  const auto address = peerAddress(socket);
   auto connection = std::make_shared<TcpConnection>(std::move(socket), *tcpServices_);
-  if (tcpConnections_.tryAdd(connection)) connection->start();
+  if (tcpConnections_.tryAdd(connection, address)) connection->start();
 }
 
 // Expired sessions are released even when nobody asks for them again.

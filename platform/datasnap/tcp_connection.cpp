@@ -16,8 +16,13 @@ TcpConnection::TcpConnection(asio::ip::tcp::socket socket, const TcpServices& se
 
 TcpConnection::~TcpConnection() { services_.set.remove(this); }
 
+// The first message (the connect) must be in whole within the first-request
+// time of the accept; until then the connection may be closed to make room.
 void TcpConnection::start() {
-  asio::post(socket_.get_executor(), [self = shared_from_this()] { self->readLength(); });
+  asio::post(socket_.get_executor(), [self = shared_from_this()] {
+    self->armTimer(self->services_.limits.firstRequestTimeout);
+    self->readLength();
+  });
 }
 
 void TcpConnection::close() {
@@ -42,16 +47,12 @@ void TcpConnection::armTimer(std::chrono::milliseconds timeout) {
 
 // A connection that has logged in may stay quiet as long as it likes: its
 // session lives as long as the connection, and keep-alive probes (set when it
-// was accepted) reap a vanished peer. Before the login the idle time-out
-// applies. A message that has begun must arrive whole within the read
-// time-out.
+// was accepted) reap a vanished peer. Before the first message the timer of
+// start() runs on. A later message that has begun must arrive whole within
+// the read time-out.
 void TcpConnection::readLength() {
   if (closing_) return shutdown();
-  if (session_) {
-    timer_.cancel();
-  } else {
-    armTimer(services_.limits.idleTimeout);
-  }
+  if (session_) timer_.cancel();
   asio::async_read(socket_, asio::buffer(length_), [self = shared_from_this()](error_code ec, std::size_t) {
     if (ec) return self->shutdown();
     const auto length = tcp_protocol::decodeLength(self->length_);
@@ -63,11 +64,13 @@ void TcpConnection::readLength() {
 }
 
 void TcpConnection::readPayload(std::uint32_t length) {
-  armTimer(services_.limits.readTimeout);
+  if (established()) armTimer(services_.limits.readTimeout);
   payload_.resize(length);
   asio::async_read(socket_, asio::buffer(payload_), [self = shared_from_this()](error_code ec, std::size_t) {
     if (ec) return self->shutdown();
     self->timer_.cancel();
+    // A whole message makes the connection established: never closed for room.
+    if (!self->establish()) return self->shutdown();
     self->handle(std::move(self->payload_));
   });
 }

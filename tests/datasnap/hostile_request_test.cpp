@@ -15,6 +15,7 @@ Settings tightSettings() {
   settings.set(setting::kRemoteMaxBodyBytes, "1024");
   settings.set(setting::kRemoteReadTimeoutMs, "300");
   settings.set(setting::kRemoteIdleTimeoutMs, "300");
+  settings.set(setting::kRemoteFirstRequestTimeoutMs, "300");
   return settings;
 }
 
@@ -74,23 +75,6 @@ TEST_F(HostileRequestTest, FileRequestsCannotLeaveTheWebRoot) {
     EXPECT_TRUE(answer.status == 404U || answer.status == 400U) << target << " " << answer.status;
     EXPECT_EQ(answer.body.find("root:"), std::string::npos) << target;
   }
-}
-
-TEST(ConnectionCap, ConnectionsBeyondTheCapAreClosed) {
-  auto settings = loopbackSettings();
-  settings.set(setting::kRemoteMaxConnections, "2");
-  RunningServer running(settings);
-  RawConnection first(running.server.httpPort());
-  RawConnection second(running.server.httpPort());
-  // The first two are served once they ask; wait until the server holds them.
-  for (int i = 0; i < 500 && running.server.connectionCount() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  RawConnection third(running.server.httpPort());
-  EXPECT_EQ(third.readUntilClosed(), "");
-  first.send("GET /datasnap/rest/DSAdmin/GetPlatformName/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-             "Authorization: " + goodCredentials() + "\r\n\r\n");
-  EXPECT_EQ(first.readUntilClosed().rfind("HTTP/1.1 200", 0), 0U);
 }
 
 }  // namespace

@@ -138,9 +138,9 @@ TEST(TcpIdle, AQuietConnectionOutlivesTheSessionTimeOut) {
   EXPECT_EQ(client.execute("TProbe.Instance"), first);
 }
 
-TEST(TcpIdle, AConnectionThatNeverLogsInIsClosedAtTheIdleTimeOut) {
+TEST(TcpIdle, AConnectionThatNeverLogsInIsClosedAtTheFirstRequestTimeOut) {
   auto settings = loopbackSettings();
-  settings.set(setting::kRemoteIdleTimeoutMs, "200");
+  settings.set(setting::kRemoteFirstRequestTimeoutMs, "200");
   RunningServer running(settings);
   RawConnection connection(running.server.tcpPort());
   EXPECT_EQ(connection.readUntilClosed(), "");
