@@ -90,6 +90,7 @@ void TKorvoDavudizevuRazidiz::start() {
     liberarRecursos();
   }
   chamadas_->open();
+  comandosERP_->reopen();
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);

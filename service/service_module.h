@@ -63,6 +63,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
 
   platform::datasnap::Server& servidor() { return *servidor_; }
 
+  // Calls that the last stop left running (stuck where nothing can cancel
+  // them: a new ERP attachment, the cloud); the process need not wait for them.
+  std::size_t chamadasRetidas() const { return recursosRetidos_ ? chamadas_->running() : 0; }
+
  private:
   // What each session's TIntegrador uses, bound to this process's objects.
   TIntegradorDependencias dependenciasDoIntegrador() const;

@@ -71,23 +71,34 @@ std::string ConnectionState::poolKey() const {
 }
 
 void ConnectionState::open() {
+  // Every statement passes here first.
+  if (options.watch && options.watch->state_->refusing()) {
+    throw FirebirdError("The ERP statement was cancelled: the service is stopping", isc_cancelled);
+  }
   if (attachment) return;
   if (options.pool) {
     const auto key = poolKey();
     while (auto reused = options.pool->state_->take(key)) {
-      // One the server dropped (restart, idle timeout, killed) is not used;
-      // nor one whose check the watch had to cancel.
+      // One the server dropped (restart, idle timeout, killed) is not used.
       attachment = std::move(*reused);
       cancelled = false;
-      bool alive = false;
-      {
-        WatchedOperation watched(*this);
+      WatchedOperation watched(*this);
+      try {
         client::Status status;
         attachment->ping(status.get());
-        alive = !status.failed();
+        status.check();
+        return;
+      } catch (const FirebirdError& failure) {
+        // A check the watch had to cancel means a server that does not
+        // answer (or a stop): a new attachment would wait on it as well.
+        try {
+          watched.rethrowIfCancelled(failure);
+        } catch (...) {
+          close();
+          throw;
+        }
+        attachment.reset();
       }
-      if (alive && !cancelled) return;
-      attachment.reset();
     }
   }
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);

@@ -13,6 +13,8 @@ StatementWatch::~StatementWatch() = default;
 
 void StatementWatch::cancelAll() { state_->cancelAll(); }
 
+void StatementWatch::reopen() { state_->reopen(); }
+
 std::size_t StatementWatch::running() const { return state_->running(); }
 
 StatementWatchState::StatementWatchState(std::chrono::milliseconds grace)
@@ -42,8 +44,19 @@ StatementWatchState::Cancel StatementWatchState::release(Ticket ticket) noexcept
   return cancel;
 }
 
+void StatementWatchState::reopen() {
+  std::lock_guard guard(lock_);
+  refusing_ = false;
+}
+
+bool StatementWatchState::refusing() const {
+  std::lock_guard guard(lock_);
+  return refusing_;
+}
+
 void StatementWatchState::cancelAll() {
   std::lock_guard guard(lock_);
+  refusing_ = true;
   const auto now = Clock::now();
   for (auto& [ticket, entry] : entries_) {
     if (entry.cancel == Cancel::none) step(entry, Cancel::stopping, now);

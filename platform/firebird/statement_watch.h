@@ -21,7 +21,10 @@ class StatementWatchState;
 // once with a connection error. Such an attachment is not used again.
 //
 // cancelAll() does the same at once to every statement running, for a stop
-// that must end within its own time.
+// that must end within its own time, and makes every later open or
+// statement of a connection with this watch fail at once (without it, a
+// method whose connection was cancelled would attach anew and wait on the
+// same server) until reopen().
 //
 // Thread-safe. Connections may outlive the watch (their statements are then
 // no longer bounded).
@@ -32,8 +35,10 @@ class StatementWatch {
   StatementWatch(const StatementWatch&) = delete;
   StatementWatch& operator=(const StatementWatch&) = delete;
 
-  // Cancels every operation registered now; later ones are not affected.
+  // Cancels every operation registered now and refuses new ones.
   void cancelAll();
+  // Lets operations run again after cancelAll().
+  void reopen();
   // Operations registered now (for tests and the stop's log line).
   std::size_t running() const;
 

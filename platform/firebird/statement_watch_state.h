@@ -30,6 +30,9 @@ class StatementWatchState {
   // touches the attachment. Answers why the operation was cancelled, if it was.
   Cancel release(Ticket ticket) noexcept;
   void cancelAll();
+  void reopen();
+  // Whether cancelAll() refuses new operations now.
+  bool refusing() const;
   std::size_t running() const;
 
  private:
@@ -50,6 +53,7 @@ class StatementWatchState {
   std::map<Ticket, Entry> entries_;
   Ticket next_ = 0;
   std::uint64_t changes_ = 0;  // wakes the thread for a new deadline
+  bool refusing_ = false;
   std::jthread thread_;  // last: started once the rest exists
 };
 
