@@ -75,6 +75,15 @@ void ConnectionState::open() {
   if (options.watch && options.watch->state_->refusing()) {
     throw FirebirdError("The ERP statement was cancelled: the service is stopping", isc_cancelled);
   }
+  // A cut attachment is let go and the statement attaches anew; never in
+  // the middle of a transaction, whose work went with the attachment.
+  if (attachment && cut) {
+    if (explicitTransaction) {
+      throw FirebirdError("The ERP connection was cut during the transaction; nothing of it was committed",
+                          isc_network_error);
+    }
+    close();
+  }
   if (attachment) return;
   if (options.pool) {
     const auto key = poolKey();
@@ -82,6 +91,7 @@ void ConnectionState::open() {
       // One the server dropped (restart, idle timeout, killed) is not used.
       attachment = std::move(*reused);
       cancelled = false;
+      cut = false;
       WatchedOperation watched(*this);
       try {
         client::Status status;
@@ -109,6 +119,7 @@ void ConnectionState::open() {
   status.check();
   attachment = std::move(opened);
   cancelled = false;
+  cut = false;
 }
 
 std::shared_ptr<StatementWatchState> ConnectionState::watchState() const {
@@ -126,11 +137,12 @@ WatchedOperation::WatchedOperation(ConnectionState& connection) : connection_(co
 
 void WatchedOperation::release() noexcept {
   if (!watch_) return;
-  const auto cancel = watch_->release(ticket_);
+  const auto outcome = watch_->release(ticket_);
   watch_.reset();
-  if (cancel == StatementWatchState::Cancel::none) return;
-  cancel_ = static_cast<int>(cancel);
+  if (outcome.cancel == StatementWatchState::Cancel::none) return;
+  cancel_ = static_cast<int>(outcome.cancel);
   connection_.cancelled = true;
+  connection_.cut = connection_.cut || outcome.cut;
 }
 
 void WatchedOperation::rethrowIfCancelled(const FirebirdError& failure) {

@@ -67,6 +67,8 @@ class ConnectionState {
   // be pending on it, or it was cut, so close() detaches it instead of
   // keeping it in the pool.
   bool cancelled = false;
+  // ... and it was cut: nothing more can run on it.
+  bool cut = false;
   // Queries whose prepared statements must go before the attachment does.
   std::vector<QueryState*> queries;
 };

@@ -35,13 +35,13 @@ StatementWatchState::Ticket StatementWatchState::watch(Firebird::IAttachment& at
   return ticket;
 }
 
-StatementWatchState::Cancel StatementWatchState::release(Ticket ticket) noexcept {
+StatementWatchState::Outcome StatementWatchState::release(Ticket ticket) noexcept {
   std::lock_guard guard(lock_);
   const auto found = entries_.find(ticket);
-  if (found == entries_.end()) return Cancel::none;
-  const auto cancel = found->second.cancel;
+  if (found == entries_.end()) return {};
+  const Outcome outcome{found->second.cancel, found->second.aborted};
   entries_.erase(found);
-  return cancel;
+  return outcome;
 }
 
 void StatementWatchState::reopen() {

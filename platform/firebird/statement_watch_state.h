@@ -26,9 +26,15 @@ class StatementWatchState {
   ~StatementWatchState();
 
   Ticket watch(Firebird::IAttachment& attachment, Clock::time_point deadline);
+  // What became of a watched operation.
+  struct Outcome {
+    Cancel cancel = Cancel::none;
+    bool cut = false;  // its attachment was cut: it is of no further use
+  };
+
   // Ends the watch of one operation; once it returns, the watch no longer
-  // touches the attachment. Answers why the operation was cancelled, if it was.
-  Cancel release(Ticket ticket) noexcept;
+  // touches the attachment.
+  Outcome release(Ticket ticket) noexcept;
   void cancelAll();
   void reopen();
   // Whether cancelAll() refuses new operations now.

@@ -80,7 +80,8 @@ TEST_F(StatementBoundTest, AWriteOnARowAnotherTransactionHoldsFailsAtTheLockTime
       setGuid(writer, 8);
       FAIL() << "the write did not wait for the lock";
     } catch (const FirebirdError& error) {
-      EXPECT_TRUE(contains(error.what(), "lock time-out on wait transaction")) << error.what();
+      // Firebird reports the wait's end as the conflict it waited on.
+      EXPECT_TRUE(contains(error.what(), "update conflicts with concurrent update")) << error.what();
     }
   }
 

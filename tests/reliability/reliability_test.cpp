@@ -773,7 +773,7 @@ TEST_F(Loja, AWriteOnARowHeldElsewhereFailsAtTheLockTimeoutThroughItsErrorPath) 
   dono.rollback();
   const auto texto2 = log();
   EXPECT_NE(texto2.find("Erro --> SetReceberUpdateGuid -->"), std::string::npos) << texto2;
-  EXPECT_NE(texto2.find("lock time-out on wait transaction"), std::string::npos) << texto2;
+  EXPECT_NE(texto2.find("update conflicts with concurrent update"), std::string::npos) << texto2;
 }
 
 }  // namespace
