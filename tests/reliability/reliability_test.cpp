@@ -611,8 +611,8 @@ TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
   constexpr std::string_view kConectando = "Conexão DodoDodo --> ";
   const auto& cliente = clientes_.front();
   const std::vector<std::string> argumentos = {cliente.tipo, cliente.inscricao};
-  std::vector<RestSession> sessoes;
-  for (std::size_t i = 0; i < kPresas; ++i) sessoes.emplace_back(portaHttp());
+  std::vector<std::unique_ptr<RestSession>> sessoes;
+  for (std::size_t i = 0; i < kPresas; ++i) sessoes.push_back(std::make_unique<RestSession>(portaHttp()));
 
   // Runs one call per session at once; answers the threads, which end when
   // the calls do.
@@ -622,7 +622,7 @@ TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
     for (std::size_t i = 0; i < kPresas; ++i) {
       chamadas.emplace_back([&, i] {
         try {
-          respostas[i] = sessoes[i].call("GetChequeDevolvidoCliente", argumentos);
+          respostas[i] = sessoes[i]->call("GetChequeDevolvidoCliente", argumentos);
         } catch (const std::exception& erro) {
           respostas[i] = erro.what();
         }
@@ -679,7 +679,8 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
 
   platform::firebird::Connection dono(banco_->options());
   platform::firebird::Query linha(dono);
-  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER where REC_EMP = 1");
+  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+              "where REC_EMP = 1 and REC_GUID is null");
   linha.open();
   const auto data = linha.field("REC_DTA").asDateTime();
   char texto[32];
@@ -748,7 +749,8 @@ TEST_F(Loja, AWriteOnARowHeldElsewhereFailsAtTheLockTimeoutThroughItsErrorPath) 
   if (HasFatalFailure()) return;
   platform::firebird::Connection dono(banco_->options());
   platform::firebird::Query linha(dono);
-  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER where REC_EMP = 1");
+  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+              "where REC_EMP = 1 and REC_GUID is null");
   linha.open();
   const auto data = linha.field("REC_DTA").asDateTime();
   char texto[32];
