@@ -168,7 +168,7 @@ void TKorvoDavudizevuRazidiz::stop() {
     // after that uses is kept until it ends (the next start or the end of
     // the process releases it).
     bool parado = chamadas_->drain(prazo);
-    if (!parado) {
+    if (!parado && comandosERP_->running() > 0) {
       anotar("Parada: " + std::to_string(chamadas_->running()) + " chamada(s) em andamento após " +
              std::to_string(esperaParada_.count()) + " ms; cancelando " + std::to_string(comandosERP_->running()) +
              " comando(s) no ERP");
