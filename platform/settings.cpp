@@ -32,6 +32,12 @@ constexpr std::array kDefinitions{
                       "alternative ERP administrator password, used where a station authenticates with it"},
     SettingDefinition{setting::kErpCodePage, "WIN1252", false,
                       "code page of ERP text in columns of character set NONE (WIN1252 or ISO8859_1)"},
+    SettingDefinition{setting::kErpStatementTimeoutMs, "30000", false,
+                      "milliseconds an ERP statement (or commit, or check of a kept attachment) may run before it is "
+                      "cancelled", SettingKind::integer, 100, 3'600'000},
+    SettingDefinition{setting::kErpLockTimeoutMs, "10000", false,
+                      "milliseconds an ERP statement waits for a row another transaction holds (whole seconds, "
+                      "rounded up)", SettingKind::integer, 1, 3'600'000},
     SettingDefinition{setting::kWebServiceToken, "QELUN7362=", true,
                       "access token placed in requests to the maker's web service"},
     SettingDefinition{setting::kWebServiceEndpoint, "http://servicoweb.korvo.invalid/servicoweb.asmx", false,

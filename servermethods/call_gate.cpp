@@ -5,14 +5,24 @@ namespace korvo {
 CallGate::Pass::~Pass() {
   if (!gate_) return;
   std::lock_guard guard(gate_->lock_);
+  if (kind_ == Kind::write) --gate_->writing_;
   if (--gate_->running_ == 0) gate_->left_.notify_all();
 }
 
-std::optional<CallGate::Pass> CallGate::enter() {
+std::optional<CallGate::Pass> CallGate::enter(Kind kind, Refusal* refusal) {
   std::lock_guard guard(lock_);
-  if (!open_) return std::nullopt;
+  const auto refuse = [refusal](Refusal why) {
+    if (refusal) *refusal = why;
+    return std::nullopt;
+  };
+  if (!open_) return refuse(Refusal::closed);
+  if (kind == Kind::write) {
+    if (writing_ >= writeBudget_) return refuse(Refusal::busy);
+    ++writing_;
+  }
   ++running_;
-  return std::optional<Pass>(std::in_place, *this);
+  if (refusal) *refusal = Refusal::none;
+  return std::optional<Pass>(std::in_place, *this, kind);
 }
 
 void CallGate::open() {

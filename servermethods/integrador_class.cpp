@@ -20,33 +20,34 @@ struct RemoteMethod {
   std::size_t parameterCount;
   bool returnsText;
   bool mayBlock;  // false only for methods that answer from memory
+  bool writes;    // changes the ERP database (the call gate's write budget)
   MethodResult (*call)(TIntegrador&, Arguments);
 };
 
 constexpr std::array<RemoteMethod, 9> kMethods{{
-    {"korvo", {}, 0, true, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
-    {"mongo", {}, 0, true, true, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
-    {"SetReceberUpdateGuid", {"Json"}, 1, false, true,
+    {"korvo", {}, 0, true, false, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
+    {"mongo", {}, 0, true, true, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
+    {"SetReceberUpdateGuid", {"Json"}, 1, false, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberUpdateGuid(a[0]);
        return std::nullopt;
      }},
-    {"SetReceberRemoveGuid", {"Json"}, 1, false, true,
+    {"SetReceberRemoveGuid", {"Json"}, 1, false, true, true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberRemoveGuid(a[0]);
        return std::nullopt;
      }},
-    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, 3, true, true,
+    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, 3, true, true, false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCrediarioCliente(a[0], a[1], a[2]); }},
-    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, 3, true, true,
+    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, 3, true, true, false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceira(a[0], a[1], a[2]); }},
-    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, 2, true, true,
+    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, 2, true, true, false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetCadCategoriaFinanceira(a[0], a[1]); }},
-    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, 3, true, true,
+    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, 3, true, true, false,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]);
      }},
-    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, 2, true, true,
+    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, 2, true, true, false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
 }};
 
@@ -60,8 +61,12 @@ class IntegradorInstance final : public platform::datasnap::ServerInstance {
     if (arguments.size() != row.parameterCount) {
       throw Error("TIntegrador." + std::string(row.name) + " called with a wrong number of parameters");
     }
-    const auto pass = gate_ ? gate_->enter() : std::optional<CallGate::Pass>();
-    if (gate_ && !pass) throw Error(std::string(kServicoParando));
+    auto refusal = CallGate::Refusal::none;
+    const auto pass = gate_ ? gate_->enter(row.writes ? CallGate::Kind::write : CallGate::Kind::read, &refusal)
+                            : std::optional<CallGate::Pass>();
+    if (gate_ && !pass) {
+      throw Error(std::string(refusal == CallGate::Refusal::busy ? kGravacoesDemais : kServicoParando));
+    }
     return row.call(*object_, arguments);
   }
 

@@ -21,10 +21,15 @@ using TIntegradorFactory = std::function<std::unique_ptr<TIntegrador>()>;
 //
 // With a `gate`, every call passes through it: a call that finds it closed
 // is refused with an error reply, and the gate knows how many still run.
+// The two receivable writes pass as writes: beyond the gate's budget of
+// writes they are refused with an error reply, nothing changed.
 platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory,
                                                       std::shared_ptr<CallGate> gate = nullptr);
 
 // The error of a call refused because the service is stopping.
 inline constexpr std::string_view kServicoParando = "O serviço está parando";
+// The error of a write refused because the writes' share of the call threads is taken.
+inline constexpr std::string_view kGravacoesDemais =
+    "Gravações demais em andamento no ERP; nada foi alterado, tente de novo";
 
 }  // namespace korvo

@@ -1,5 +1,6 @@
 // Program entry of the service davudizevurazidiz.
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -89,7 +90,17 @@ int executar(const std::string& diretorio) {
         std::string(TKorvoDavudizevuRazidiz::kNomeServico),
         std::chrono::milliseconds(settings.integer(platform::setting::kServiceStartAbandonMs))};
     TKorvoDavudizevuRazidiz servico(std::move(settings), diretorio);
-    return aplicacao.run(servico);
+    const int codigo = aplicacao.run(servico);
+    // The stop waited its time and cancelled the ERP statements; a call still
+    // running then would hold the process (its destruction waits for it).
+    // Leaving without it is safe: the ERP rolls back what it had begun.
+    if (const auto retidas = servico.chamadasRetidas(); retidas > 0) {
+      platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,
+                                  std::to_string(retidas) +
+                                      " call(s) still running after the stop; the process ends without them");
+      std::_Exit(codigo);
+    }
+    return codigo;
   } catch (const std::exception& error) {
     platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,
                                 std::string("Service failed on start: ") + error.what());

@@ -19,6 +19,17 @@ namespace {
 // cleared by stop, after the server has stopped.
 std::atomic<util::TLogKorvo*> logAtual{nullptr};
 
+// Writes may take half of the call threads (at least one): writes waiting on
+// rows that other programs hold leave the other half to the reads.
+std::size_t orcamentoDeGravacoes(const platform::Settings& settings) {
+  const auto threads = std::max<long long>(1, settings.integer(platform::setting::kRemoteCallThreads));
+  return static_cast<std::size_t>(std::max<long long>(1, threads / 2));
+}
+
+// How long the calls get to end once their ERP statements are cancelled: the
+// watch cuts an attachment that does not answer the cancel within a second.
+constexpr std::chrono::seconds kMargemAposCancelar{3};
+
 }  // namespace
 
 TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio)
@@ -26,6 +37,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       diretorio_(std::move(diretorio)),
       registro_(settings_.text(platform::setting::kRegistryRoot)),
       esperaParada_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
+      chamadas_(std::make_shared<CallGate>(orcamentoDeGravacoes(settings_))),
       // As many as calls can run at once.
       anexosERP_(std::make_shared<platform::firebird::AttachmentPool>(
           static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
@@ -55,6 +67,7 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() cons
   dependencias.podeExecutar = [podeExecutar = podeExecutar_] { return (*podeExecutar)(); };
   dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
   dependencias.conexaoERP.pool = anexosERP_;
+  dependencias.conexaoERP.watch = comandosERP_;
   dependencias.conexaoCloud = conexaoCloud_;
   return dependencias;
 }
@@ -83,6 +96,7 @@ void TKorvoDavudizevuRazidiz::start() {
   chamadas_->open();
   podeExecutar_->forget();
   estacoesAtivas_->forget();
+  comandosERP_->reopen();
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 
   auto& dm = core::TFrmDM::criar(settings_);
@@ -151,12 +165,23 @@ bool TKorvoDavudizevuRazidiz::naPrimeiraEstacaoServidora(Acao acao) noexcept {
 
 void TKorvoDavudizevuRazidiz::stop() {
   naPrimeiraEstacaoServidora([this] {
+    const auto prazo = std::chrono::steady_clock::now() + esperaParada_;
     servidor_->stop();
     // The server waited for its connections; a call may still run in its
-    // pool. Wait for it as long again, then refuse new calls. What a call
-    // still running uses is kept until it ends (the next start or the end
-    // of the process releases it).
-    if (!chamadas_->drain(std::chrono::steady_clock::now() + esperaParada_)) {
+    // pool. Wait for it until the same deadline, then refuse new calls and
+    // cancel the ERP statements still running, so that a stalled ERP cannot
+    // hold the stop (and the process) any longer. What a call still running
+    // after that uses is kept until it ends (the next start or the end of
+    // the process releases it).
+    bool parado = chamadas_->drain(prazo);
+    if (!parado && comandosERP_->running() > 0) {
+      anotar("Parada: " + std::to_string(chamadas_->running()) + " chamada(s) em andamento após " +
+             std::to_string(esperaParada_.count()) + " ms; cancelando " + std::to_string(comandosERP_->running()) +
+             " comando(s) no ERP");
+      comandosERP_->cancelAll();
+      parado = chamadas_->drain(std::chrono::steady_clock::now() + kMargemAposCancelar);
+    }
+    if (!parado) {
       anotar("Parada com " + std::to_string(chamadas_->running()) +
                 " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
       recursosRetidos_ = true;

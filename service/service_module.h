@@ -11,6 +11,7 @@
 #include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
+#include "platform/firebird/statement_watch.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
@@ -33,8 +34,9 @@ namespace korvo::service {
 //
 // Stop releases the log writer and the data module only once no remote call
 // can still use them: the server stops, the calls still running get a bounded
-// wait, then new calls are refused; what a call still holds after that is
-// kept until it ends.
+// wait (remote.stop_wait_ms in all), then new calls are refused and the ERP
+// statements still running are cancelled, which ends their calls within a
+// short margin; what a call still holds after that is kept until it ends.
 class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
  public:
   static constexpr std::string_view kNomeServico = "KorvoDavudizevuRazidiz";
@@ -62,6 +64,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
 
   platform::datasnap::Server& servidor() { return *servidor_; }
 
+  // Calls that the last stop left running (stuck where nothing can cancel
+  // them: a new ERP attachment, the cloud); the process need not wait for them.
+  std::size_t chamadasRetidas() const { return recursosRetidos_ ? chamadas_->running() : 0; }
+
  private:
   // What each session's TIntegrador uses, bound to this process's objects.
   TIntegradorDependencias dependenciasDoIntegrador() const;
@@ -78,9 +84,12 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const std::string diretorio_;
   const platform::Registry registro_;
   const std::chrono::milliseconds esperaParada_;
-  const std::shared_ptr<CallGate> chamadas_ = std::make_shared<CallGate>();
+  const std::shared_ptr<CallGate> chamadas_;
   // The ERP attachments the sessions' connections leave between calls.
   const std::shared_ptr<platform::firebird::AttachmentPool> anexosERP_;
+  // Bounds the ERP statements of every call; the stop cancels those still running.
+  const std::shared_ptr<platform::firebird::StatementWatch> comandosERP_ =
+      std::make_shared<platform::firebird::StatementWatch>();
   // Makes each call's own connection to the cloud document server.
   const cloud::CloudConnectionFactory conexaoCloud_;
   // What every call reads from the configuration store, read again only

@@ -20,6 +20,15 @@ void requireDatabaseParam(std::string_view name) {
   }
 }
 
+// Firebird counts these time-outs in whole seconds.
+int wholeSecondsUp(std::chrono::milliseconds duration) {
+  return static_cast<int>((duration.count() + 999) / 1000);
+}
+
+std::chrono::milliseconds millisecondsSetting(const Settings& settings, std::string_view key) {
+  return std::chrono::milliseconds(settings.integer(key));
+}
+
 }  // namespace
 
 void loadClientLibrary() { client::master(); }
@@ -35,6 +44,11 @@ client::ParameterBlock& describeAttachment(client::ParameterBlock& block,
       // local server, which checks the login and owns the file locks.
       .text(isc_dpb_config, "Providers=Remote,Loopback");
   if (!options.roleName.empty()) block.text(isc_dpb_sql_role_name, options.roleName);
+  // A server that does not answer must not hold the connect for the system's
+  // own TCP time-outs (minutes).
+  if (options.statementTimeout.count() > 0) {
+    block.integer(isc_dpb_connect_timeout, wholeSecondsUp(options.statementTimeout));
+  }
   return block;
 }
 
@@ -42,6 +56,8 @@ ConnectionOptions ConnectionOptions::erp(const Settings& settings) {
   ConnectionOptions options;
   options.password = settings.text(setting::kErpAdminPassword);
   options.codePage = parseCodePage(settings.text(setting::kErpCodePage));
+  options.statementTimeout = millisecondsSetting(settings, setting::kErpStatementTimeoutMs);
+  options.lockTimeout = millisecondsSetting(settings, setting::kErpLockTimeoutMs);
   return options;
 }
 
@@ -55,18 +71,44 @@ std::string ConnectionState::poolKey() const {
 }
 
 void ConnectionState::open() {
+  // Every statement passes here first.
+  if (options.watch && options.watch->state_->refusing()) {
+    throw FirebirdError("The ERP statement was cancelled: the service is stopping", isc_cancelled);
+  }
+  // A cut attachment is let go and the statement attaches anew; never in
+  // the middle of a transaction, whose work went with the attachment.
+  if (attachment && cut) {
+    if (explicitTransaction) {
+      throw FirebirdError("The ERP connection was cut during the transaction; nothing of it was committed",
+                          isc_network_error);
+    }
+    close();
+  }
   if (attachment) return;
   if (options.pool) {
     const auto key = poolKey();
     while (auto reused = options.pool->state_->take(key)) {
       // One the server dropped (restart, idle timeout, killed) is not used.
-      client::Status status;
-      (*reused)->ping(status.get());
-      if (!status.failed()) {
-        attachment = std::move(*reused);
+      attachment = std::move(*reused);
+      cancelled = false;
+      cut = false;
+      WatchedOperation watched(*this);
+      try {
+        client::Status status;
+        attachment->ping(status.get());
+        status.check();
         return;
+      } catch (const FirebirdError& failure) {
+        // A check the watch had to cancel means a server that does not
+        // answer (or a stop): a new attachment would wait on it as well.
+        try {
+          watched.rethrowIfCancelled(failure);
+        } catch (...) {
+          close();
+          throw;
+        }
+        attachment.reset();
       }
-      reused->reset();
     }
   }
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
@@ -76,12 +118,66 @@ void ConnectionState::open() {
       status.get(), options.database.c_str(), block.length(), block.data()));
   status.check();
   attachment = std::move(opened);
+  cancelled = false;
+  cut = false;
+}
+
+std::shared_ptr<StatementWatchState> ConnectionState::watchState() const {
+  if (!options.watch || options.statementTimeout.count() <= 0) return nullptr;
+  return options.watch->state_;
+}
+
+WatchedOperation::WatchedOperation(ConnectionState& connection) : connection_(connection) {
+  if (!connection_.attachment) return;
+  watch_ = connection_.watchState();
+  if (!watch_) return;
+  ticket_ = watch_->watch(*connection_.attachment,
+                          StatementWatchState::Clock::now() + connection_.options.statementTimeout);
+}
+
+void WatchedOperation::release() noexcept {
+  if (!watch_) return;
+  const auto outcome = watch_->release(ticket_);
+  watch_.reset();
+  if (outcome.cancel == StatementWatchState::Cancel::none) return;
+  cancel_ = static_cast<int>(outcome.cancel);
+  connection_.cancelled = true;
+  connection_.cut = connection_.cut || outcome.cut;
+}
+
+void WatchedOperation::rethrowIfCancelled(const FirebirdError& failure) {
+  release();
+  switch (static_cast<StatementWatchState::Cancel>(cancel_)) {
+    case StatementWatchState::Cancel::timedOut:
+      throw FirebirdError("The ERP statement was cancelled: it ran longer than " +
+                              std::to_string(connection_.options.statementTimeout.count()) + " ms (" +
+                              failure.what() + ")",
+                          failure.code());
+    case StatementWatchState::Cancel::stopping:
+      throw FirebirdError(std::string("The ERP statement was cancelled: the service is stopping (") +
+                              failure.what() + ")",
+                          failure.code());
+    case StatementWatchState::Cancel::none:
+      break;
+  }
 }
 
 void ConnectionState::close() noexcept {
-  for (auto* query : queries) query->dropPrepared();
-  rollback(explicitTransaction);
+  {
+    WatchedOperation watched(*this);
+    for (auto* query : queries) query->dropPrepared();
+    rollback(explicitTransaction);
+  }
   if (!attachment) return;
+  if (cancelled) {
+    // A detach could wait on the server that stopped answering, or meet the
+    // cancel still pending; cutting the attachment makes the server roll
+    // back whatever it held.
+    client::Status status;
+    attachment->cancelOperation(status.get(), fb_cancel_abort);
+    attachment.reset();
+    return;
+  }
   if (options.pool) {
     options.pool->state_->give(poolKey(), std::move(attachment));
     return;
@@ -97,6 +193,7 @@ client::Handle<Firebird::ITransaction> ConnectionState::startTransaction() {
       .tag(isc_tpb_read_committed)
       .tag(isc_tpb_rec_version)
       .tag(isc_tpb_wait);
+  if (options.lockTimeout.count() > 0) block.integer(isc_tpb_lock_timeout, wholeSecondsUp(options.lockTimeout));
   client::Status status;
   client::Handle<Firebird::ITransaction> transaction(
       attachment->startTransaction(status.get(), block.length(), block.data()));
@@ -147,22 +244,40 @@ bool Connection::isOpen() const { return static_cast<bool>(state_->attachment); 
 void Connection::startTransaction() {
   if (inTransaction()) throw Error("A transaction is already in progress");
   state_->open();
-  state_->explicitTransaction = state_->startTransaction();
+  WatchedOperation watched(*state_);
+  try {
+    state_->explicitTransaction = state_->startTransaction();
+  } catch (const FirebirdError& failure) {
+    watched.rethrowIfCancelled(failure);
+    throw;
+  }
 }
 
 void Connection::commit() {
   if (!inTransaction()) throw Error("No transaction is in progress");
-  ConnectionState::commit(state_->explicitTransaction);
+  WatchedOperation watched(*state_);
+  try {
+    ConnectionState::commit(state_->explicitTransaction);
+  } catch (const FirebirdError& failure) {
+    watched.rethrowIfCancelled(failure);
+    throw;
+  }
 }
 
 void Connection::rollback() {
   if (!inTransaction()) throw Error("No transaction is in progress");
+  WatchedOperation watched(*state_);
   client::Status status;
   state_->explicitTransaction->rollback(status.get());
   if (status.failed()) {
     // The server ends the transaction itself when the attachment goes.
     state_->explicitTransaction.reset();
-    status.check();
+    try {
+      status.check();
+    } catch (const FirebirdError& failure) {
+      watched.rethrowIfCancelled(failure);
+      throw;
+    }
   }
   state_->explicitTransaction.abandon();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/firebird/attachment_pool.h"
 #include "platform/firebird/code_page.h"
+#include "platform/firebird/statement_watch.h"
 
 namespace korvo::platform {
 class Settings;
@@ -35,13 +37,24 @@ struct ConnectionOptions {
   // Where close() leaves the attachment and open() looks first; none: every
   // open attaches and every close detaches.
   std::shared_ptr<AttachmentPool> pool;
+  // How long a statement may run (and a commit, a rollback, the check of a
+  // kept attachment) before `watch` cancels it; zero or no watch: unbounded.
+  // Also the connect time-out of a new attachment (whole seconds, rounded up).
+  std::chrono::milliseconds statementTimeout{0};
+  std::shared_ptr<StatementWatch> watch;
+  // How long a statement waits for a row another transaction holds before it
+  // fails with Firebird's lock time-out (whole seconds, rounded up); zero:
+  // as long as the lock lasts.
+  std::chrono::milliseconds lockTimeout{0};
 
-  // The ERP connection: administrator password and code page from the settings.
+  // The ERP connection: administrator password, code page and time-outs
+  // from the settings (the watch and the pool are the caller's).
   static ConnectionOptions erp(const Settings& settings);
 };
 
 // A connection to one Firebird database: SQL dialect 3, read-committed
-// transactions that wait on locks, no connection character set, and always
+// transactions that wait on locks (bounded by the lock time-out when one is
+// set), no connection character set, and always
 // through a server (a text without a host goes to the local one, never to an
 // engine inside this process).
 //

@@ -2,14 +2,42 @@
 
 // The connection's insides, shared by the connection and its queries.
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/firebird/client.h"
 #include "platform/firebird/connection.h"
+#include "platform/firebird/firebird_error.h"
+#include "platform/firebird/statement_watch_state.h"
 
 namespace korvo::platform::firebird {
 
 class QueryState;
+class ConnectionState;
+
+// One operation on the connection's attachment under the watch's deadline,
+// from construction to release() or destruction. Without a watch, a time-out
+// or an attachment it does nothing.
+class WatchedOperation {
+ public:
+  explicit WatchedOperation(ConnectionState& connection);
+  ~WatchedOperation() { release(); }
+  WatchedOperation(const WatchedOperation&) = delete;
+  WatchedOperation& operator=(const WatchedOperation&) = delete;
+
+  // Ends the watch. When the watch cancelled the operation, `failure` (what
+  // the operation threw) is replaced by an error that says why.
+  void rethrowIfCancelled(const FirebirdError& failure);
+
+ private:
+  void release() noexcept;
+
+  ConnectionState& connection_;
+  std::shared_ptr<StatementWatchState> watch_;
+  std::uint64_t ticket_ = 0;
+  int cancel_ = 0;  // StatementWatchState::Cancel, kept after release
+};
 
 // The login and behaviour parameters of every attachment, also of creation.
 client::ParameterBlock& describeAttachment(client::ParameterBlock& block,
@@ -22,6 +50,8 @@ class ConnectionState {
 
   void open();
   void close() noexcept;
+  // The watch's state, when operations are to be bounded.
+  std::shared_ptr<StatementWatchState> watchState() const;
 
   client::Handle<Firebird::ITransaction> startTransaction();
   static void commit(client::Handle<Firebird::ITransaction>& transaction);
@@ -33,6 +63,12 @@ class ConnectionState {
   ConnectionOptions options;
   client::Handle<Firebird::IAttachment> attachment;
   client::Handle<Firebird::ITransaction> explicitTransaction;
+  // A watched operation was cancelled on this attachment: a cancel may still
+  // be pending on it, or it was cut, so close() detaches it instead of
+  // keeping it in the pool.
+  bool cancelled = false;
+  // ... and it was cut: nothing more can run on it.
+  bool cut = false;
   // Queries whose prepared statements must go before the attachment does.
   std::vector<QueryState*> queries;
 };

@@ -27,19 +27,26 @@ bool answersRows(unsigned statementType) {
 
 // Runs `work` in the connection's transaction, or in one of its own that ends
 // with it: committed when it succeeds, rolled back when it fails.
+// The whole run, its own transaction's start and end included, is one
+// operation under the statement time-out.
 template <typename Work>
 auto inTransaction(ConnectionState& connection, Work work) {
   connection.open();
+  WatchedOperation watched(connection);
   client::Handle<Firebird::ITransaction> implicit;
-  Firebird::ITransaction* transaction = connection.explicitTransaction.get();
-  if (!transaction) {
-    implicit = connection.startTransaction();
-    transaction = implicit.get();
-  }
   try {
+    Firebird::ITransaction* transaction = connection.explicitTransaction.get();
+    if (!transaction) {
+      implicit = connection.startTransaction();
+      transaction = implicit.get();
+    }
     auto result = work(transaction);
     if (implicit) ConnectionState::commit(implicit);
     return result;
+  } catch (const FirebirdError& failure) {
+    ConnectionState::rollback(implicit);
+    watched.rethrowIfCancelled(failure);
+    throw;
   } catch (...) {
     ConnectionState::rollback(implicit);
     throw;

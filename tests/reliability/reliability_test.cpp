@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -145,6 +146,16 @@ class Loja : public ::testing::Test {
     nuvem_.reset();
     firebird_.reset();
     banco_.reset();
+  }
+
+  // The service again, with one setting changed.
+  void reiniciarCom(std::string_view chave, std::string valor) {
+    servico_.reset();
+    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
+    settings_.set(chave, std::move(valor));
+    servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
+    servico_->start();
+    ASSERT_TRUE(servico_->servidor().running()) << log();
   }
 
   std::string log() const { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
@@ -591,6 +602,187 @@ TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
     const auto marcados = consulta.field("N").asInteger();
     EXPECT_TRUE(marcados == 0 || marcados == 5) << "batch " << lote.guid << " half written: " << marcados;
   }
+}
+
+// How many times `parte` occurs in `texto`.
+std::size_t ocorrencias(const std::string& texto, std::string_view parte) {
+  std::size_t vistas = 0;
+  for (auto posicao = texto.find(parte); posicao != std::string::npos; posicao = texto.find(parte, posicao + 1)) {
+    ++vistas;
+  }
+  return vistas;
+}
+
+TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
+  constexpr std::size_t kPresas = 4;
+  constexpr std::string_view kConectando = "Conexão DodoDodo --> ";
+  const auto& cliente = clientes_.front();
+  const std::vector<std::string> argumentos = {cliente.tipo, cliente.inscricao};
+  std::vector<std::unique_ptr<RestSession>> sessoes;
+  for (std::size_t i = 0; i < kPresas; ++i) sessoes.push_back(std::make_unique<RestSession>(portaHttp()));
+
+  // Runs one call per session at once; answers the threads, which end when
+  // the calls do.
+  const auto chamarTodas = [&](std::vector<std::string>& respostas) {
+    respostas.assign(kPresas, "(sem resposta)");
+    std::vector<std::thread> chamadas;
+    for (std::size_t i = 0; i < kPresas; ++i) {
+      chamadas.emplace_back([&, i] {
+        try {
+          respostas[i] = sessoes[i]->call("GetChequeDevolvidoCliente", argumentos);
+        } catch (const std::exception& erro) {
+          respostas[i] = erro.what();
+        }
+      });
+    }
+    return chamadas;
+  };
+  const auto aguardarConectando = [&](std::size_t antes) {
+    return aguardar([&] { return ocorrencias(log(), kConectando) >= antes + kPresas; }, 60s);
+  };
+
+  // Four calls held together, then let go: four attachments at once, which
+  // their calls leave in the service's pool.
+  std::vector<std::string> respostas;
+  firebird_->stall(true);
+  auto antes = ocorrencias(log(), kConectando);
+  auto chamadas = chamarTodas(respostas);
+  const bool chegaram = aguardarConectando(antes);
+  firebird_->stall(false);
+  for (auto& chamada : chamadas) chamada.join();
+  ASSERT_TRUE(chegaram) << log();
+  const auto esperada = respostas.front();
+  for (const auto& resposta : respostas) ASSERT_EQ(resposta, esperada) << log();
+
+  // Now the ERP stops answering with four calls in it.
+  firebird_->stall(true);
+  antes = ocorrencias(log(), kConectando);
+  chamadas = chamarTodas(respostas);
+  ASSERT_TRUE(aguardarConectando(antes)) << log();
+
+  const auto inicio = Clock::now();
+  servico_->stop();
+  const auto parado = Clock::now();
+  servico_.reset();  // waits for every call still running
+  const auto fim = Clock::now();
+  for (auto& chamada : chamadas) chamada.join();
+  firebird_->stall(false);
+
+  const auto ms = [](auto duracao) { return std::chrono::duration_cast<std::chrono::milliseconds>(duracao).count(); };
+  std::cout << "[ figure ] stop with " << kPresas << " calls stuck on a stalled ERP (stop wait 1000 ms): stop "
+            << ms(parado - inicio) << " ms, every call over after " << ms(fim - inicio) << " ms" << std::endl;
+  const auto texto = log();
+  EXPECT_NE(texto.find("chamada(s) em andamento após 1000 ms; cancelando"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("log e banco de configuração mantidos"), std::string::npos) << texto;
+  // Each stuck call ended through its method's error path: no answer text.
+  for (const auto& resposta : respostas) EXPECT_NE(resposta, esperada);
+}
+
+TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefused) {
+  // The lock lasts as long as this test holds it.
+  reiniciarCom(platform::setting::kErpLockTimeoutMs, "3600000");
+  if (HasFatalFailure()) return;
+  const auto chamadas = static_cast<std::size_t>(settings_.integer(platform::setting::kRemoteCallThreads));
+
+  platform::firebird::Connection dono(banco_->options());
+  platform::firebird::Query linha(dono);
+  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+              "where REC_EMP = 1 and REC_GUID is null");
+  linha.open();
+  const auto data = linha.field("REC_DTA").asDateTime();
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
+  const std::string lote = R"({"items":{"listHelper":[1],"items":[)" +
+                           json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
+                                {"rEC_FIL", linha.field("REC_FIL").asInteger()},
+                                {"rEC_DTA", texto},
+                                {"rEC_GUID", 4242},
+                                {"rEC_PAR", linha.field("REC_PAR").asInteger()},
+                                {"rEC_PER", linha.field("REC_PER").asInteger()}}
+                               .dump() +
+                           "]}}";
+  dono.startTransaction();
+  platform::firebird::Query trava(dono);
+  trava.setSql("update RECEBER set REC_GUID = 1 where REC_EMP = 1 and REC_MCX = :MCX");
+  trava.setInteger("MCX", linha.field("REC_MCX").asInteger());
+  trava.execute();
+
+  // As many writes as there are call threads, each from its own session.
+  std::atomic<std::size_t> recusadas{0};
+  std::vector<std::string> erros(chamadas);
+  std::vector<std::thread> gravacoes;
+  for (std::size_t i = 0; i < chamadas; ++i) {
+    gravacoes.emplace_back([&, i, porta = portaHttp()] {
+      try {
+        RestSession(porta).call("SetReceberUpdateGuid", {lote});
+      } catch (const std::exception& erro) {
+        erros[i] = erro.what();
+        if (erros[i].find("em andamento no ERP; nada foi alterado") != std::string::npos) ++recusadas;
+      }
+    });
+  }
+  // Half of them wait on the lock; the others are refused at once.
+  const auto esperando = [&] {
+    platform::firebird::Connection observador(banco_->options());
+    platform::firebird::Query consulta(observador);
+    consulta.setSql("select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and "
+                    "MON$SQL_TEXT containing 'REC_GUID' and MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    consulta.open();
+    return static_cast<std::size_t>(consulta.field("N").asInteger());
+  };
+  const bool travadas = aguardar([&] { return esperando() >= chamadas / 2 && recusadas >= chamadas - chamadas / 2; },
+                                 60s);
+
+  // A read from another session still gets its whole answer.
+  std::string leitura;
+  std::string erroDaLeitura;
+  if (travadas) {
+    try {
+      leitura = RestSession(portaHttp()).call("GetCadCategoriaFinanceira", {"F", ""});
+    } catch (const std::exception& erro) {
+      erroDaLeitura = erro.what();
+    }
+  }
+  dono.rollback();
+  for (auto& gravacao : gravacoes) gravacao.join();
+  ASSERT_TRUE(travadas) << "waiting: " << esperando() << ", refused: " << recusadas << "\n" << log();
+  EXPECT_TRUE(erroDaLeitura.empty()) << erroDaLeitura;
+  EXPECT_FALSE(leitura.empty()) << log();
+  EXPECT_EQ(recusadas, chamadas - chamadas / 2);
+}
+
+TEST_F(Loja, AWriteOnARowHeldElsewhereFailsAtTheLockTimeoutThroughItsErrorPath) {
+  reiniciarCom(platform::setting::kErpLockTimeoutMs, "1000");
+  if (HasFatalFailure()) return;
+  platform::firebird::Connection dono(banco_->options());
+  platform::firebird::Query linha(dono);
+  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+              "where REC_EMP = 1 and REC_GUID is null");
+  linha.open();
+  const auto data = linha.field("REC_DTA").asDateTime();
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
+  const std::string lote = R"({"items":{"listHelper":[1],"items":[)" +
+                           json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
+                                {"rEC_FIL", linha.field("REC_FIL").asInteger()},
+                                {"rEC_DTA", texto},
+                                {"rEC_GUID", 4243},
+                                {"rEC_PAR", linha.field("REC_PAR").asInteger()},
+                                {"rEC_PER", linha.field("REC_PER").asInteger()}}
+                               .dump() +
+                           "]}}";
+  dono.startTransaction();
+  platform::firebird::Query trava(dono);
+  trava.setSql("update RECEBER set REC_GUID = 1 where REC_EMP = 1 and REC_MCX = :MCX");
+  trava.setInteger("MCX", linha.field("REC_MCX").asInteger());
+  trava.execute();
+
+  // The procedure answers as after any ERP failure; the log says why.
+  EXPECT_EQ(RestSession(portaHttp()).call("SetReceberUpdateGuid", {lote}), "");
+  dono.rollback();
+  const auto texto2 = log();
+  EXPECT_NE(texto2.find("Erro --> SetReceberUpdateGuid -->"), std::string::npos) << texto2;
+  EXPECT_NE(texto2.find("update conflicts with concurrent update"), std::string::npos) << texto2;
 }
 
 }  // namespace

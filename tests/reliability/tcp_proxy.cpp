@@ -21,24 +21,6 @@ sockaddr_in loopback(std::uint16_t port) {
   return address;
 }
 
-// Copies `from` to `to` until either side ends, then ends both.
-void pump(int from, int to) {
-  char buffer[16384];
-  for (;;) {
-    const auto got = ::recv(from, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    ssize_t sent = 0;
-    while (sent < got) {
-      const auto n = ::send(to, buffer + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += n;
-    }
-    if (sent < got) break;
-  }
-  ::shutdown(from, SHUT_RDWR);
-  ::shutdown(to, SHUT_RDWR);
-}
-
 }  // namespace
 
 TcpProxy::TcpProxy(std::string targetHost, std::uint16_t targetPort, std::uint16_t port)
@@ -65,11 +47,42 @@ TcpProxy::~TcpProxy() {
     stopping_ = true;
     for (int socket : sockets_) ::shutdown(socket, SHUT_RDWR);
   }
+  resumed_.notify_all();
   ::shutdown(listener_, SHUT_RDWR);
   acceptor_.join();
   for (auto& pump : pumps_) pump.join();
   for (int socket : sockets_) ::close(socket);
   ::close(listener_);
+}
+
+void TcpProxy::stall(bool stalled) {
+  {
+    std::lock_guard guard(lock_);
+    stalled_ = stalled;
+  }
+  resumed_.notify_all();
+}
+
+void TcpProxy::pump(int from, int to) {
+  char buffer[16384];
+  for (;;) {
+    const auto got = ::recv(from, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    {
+      std::unique_lock guard(lock_);
+      resumed_.wait(guard, [this] { return !stalled_ || stopping_; });
+      if (stopping_) break;
+    }
+    ssize_t sent = 0;
+    while (sent < got) {
+      const auto n = ::send(to, buffer + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += n;
+    }
+    if (sent < got) break;
+  }
+  ::shutdown(from, SHUT_RDWR);
+  ::shutdown(to, SHUT_RDWR);
 }
 
 void TcpProxy::acceptLoop() {
@@ -101,8 +114,8 @@ void TcpProxy::forward(int client) {
   const int one = 1;
   ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ::setsockopt(upstream, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  pumps_.emplace_back(pump, client, upstream);
-  pumps_.emplace_back(pump, upstream, client);
+  pumps_.emplace_back([this, client, upstream] { pump(client, upstream); });
+  pumps_.emplace_back([this, client, upstream] { pump(upstream, client); });
 }
 
 }  // namespace korvo::testing

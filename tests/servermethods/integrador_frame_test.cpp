@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/settings.h"
@@ -96,6 +97,37 @@ TEST(CallGate, ADrainWaitsBoundedThenRefusesAndTellsWhetherACallStillRuns) {
     EXPECT_TRUE(outra);
   }
   EXPECT_TRUE(gate.drain(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+}
+
+TEST(CallGate, WritesBeyondTheirBudgetAreRefusedAtOnceWhileReadsStillEnter) {
+  CallGate gate(2);
+  auto refusal = CallGate::Refusal::none;
+  auto primeira = gate.enter(CallGate::Kind::write, &refusal);
+  auto segunda = gate.enter(CallGate::Kind::write, &refusal);
+  ASSERT_TRUE(primeira && segunda);
+  EXPECT_EQ(refusal, CallGate::Refusal::none);
+
+  EXPECT_FALSE(gate.enter(CallGate::Kind::write, &refusal));
+  EXPECT_EQ(refusal, CallGate::Refusal::busy);
+  std::vector<CallGate::Pass> leituras;
+  for (int i = 0; i < 10; ++i) {
+    auto leitura = gate.enter(CallGate::Kind::read, &refusal);
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(refusal, CallGate::Refusal::none);
+    leituras.push_back(std::move(*leitura));
+  }
+  EXPECT_EQ(gate.running(), 12U);
+
+  // A write that ends gives its place back.
+  primeira.reset();
+  EXPECT_TRUE(gate.enter(CallGate::Kind::write, &refusal));
+
+  // A closed gate says so, for reads and writes alike, whatever the budget.
+  EXPECT_FALSE(gate.drain(std::chrono::steady_clock::now()));
+  for (auto kind : {CallGate::Kind::read, CallGate::Kind::write}) {
+    EXPECT_FALSE(gate.enter(kind, &refusal));
+    EXPECT_EQ(refusal, CallGate::Refusal::closed);
+  }
 }
 
 }  // namespace

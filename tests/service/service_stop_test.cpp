@@ -109,40 +109,40 @@ class ServicoParando : public ::testing::Test {
   std::optional<platform::firebird::Connection> erp_;
 };
 
-TEST_F(ServicoParando, AStopKeepsWhatARunningCallUsesUntilItEndsAndALaterStartIsClean) {
+TEST_F(ServicoParando, AStopCancelsAWriteWaitingOnALockAndReleasesEverythingAndALaterStartIsClean) {
   TKorvoDavudizevuRazidiz servico(settings_, diretorio());
   servico.start();
   ASSERT_TRUE(servico.servidor().running()) << log();
   const auto porta = servico.servidor().httpPort();
 
   // Another transaction holds the receivable: the call's first update waits
-  // on its lock (the ERP connection waits on locks).
+  // on its lock (far longer than the stop waits).
   platform::firebird::Connection bloqueio(banco_->options());
   bloqueio.startTransaction();
   platform::firebird::Query trava(bloqueio);
   trava.setSql("update RECEBER set REC_VLR = 1 where REC_MCX = 1");
   trava.execute();
 
-  // Its second entry names a branch beyond the column: once the wait is
-  // over, the batch fails and the call writes its error line.
-  std::thread chamada([&] { resultado(porta, "SetReceberUpdateGuid", {lote({{1, 1}, {70000, 2}})}); });
+  std::thread chamada([&] { resultado(porta, "SetReceberUpdateGuid", {lote({{1, 1}, {1, 2}})}); });
   ASSERT_TRUE(aguardar([&] { return log().find("DodoDodo conectado --> True") != std::string::npos; })) << log();
   std::this_thread::sleep_for(100ms);  // into the lock wait
 
+  // The stop cancels the waiting statement: the call ends through its
+  // error path, nothing of the batch written, and nothing is kept for it.
   servico.stop();
-  EXPECT_FALSE(servico.servidor().running());
-  EXPECT_NE(log().find("Parada com 1 chamada(s) em andamento"), std::string::npos) << log();
-  EXPECT_TRUE(core::TFrmDM::existe());
-
-  // The call goes on after the stop, with the log writer it was given.
-  bloqueio.rollback();
   chamada.join();
-  ASSERT_TRUE(aguardar([&] { return log().find("Erro --> SetReceberUpdateGuid -->") != std::string::npos; }))
+  EXPECT_FALSE(servico.servidor().running());
+  EXPECT_NE(log().find("chamada(s) em andamento após 200 ms; cancelando 1 comando(s) no ERP"), std::string::npos)
       << log();
+  EXPECT_NE(log().find("Erro --> SetReceberUpdateGuid -->The ERP statement was cancelled: the service is stopping"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("Parada com"), std::string::npos) << log();
+  EXPECT_FALSE(core::TFrmDM::existe());
+  bloqueio.rollback();
   EXPECT_EQ(guid(), "null");
 
-  // The next start releases what the stop kept and begins afresh; a stop
-  // with no call running releases everything.
+  // The next start begins afresh: the ERP takes statements again.
   servico.start();
   ASSERT_TRUE(servico.servidor().running()) << log();
   EXPECT_EQ(log().find("Erro --> SetReceberUpdateGuid"), std::string::npos);

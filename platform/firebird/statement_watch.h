@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+namespace korvo::platform::firebird {
+
+class StatementWatchState;
+
+// Bounds ERP statements in time. A connection whose options name a watch
+// registers each statement run (with its commit), each explicit commit or
+// rollback and each check of a kept attachment, with its deadline; one
+// thread of the watch cancels the attachment's running operation when the
+// deadline passes (fb_cancel_raise: the statement fails with Firebird's
+// "operation was cancelled", the attachment stays usable). The Firebird 3
+// client has no statement time-out of its own.
+//
+// A cancel the server does not answer (the server or the network stalled)
+// would leave the statement waiting: one still registered `grace` after its
+// cancel has its attachment cut (fb_cancel_abort), which ends the wait at
+// once with a connection error. Such an attachment is not used again.
+//
+// cancelAll() does the same at once to every statement running, for a stop
+// that must end within its own time, and makes every later open or
+// statement of a connection with this watch fail at once (without it, a
+// method whose connection was cancelled would attach anew and wait on the
+// same server) until reopen().
+//
+// Thread-safe. Connections may outlive the watch (their statements are then
+// no longer bounded).
+class StatementWatch {
+ public:
+  explicit StatementWatch(std::chrono::milliseconds grace = std::chrono::seconds(1));
+  ~StatementWatch();
+  StatementWatch(const StatementWatch&) = delete;
+  StatementWatch& operator=(const StatementWatch&) = delete;
+
+  // Cancels every operation registered now and refuses new ones.
+  void cancelAll();
+  // Lets operations run again after cancelAll().
+  void reopen();
+  // Operations registered now (for tests and the stop's log line).
+  std::size_t running() const;
+
+ private:
+  friend class ConnectionState;
+  std::shared_ptr<StatementWatchState> state_;
+};
+
+}  // namespace korvo::platform::firebird
