@@ -69,9 +69,10 @@ goal_of() {
     log-1mb-vs-empty) echo "<= 1.5" ;;
     json-write-vs-nlohmann | json-read-vs-nlohmann) echo "<= 1.0" ;;
     erp-layer-vs-bare:*) echo "<= 1.10" ;;
-    # The branch filter is the one rewritten for speed; the others are the
-    # reference texts and must not be slower (the margin is a shared machine's noise).
-    statement-vs-reference:branch-filter) echo "<= 0.10" ;;
+    # The branch filter and the balance by branch are the ones rewritten for
+    # speed; the others are the reference texts and must not be slower (the
+    # margin is a shared machine's noise).
+    statement-vs-reference:branch-filter | statement-vs-reference:branch-balance) echo "<= 0.10" ;;
     statement-vs-reference:*) echo "<= 1.10" ;;
     korvo-http-vs-nginx:*) echo ">= 0.6" ;;
     method-vs-erp:*) echo "<= 1.15" ;;
@@ -92,7 +93,7 @@ expected_of() {
     log) echo "log-1mb-vs-empty" ;;
     json) echo "json-write-vs-nlohmann json-read-vs-nlohmann" ;;
     erp) echo "erp-layer-vs-bare:busiest erp-layer-vs-bare:ordinary" ;;
-    statements) echo "statement-vs-reference:branch-filter statement-vs-reference:category-balance" ;;
+    statements) echo "statement-vs-reference:branch-filter statement-vs-reference:branch-balance statement-vs-reference:category-balance" ;;
     http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session" ;;
     methods) echo "method-vs-erp:*" ;;
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
