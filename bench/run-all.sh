@@ -192,7 +192,7 @@ else
   # a large store fewer samples, and a budget per method that ends a method's
   # sample early (after at least 15) when the machine is slow, so that the
   # row finishes within the time limit at any size.
-  methods_iterations=$(awk -v scale="$store_scale" 'BEGIN { printf "%d", scale > 0.25 ? 50 : 100 }')
+  methods_iterations=$(awk -v scale="$store_scale" 'BEGIN { printf "%d", (scale > 0.25) ? 50 : 100 }')
   methods_budget=$(awk -v scale="$store_scale" -v limit="$timeout_seconds" -v given="${database:+1}" \
                      'BEGIN { fill = given ? 0 : scale * 300; printf "%d", (limit - fill - 60) / 7 }')
   cloud_args=(32 20 4)
