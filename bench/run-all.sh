@@ -12,7 +12,9 @@
 #                 (KORVO_JOBS applies)
 #   --scale       size of the scratch ERP databases against the demo store (default 0.05;
 #                 1 is the full store, about two and a half minutes to fill per benchmark)
-#   --database    an ERP database already filled by erp_demo_generate, used instead
+#   --database    an ERP database already filled by erp_demo_generate, used instead; its
+#                 size sets the time limits and sample counts: --scale if given, else 1
+#                 (the demo store)
 #   --only        these benchmarks alone: log json erp statements http methods cloud memory
 #                 sessions
 #   --no-build    use the programs already in the build directory
@@ -34,6 +36,7 @@ quick=0
 build=1
 strict=0
 scale=0.05
+scale_given=0
 database=""
 only=""
 build_dir="${KORVO_BENCH_BUILD_DIR:-$root/build}"
@@ -43,7 +46,7 @@ while [[ $# -gt 0 ]]; do
     --no-build) build=0 ;;
     --strict) strict=1 ;;
     --build-dir) build_dir="${2:?--build-dir needs a value}"; shift ;;
-    --scale) scale="${2:?--scale needs a value}"; shift ;;
+    --scale) scale="${2:?--scale needs a value}"; scale_given=1; shift ;;
     --database) database="${2:?--database needs a value}"; shift ;;
     --only) only="${2:?--only needs a value}"; shift ;;
     -h|--help) usage 0 ;;
@@ -66,14 +69,20 @@ goal_of() {
     log-1mb-vs-empty) echo "<= 1.5" ;;
     json-write-vs-nlohmann | json-read-vs-nlohmann) echo "<= 1.0" ;;
     erp-layer-vs-bare:*) echo "<= 1.10" ;;
-    # The branch filter is the one rewritten for speed; the others are the
-    # reference texts and must not be slower (the margin is a shared machine's noise).
-    statement-vs-reference:branch-filter) echo "<= 0.10" ;;
+    # The branch filter and the balance by branch are the ones rewritten for
+    # speed; the others are the reference texts and must not be slower (the
+    # margin is a shared machine's noise).
+    statement-vs-reference:branch-filter | statement-vs-reference:branch-balance) echo "<= 0.10" ;;
     statement-vs-reference:*) echo "<= 1.10" ;;
     korvo-http-vs-nginx:*) echo ">= 0.6" ;;
     method-vs-erp:*) echo "<= 1.15" ;;
+    method-p50-ms:*) echo "<= 50" ;;
     cloud-per-call-vs-shared:*) echo ">= 10" ;;
     memory-end-vs-10k:*) echo "<= 1.10" ;;
+    # 32 sessions against one session of the same run: the cloud's waits
+    # overlap, and no call waits long behind the others.
+    sessions-calls-per-second-vs-one) echo ">= 1.5" ;;
+    sessions-p99-vs-one-p50) echo "<= 10" ;;
     *) echo "" ;;
   esac
 }
@@ -84,12 +93,12 @@ expected_of() {
     log) echo "log-1mb-vs-empty" ;;
     json) echo "json-write-vs-nlohmann json-read-vs-nlohmann" ;;
     erp) echo "erp-layer-vs-bare:busiest erp-layer-vs-bare:ordinary" ;;
-    statements) echo "statement-vs-reference:branch-filter statement-vs-reference:category-balance" ;;
+    statements) echo "statement-vs-reference:branch-filter statement-vs-reference:branch-balance statement-vs-reference:category-balance" ;;
     http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session" ;;
     methods) echo "method-vs-erp:*" ;;
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
     memory) echo "memory-end-vs-10k:http memory-end-vs-10k:tcp" ;;
-    sessions) echo "sessions-calls-per-second sessions-p99-ms" ;;
+    sessions) echo "sessions-calls-per-second sessions-p99-ms sessions-calls-per-second-vs-one sessions-p99-vs-one-p50" ;;
   esac
 }
 
@@ -146,6 +155,10 @@ fi
 bin="$build_dir/bench"
 erp_store=(--scale "$scale")
 [[ -n $database ]] && erp_store=(--database "$database")
+# The size of the store the benchmarks work on: a given database is taken to
+# be the demo store unless --scale says otherwise.
+store_scale=$scale
+[[ -n $database && $scale_given -eq 0 ]] && store_scale=1
 if [[ $quick -eq 1 ]]; then
   gbench=(--benchmark_min_time=0.01)
   timeout_seconds=180
@@ -158,13 +171,16 @@ if [[ $quick -eq 1 ]]; then
   http_seconds=1
   http_rounds=1
   methods_iterations=5
+  methods_budget=0
   cloud_args=(8 20 1)
   memory_args=(20000 100)
   sessions_args=(--sessions 8 --seconds 2)
 else
   gbench=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
-  # Filling a scratch ERP database takes about 150 s per unit of scale.
-  timeout_seconds=$(awk -v scale="$scale" 'BEGIN { printf "%d", 420 + 300 * scale }')
+  # Filling a scratch ERP database takes about 150 s per unit of scale (twice
+  # that on a busy machine); a given database is not filled, but its
+  # statements take longer in proportion.
+  timeout_seconds=$(awk -v scale="$store_scale" 'BEGIN { printf "%d", 420 + 300 * scale }')
   erp_scale=$scale
   erp_min_time=0.1
   erp_repetitions=10
@@ -172,7 +188,13 @@ else
   log_min_time=0.1
   http_seconds=10
   http_rounds=5
-  methods_iterations=100
+  # Seven methods, each called and its statements run once per iteration: on
+  # a large store fewer samples, and a budget per method that ends a method's
+  # sample early (after at least 15) when the machine is slow, so that the
+  # row finishes within the time limit at any size.
+  methods_iterations=$(awk -v scale="$store_scale" 'BEGIN { printf "%d", (scale > 0.25) ? 50 : 100 }')
+  methods_budget=$(awk -v scale="$store_scale" -v limit="$timeout_seconds" -v given="${database:+1}" \
+                     'BEGIN { fill = given ? 0 : scale * 300; printf "%d", (limit - fill - 60) / 7 }')
   cloud_args=(32 20 4)
   memory_args=(1000000 1000)
   sessions_args=(--sessions 32 --seconds 20)
@@ -192,7 +214,8 @@ set_command() {
                   "--benchmark_repetitions=$erp_repetitions" "--benchmark_min_time=$erp_min_time") ;;
     statements) command=(env "${erp_env[@]}" "$bin/firebird/firebird_statement_bench" --rounds "$statement_rounds") ;;
     http) command=("$root/bench/datasnap/wrk_vs_nginx.sh" "$build_dir" "$http_seconds" "$http_rounds") ;;
-    methods) command=("$bin/servermethods/korvo_methods_latency_bench" "${erp_store[@]}" --iterations "$methods_iterations") ;;
+    methods) command=("$bin/servermethods/korvo_methods_latency_bench" "${erp_store[@]}"
+                      --iterations "$methods_iterations" --budget-seconds "$methods_budget") ;;
     cloud) command=("$bin/cloud/korvo_cloud_calls_bench" "${cloud_args[@]}") ;;
     memory) command=("$root/bench/datasnap/load.sh" "$build_dir" "${memory_args[@]}") ;;
     sessions) command=("$bin/servermethods/korvo_methods_sessions_bench" "${erp_store[@]}" "${sessions_args[@]}") ;;
@@ -209,7 +232,7 @@ describe() {
     methods) echo "each remote method against its own ERP statements" ;;
     cloud) echo "cloud calls: per-call connections against one locked" ;;
     memory) echo "resident memory: end of the load against after 10,000" ;;
-    sessions) echo "many sessions with a slow cloud (information)" ;;
+    sessions) echo "32 sessions with a slow cloud against one session" ;;
   esac
 }
 

@@ -14,8 +14,9 @@ using platform::firebird::sqlLiteral;
 // customer's index on RECEBER (REC_EMP, REC_COL) (or on REC_COL alone, which
 // serves as well), COLABORADOR's on (COL_TIP,
 // COL_INF) and the primary keys of FILIAL, CAIXA, CLIENTE and
-// CATEGORIAFINANCEIRA, which every store's ERP has. The other statements are
-// the original texts: their plans already start from the customer.
+// CATEGORIAFINANCEIRA, which every store's ERP has. The balance by branch is
+// written anew (see there); the other statements are the original texts:
+// their plans already start from the customer.
 // erp_sql_equivalence_test proves the rows equal to the original texts'.
 
 // Per active branch: last cash day and period, grace days, largest days overdue.
@@ -65,24 +66,50 @@ std::string categoryBalanceSql(std::string_view tipo, std::string_view inscricao
          sqlLiteral(inscricao);
 }
 
-// Open receivables, cheques and consignment per branch.
+// Open receivables, cheques and consignment per active branch with any.
+//
+// One pass over the customer's documents: each kind is read once through its
+// customer index (RECEBER (REC_EMP, REC_COL), CHEQUE (CHQ_EMP, CHQ_COL),
+// ESTOQUETERCEIROS (ETE_EMP, ETE_COL); an index on the customer column alone
+// serves as well), summed per branch and customer record, and the sums meet
+// FILIAL through its primary key. The form it replaces gave every active
+// branch five subqueries, so it read the customer's documents about five
+// times per branch. The rows are the same:
+// - a branch with none of the customer's documents summed to 0 there and was
+//   dropped by the "having", as it is absent here;
+// - the three cheque conditions tell statuses apart, so no cheque counts
+//   twice when they are asked in one pass;
+// - the consignment is cast per branch and customer record, as before, so it
+//   is rounded at the same place;
+// - the "group by" on FIL_COD sorts the branches as before, and every column
+//   keeps its name and type (int64, scale 2; the cheque total, a sum of
+//   three sums in the form it replaces, is described without the NUMERIC
+//   subtype, as an arithmetic result is: its "+ 0" keeps that).
 std::string branchBalanceSql(std::string_view tipo, std::string_view inscricao) {
-  return std::string("select FIL_COD,        sum(TOTAL_RECEBER) as TOTAL_RECEBER,        sum(TOTAL_CHEQUE) as TOTAL_CHEQUE,        sum(CONSIGNADO) as CONSIGNADO from (select FIL_COD,        ") +
-         "(select coalesce(sum(REC_SLD), 0)         from RECEBER         where REC_EMP = FIL_EMP           and REC_COL = COL_COD           and REC_SLD > 0           " +
-         "and REC_FIL = FIL_COD) as TOTAL_RECEBER,        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         where CHQ_EMP = FIL_EMP           " +
-         "and CHQ_FIL = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS in (1, 4, 6)) +        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         " +
-         "where CHQ_EMP = FIL_EMP           and CHQ_FIL = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS in (2, 5)           " +
-         "and coalesce(CHQ_DPR, CHQ_DTV) + 5 > current_date) +        (select coalesce(sum(CHQ_VLR), 0)         from CHEQUE         where CHQ_EMP = FIL_EMP           " +
-         "and CHQ_FIL = FIL_COD           and CHQ_COL = COL_COD           and CHQ_STS = '3'           and CHQ_DAC is null) as TOTAL_CHEQUE,        " +
-         "coalesce((select cast(sum(coalesce(ETE_QTD, 0) * coalesce(ETE_PRU, 0)) as numeric(15,2))                  from ESTOQUETERCEIROS ETE                  " +
-         "where ETE_EMP = FIL_EMP                    and ETE_COL = COL_COD                    and ETE_FIL = FIL_COD                    and ETE_QTD > 0                    " +
-         "and ETE_POP is null), 0) as CONSIGNADO from FILIAL inner join COLABORADOR on COL_TIP = " +
-         sqlLiteral(tipo) +
-         "  and COL_INF = " +
-         sqlLiteral(inscricao) +
-         "where FIL_EMP = 1 " +
-         "  and FIL_SIT = 'A' ) " +
-         "group by 1 " +
+  const std::string customer = "where COL_TIP = " + sqlLiteral(tipo) + " and COL_INF = " + sqlLiteral(inscricao);
+  return "select FIL_COD, sum(TOTAL_RECEBER) as TOTAL_RECEBER, sum(TOTAL_CHEQUE + 0) as TOTAL_CHEQUE, "
+         "sum(CONSIGNADO) as CONSIGNADO "
+         "from (select REC_FIL as DOC_FIL, sum(REC_SLD) as TOTAL_RECEBER, "
+         "cast(0 as numeric(18,2)) as TOTAL_CHEQUE, cast(0 as numeric(18,2)) as CONSIGNADO "
+         "from COLABORADOR inner join RECEBER on REC_EMP = 1 and REC_COL = COL_COD and REC_SLD > 0 " +
+         customer +
+         " group by REC_FIL, REC_COL "
+         "union all "
+         "select CHQ_FIL, 0, coalesce(sum(CHQ_VLR), 0), 0 "
+         "from COLABORADOR inner join CHEQUE on CHQ_EMP = 1 and CHQ_COL = COL_COD "
+         "and (CHQ_STS in (1, 4, 6) "
+         "or (CHQ_STS in (2, 5) and coalesce(CHQ_DPR, CHQ_DTV) + 5 > current_date) "
+         "or (CHQ_STS = '3' and CHQ_DAC is null)) " +
+         customer +
+         " group by CHQ_FIL, CHQ_COL "
+         "union all "
+         "select ETE_FIL, 0, 0, cast(sum(coalesce(ETE_QTD, 0) * coalesce(ETE_PRU, 0)) as numeric(15,2)) "
+         "from COLABORADOR inner join ESTOQUETERCEIROS on ETE_EMP = 1 and ETE_COL = COL_COD "
+         "and ETE_QTD > 0 and ETE_POP is null " +
+         customer +
+         " group by ETE_FIL, ETE_COL) DOC "
+         "inner join FILIAL on FIL_EMP = 1 and FIL_COD = DOC_FIL and FIL_SIT = 'A' "
+         "group by 1 "
          "having sum(TOTAL_RECEBER + TOTAL_CHEQUE + CONSIGNADO) > 0 ";
 }
 

@@ -6,7 +6,13 @@
 // ratio per method and, for bench/run-all.sh, one line per method:
 //   RESULT method-vs-erp:<Method> <median call / median ERP statements>
 //
-//   korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] [--only Method]
+//   korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N]
+//                               [--budget-seconds S] [--only Method]
+//
+// A method stops before its N iterations once it has spent S seconds (and
+// made at least kMinimumIterations), so that a large store or a busy
+// machine shortens the sample instead of losing the figures; each method's
+// RESULT line is printed as soon as it is measured.
 //
 // Without --database a scratch database is filled at scale S (default 0.05
 // of the demo size; 1 is the full demo store: 100,000 customers and
@@ -31,10 +37,13 @@ using namespace korvo;
 using platform::firebird::Connection;
 using platform::firebird::Query;
 using Clock = std::chrono::steady_clock;
+// Fewer samples than this make a median too unsteady to compare.
+constexpr int kMinimumIterations = 15;
 
 struct Arguments {
   bench::StoreOptions store;
   int iterations = 200;
+  double budgetSeconds = 0;  // 0: no budget
   std::string only;  // one method alone, for a profiler
 };
 
@@ -54,14 +63,18 @@ Arguments parse(int argc, char** argv) {
       arguments.only = value();
     } else if (option == "--iterations") {
       arguments.iterations = std::stoi(value());
+    } else if (option == "--budget-seconds") {
+      arguments.budgetSeconds = std::stod(value());
     } else if (option == "--help") {
-      std::puts("korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] [--only Method]");
+      std::puts("korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] "
+                "[--budget-seconds S] [--only Method]");
       std::exit(0);
     } else {
       throw std::runtime_error("unknown option " + option);
     }
   }
   if (arguments.iterations < 1) throw std::runtime_error("--iterations must be positive");
+  if (arguments.budgetSeconds < 0) throw std::runtime_error("--budget-seconds must not be negative");
   return arguments;
 }
 
@@ -180,8 +193,9 @@ int main(int argc, char** argv) try {
   bench::RestSession session(store.httpPort());
   const auto& customers = store.customers();
 
-  std::printf("%-36s %12s %12s %8s\n", "method (median of each)", "call ms", "ERP ms", "ratio");
-  std::vector<std::pair<std::string, double>> ratios;
+  std::printf("goal: ratio <= 1.15 at the median\n");
+  std::printf("%-36s %12s %12s %8s %6s\n", "method (median of each)", "call ms", "ERP ms", "ratio", "calls");
+  std::fflush(stdout);
   for (const auto& metodo : metodos) {
     if (!arguments.only.empty() && metodo.nome != arguments.only) continue;
     std::vector<double> chamadas;
@@ -191,7 +205,10 @@ int main(int argc, char** argv) try {
       session.call(metodo.nome, metodo.argumentos(customers[0]));
       metodo.consultas(direct, customers[0]);
     }
+    const auto started = Clock::now();
+    const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
     for (int i = 0; i < arguments.iterations; ++i) {
+      if (arguments.budgetSeconds > 0 && i >= kMinimumIterations && spent() > arguments.budgetSeconds) break;
       const auto& customer = customers[static_cast<std::size_t>(i) % customers.size()];
       const auto args = metodo.argumentos(customer);
       std::string answer;
@@ -211,11 +228,11 @@ int main(int argc, char** argv) try {
     }
     const double call = bench::percentile(chamadas, 50);
     const double erp = bench::percentile(consultas, 50);
-    std::printf("%-36s %12.3f %12.3f %8.3f\n", metodo.nome.c_str(), call, erp, call / erp);
-    ratios.emplace_back(metodo.nome, call / erp);
+    std::printf("%-36s %12.3f %12.3f %8.3f %6zu\n", metodo.nome.c_str(), call, erp, call / erp, chamadas.size());
+    std::printf("RESULT method-vs-erp:%s %.3f\n", metodo.nome.c_str(), call / erp);
+    std::printf("RESULT method-p50-ms:%s %.2f\n", metodo.nome.c_str(), call);
+    std::fflush(stdout);  // a time-out later keeps this method's figures
   }
-  std::printf("goal: ratio <= 1.15 at the median\n");
-  for (const auto& [nome, ratio] : ratios) std::printf("RESULT method-vs-erp:%s %.3f\n", nome.c_str(), ratio);
   return 0;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "korvo_methods_latency_bench: %s\n", error.what());

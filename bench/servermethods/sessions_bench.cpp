@@ -10,6 +10,11 @@
 // open connection, and one call made alone (no other session). What a call
 // under load takes beyond that is waiting: for a call thread, for the CPU,
 // or for the database serving the other sessions.
+//
+// The same one-session calls are the baseline of the two figures with goals
+// (bench/run-all.sh): the sessions' calls per second against one session's
+// (1000 / its mean call in ms; the cloud's waits should overlap), and the
+// sessions' 99th percentile against one session's median.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -149,8 +154,16 @@ int main(int argc, char** argv) try {
               alone - cloud - erp);
   std::printf("  waiting under load                %8.2f  (call threads, CPU, database shared by the sessions)\n",
               p50 - alone);
-  std::printf("RESULT sessions-calls-per-second %.1f\n", static_cast<double>(latencies.size()) / elapsed);
-  std::printf("RESULT sessions-p99-ms %.2f\n", bench::percentile(latencies, 99));
+  const double perSecond = static_cast<double>(latencies.size()) / elapsed;
+  const double p99 = bench::percentile(latencies, 99);
+  double aloneTotal = 0;
+  for (double sample : callAlone) aloneTotal += sample;
+  const double onePerSecond = 1000.0 * static_cast<double>(callAlone.size()) / aloneTotal;
+  std::printf("one session alone    %.1f calls per second, p50 %.2f ms\n", onePerSecond, alone);
+  std::printf("RESULT sessions-calls-per-second %.1f\n", perSecond);
+  std::printf("RESULT sessions-p99-ms %.2f\n", p99);
+  std::printf("RESULT sessions-calls-per-second-vs-one %.2f\n", perSecond / onePerSecond);
+  std::printf("RESULT sessions-p99-vs-one-p50 %.2f\n", p99 / alone);
   return errors == 0 ? 0 : 1;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "korvo_methods_sessions_bench: %s\n", error.what());

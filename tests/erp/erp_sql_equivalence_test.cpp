@@ -208,6 +208,40 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
       fixture.add(goods);
     }
   }
+  // One customer with something open on every branch (of both companies),
+  // a different kind of document leading on each, and one whose documents
+  // are all settled: the balance by branch answers a row per active branch
+  // for the first and none for the second.
+  const auto everywhere = kShapeCustomers + 107;
+  fixture.addCustomer(everywhere, "F", "TODAS-FILIAIS" + std::to_string(seed), 1);
+  const auto settled = kShapeCustomers + 108;
+  fixture.addCustomer(settled, "F", "QUITADO" + std::to_string(seed), 1);
+  for (int emp = 1; emp <= 2; ++emp) {
+    for (int branch = 1; branch <= branches + 1; ++branch) {
+      const int kinds = branch % 4;  // 0: all three; 1: receivable; 2: cheque; 3: consignment
+      const auto open = Money::fromScaled(100 + branch, 2);
+      if (kinds == 0 || kinds == 1) {
+        fixture.add(Receber{.emp = emp, .fil = branch, .dta = daysFromToday(-20), .mcx = ++movement,
+                            .col = everywhere, .dtv = daysFromToday(-5), .vlr = open, .sld = open});
+      }
+      if (kinds == 0 || kinds == 2) {
+        fixture.add(Cheque{.emp = emp, .fil = branch, .cod = ++document, .col = everywhere, .vlr = open,
+                           .sts = 1, .dtv = daysFromToday(10)});
+      }
+      if (kinds == 0 || kinds == 3) {
+        fixture.add(EstoqueTerceiros{.emp = emp, .fil = branch, .cod = ++document, .col = everywhere,
+                                     .qtd = Money::fromScaled(1250, 3), .pru = Money::fromScaled(33333, 4)});
+      }
+      const auto paid = Money::fromScaled(500, 2);
+      fixture.add(Receber{.emp = emp, .fil = branch, .dta = daysFromToday(-20), .mcx = ++movement, .col = settled,
+                          .dtv = daysFromToday(-5), .vlr = paid, .vtp = paid});
+      fixture.add(Cheque{.emp = emp, .fil = branch, .cod = ++document, .col = settled, .vlr = paid, .sts = 7,
+                         .dtv = daysFromToday(-30)});
+      fixture.add(EstoqueTerceiros{.emp = emp, .fil = branch, .cod = ++document, .col = settled,
+                                   .qtd = Money::fromScaled(2, 0), .pru = Money::fromScaled(10000, 4), .pop = 1});
+    }
+  }
+
   // Ten cash days per branch instead of ninety: the last day and period are
   // what the statements look for, and every statement that reads them walks
   // a branch's cash days, once per customer here.
@@ -286,9 +320,14 @@ TEST_P(ErpStatementEquivalenceTest, EveryCustomerGetsTheReferenceRows) {
     return rowsOf(query);
   };
 
+  const std::size_t existing = customers.size() - 5;  // the absent ones come last
   connection().startTransaction();  // one snapshot for both forms
   int differences = 0;
   std::size_t rows = 0;
+  // How the balance by branch was exercised: most branches in one answer,
+  // and existing customers answered no branch.
+  std::size_t mostBranches = 0;
+  std::size_t withoutBranches = 0;
   for (std::size_t c = 0; c < customers.size() && differences < 10; ++c) {
     const auto& customer = customers[c];
     bool odd = customer.inscricao.find_first_not_of("0123456789") != std::string::npos;
@@ -299,6 +338,10 @@ TEST_P(ErpStatementEquivalenceTest, EveryCustomerGetsTheReferenceRows) {
       auto expected = run(pair->reference, customer, true);
       auto actual = run(pair->product, customer, true);
       rows += expected.size() - 1;
+      if (pair->name == "branch balance") {
+        mostBranches = std::max(mostBranches, expected.size() - 1);
+        if (c < existing && expected.size() == 1) ++withoutBranches;
+      }
       if (actual != expected) {
         ++differences;
         ADD_FAILURE() << pair->name << " for " << customer.tipo << " " << customer.inscricao << ":\n reference "
@@ -327,6 +370,9 @@ TEST_P(ErpStatementEquivalenceTest, EveryCustomerGetsTheReferenceRows) {
   connection().commit();
   // The comparison saw rows with something in them, not only empty answers.
   EXPECT_GT(rows, customers.size() * 4);
+  // Every active branch of company 1 (the demo's but the closed one, and the new one).
+  EXPECT_EQ(mostBranches, static_cast<std::size_t>(demo.scale.branches));
+  EXPECT_GT(withoutBranches, 0u);
   EXPECT_GT(scalar(connection(), "select count(*) as N from RECEBER where REC_COL >= 900000"), 1000);
 }
 
