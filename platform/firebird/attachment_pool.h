@@ -14,9 +14,12 @@ class AttachmentPoolState;
 //
 // A connection whose options name a pool gives its attachment back on
 // close() (statements freed, transaction rolled back, so nothing of the call
-// stays on it) and takes one on open(); a taken attachment is pinged first,
-// and one the server has dropped is thrown away and a fresh one made. At
-// most `maxIdle` attachments wait per database; more are detached.
+// stays on it) and takes one on open(). A taken attachment is not checked
+// with a round trip of its own: the first transaction start on it is the
+// check, and one the server has dropped meanwhile is thrown away and the
+// start made on a fresh attachment (nothing else was sent on it, so nothing
+// runs twice). At most `maxIdle` attachments wait per database; more are
+// detached.
 //
 // Thread-safe. Connections may outlive the pool (they then attach anew).
 class AttachmentPool {

@@ -85,32 +85,21 @@ void ConnectionState::open() {
     close();
   }
   if (attachment) return;
+  // A kept attachment is used without a round trip to check it first: the
+  // first transaction start on it is the check (see startTransaction).
   if (options.pool) {
-    const auto key = poolKey();
-    while (auto reused = options.pool->state_->take(key)) {
-      // One the server dropped (restart, idle timeout, killed) is not used.
+    if (auto reused = options.pool->state_->take(poolKey())) {
       attachment = std::move(*reused);
       cancelled = false;
       cut = false;
-      WatchedOperation watched(*this);
-      try {
-        client::Status status;
-        attachment->ping(status.get());
-        status.check();
-        return;
-      } catch (const FirebirdError& failure) {
-        // A check the watch had to cancel means a server that does not
-        // answer (or a stop): a new attachment would wait on it as well.
-        try {
-          watched.rethrowIfCancelled(failure);
-        } catch (...) {
-          close();
-          throw;
-        }
-        attachment.reset();
-      }
+      unproven = true;
+      return;
     }
   }
+  attach();
+}
+
+void ConnectionState::attach() {
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
   describeAttachment(block, options);
   client::Status status;
@@ -120,6 +109,7 @@ void ConnectionState::open() {
   attachment = std::move(opened);
   cancelled = false;
   cut = false;
+  unproven = false;
 }
 
 std::shared_ptr<StatementWatchState> ConnectionState::watchState() const {
@@ -185,7 +175,51 @@ void ConnectionState::close() noexcept {
   AttachmentPoolState::detach(attachment);
 }
 
+namespace {
+
+// Errors that say the attachment's connection is gone, not that the server
+// refused what was asked.
+bool lostConnection(std::intptr_t code) {
+  switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_att_shutdown:
+    case isc_shutdown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 client::Handle<Firebird::ITransaction> ConnectionState::startTransaction() {
+  const bool firstUse = unproven;
+  unproven = false;
+  {
+    WatchedOperation watched(*this);
+    try {
+      return beginTransaction();
+    } catch (const FirebirdError& failure) {
+      watched.rethrowIfCancelled(failure);
+      if (!firstUse || !lostConnection(failure.code())) throw;
+    }
+  }
+  // The watch has let go of the dead attachment; nothing of it is used again.
+  attachment.reset();
+  attach();
+  WatchedOperation watched(*this);
+  try {
+    return beginTransaction();
+  } catch (const FirebirdError& failure) {
+    watched.rethrowIfCancelled(failure);
+    throw;
+  }
+}
+
+client::Handle<Firebird::ITransaction> ConnectionState::beginTransaction() {
   // Read committed, newest committed version, wait for locks, read-write.
   // (The builder writes the block's version itself.)
   client::ParameterBlock block(Firebird::IXpbBuilder::TPB);
@@ -244,13 +278,7 @@ bool Connection::isOpen() const { return static_cast<bool>(state_->attachment); 
 void Connection::startTransaction() {
   if (inTransaction()) throw Error("A transaction is already in progress");
   state_->open();
-  WatchedOperation watched(*state_);
-  try {
-    state_->explicitTransaction = state_->startTransaction();
-  } catch (const FirebirdError& failure) {
-    watched.rethrowIfCancelled(failure);
-    throw;
-  }
+  state_->explicitTransaction = state_->startTransaction();
 }
 
 void Connection::commit() {

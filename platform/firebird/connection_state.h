@@ -53,6 +53,10 @@ class ConnectionState {
   // The watch's state, when operations are to be bounded.
   std::shared_ptr<StatementWatchState> watchState() const;
 
+  // Starts a transaction, bounded by the statement time-out. The start is
+  // the first thing a kept attachment is asked: when the server dropped it
+  // while it waited, nothing but the start was sent, so the attachment is let
+  // go and the start made once more on a fresh one.
   client::Handle<Firebird::ITransaction> startTransaction();
   static void commit(client::Handle<Firebird::ITransaction>& transaction);
   static void rollback(client::Handle<Firebird::ITransaction>& transaction) noexcept;
@@ -69,8 +73,16 @@ class ConnectionState {
   bool cancelled = false;
   // ... and it was cut: nothing more can run on it.
   bool cut = false;
+  // Taken from the pool and not yet used: the server may have dropped it
+  // while it waited (see startTransaction).
+  bool unproven = false;
   // Queries whose prepared statements must go before the attachment does.
   std::vector<QueryState*> queries;
+
+ private:
+  client::Handle<Firebird::ITransaction> beginTransaction();
+  // Attaches anew, passing the pool by.
+  void attach();
 };
 
 }  // namespace korvo::platform::firebird

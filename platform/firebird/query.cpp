@@ -32,14 +32,12 @@ bool answersRows(unsigned statementType) {
 template <typename Work>
 auto inTransaction(ConnectionState& connection, Work work) {
   connection.open();
-  WatchedOperation watched(connection);
   client::Handle<Firebird::ITransaction> implicit;
+  // Started under a watch of its own: it may have to replace the attachment.
+  if (!connection.explicitTransaction) implicit = connection.startTransaction();
+  WatchedOperation watched(connection);
   try {
-    Firebird::ITransaction* transaction = connection.explicitTransaction.get();
-    if (!transaction) {
-      implicit = connection.startTransaction();
-      transaction = implicit.get();
-    }
+    Firebird::ITransaction* transaction = implicit ? implicit.get() : connection.explicitTransaction.get();
     auto result = work(transaction);
     if (implicit) ConnectionState::commit(implicit);
     return result;

@@ -90,6 +90,55 @@ TEST_F(AttachmentPoolTest, AnAttachmentTheServerDroppedIsReplaced) {
   EXPECT_EQ(receivables(pooledConnection), 0);
 }
 
+// Every kept attachment dropped by the server at once (a restart, a sweep of
+// idle attachments): each is let go at its first use and the read, or the
+// batch's transaction, runs on a fresh one, once.
+TEST_F(AttachmentPoolTest, EveryDroppedAttachmentIsReplacedAtItsFirstStartAndNothingRunsTwice) {
+  Connection a(pooled());
+  Connection b(pooled());
+  a.open();
+  b.open();
+  const auto idA = attachmentId(a);
+  const auto idB = attachmentId(b);
+  a.close();
+  b.close();
+  ASSERT_EQ(pool_->idle(), 2U);
+  Query kill(connection());
+  kill.setSql("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID in (:A, :B)");
+  kill.setInteger("A", idA);
+  kill.setInteger("B", idB);
+  kill.execute();
+
+  Connection reader(pooled());
+  EXPECT_EQ(receivables(reader), 0);
+  EXPECT_NE(attachmentId(reader), idA);
+  EXPECT_NE(attachmentId(reader), idB);
+
+  // The other dead one, taken by a batch: its transaction starts on a fresh attachment.
+  Connection writer(pooled());
+  writer.open();
+  writer.startTransaction();
+  erp_testing::ErpFixture(writer).add(Receber{.mcx = 7});
+  writer.commit();
+  EXPECT_EQ(receivables(reader), 1);
+}
+
+// Once the attachment has been used, a lost connection is the call's error:
+// the work may have reached the server, so it is never run again.
+TEST_F(AttachmentPoolTest, AConnectionLostAfterItsFirstUseIsAnErrorAndNothingIsRunAgain) {
+  Connection writer(pooled());
+  writer.open();
+  writer.startTransaction();
+  erp_testing::ErpFixture(writer).add(Receber{.mcx = 8});
+  Query kill(connection());
+  kill.setSql("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID");
+  kill.setInteger("ID", attachmentId(writer));
+  kill.execute();
+  EXPECT_THROW(writer.commit(), Error);
+  writer.close();
+  EXPECT_EQ(receivables(connection()), 0);
+}
+
 TEST_F(AttachmentPoolTest, TheTransactionGuardRollsBackUnlessCommittedAndRefusesAClosedConnection) {
   Connection writer(database().options());
   EXPECT_THROW(Transaction{writer}, Error);
