@@ -14,8 +14,8 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/datasnap/file_descriptor.h"
 #include "platform/datasnap/tcp_client.h"
+#include "platform/file_descriptor.h"
 #include "tests/datasnap/test_support.h"
 
 namespace korvo::platform::datasnap {
