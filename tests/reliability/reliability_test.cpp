@@ -678,34 +678,51 @@ TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
   for (const auto& resposta : respostas) EXPECT_NE(resposta, esperada);
 }
 
+// An open receivable without a cloud identifier, held by another
+// transaction (an update not yet committed) until soltar(), and a batch of
+// SetReceberUpdateGuid that names it.
+class RecebivelTravado {
+ public:
+  RecebivelTravado(const platform::firebird::ConnectionOptions& opcoes, std::int64_t guid) : dono_(opcoes) {
+    platform::firebird::Query linha(dono_);
+    linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+                 "where REC_EMP = 1 and REC_GUID is null");
+    linha.open();
+    const auto data = linha.field("REC_DTA").asDateTime();
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
+    lote_ = R"({"items":{"listHelper":[1],"items":[)" +
+            json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
+                 {"rEC_FIL", linha.field("REC_FIL").asInteger()},
+                 {"rEC_DTA", texto},
+                 {"rEC_GUID", guid},
+                 {"rEC_PAR", linha.field("REC_PAR").asInteger()},
+                 {"rEC_PER", linha.field("REC_PER").asInteger()}}
+                .dump() +
+            "]}}";
+    dono_.startTransaction();
+    platform::firebird::Query trava(dono_);
+    trava.setSql("update RECEBER set REC_GUID = 1 where REC_EMP = 1 and REC_MCX = :MCX");
+    trava.setInteger("MCX", linha.field("REC_MCX").asInteger());
+    trava.execute();
+  }
+
+  const std::string& lote() const { return lote_; }
+  void soltar() { dono_.rollback(); }
+
+ private:
+  platform::firebird::Connection dono_;
+  std::string lote_;
+};
+
 TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefused) {
   // The lock lasts as long as this test holds it.
   reiniciarCom(platform::setting::kErpLockTimeoutMs, "3600000");
   if (HasFatalFailure()) return;
   const auto chamadas = static_cast<std::size_t>(settings_.integer(platform::setting::kRemoteCallThreads));
 
-  platform::firebird::Connection dono(banco_->options());
-  platform::firebird::Query linha(dono);
-  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
-              "where REC_EMP = 1 and REC_GUID is null");
-  linha.open();
-  const auto data = linha.field("REC_DTA").asDateTime();
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
-  const std::string lote = R"({"items":{"listHelper":[1],"items":[)" +
-                           json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
-                                {"rEC_FIL", linha.field("REC_FIL").asInteger()},
-                                {"rEC_DTA", texto},
-                                {"rEC_GUID", 4242},
-                                {"rEC_PAR", linha.field("REC_PAR").asInteger()},
-                                {"rEC_PER", linha.field("REC_PER").asInteger()}}
-                               .dump() +
-                           "]}}";
-  dono.startTransaction();
-  platform::firebird::Query trava(dono);
-  trava.setSql("update RECEBER set REC_GUID = 1 where REC_EMP = 1 and REC_MCX = :MCX");
-  trava.setInteger("MCX", linha.field("REC_MCX").asInteger());
-  trava.execute();
+  RecebivelTravado travado(banco_->options(), 4242);
+  const auto& lote = travado.lote();
 
   // As many writes as there are call threads, each from its own session.
   std::atomic<std::size_t> recusadas{0};
@@ -743,7 +760,7 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
       erroDaLeitura = erro.what();
     }
   }
-  dono.rollback();
+  travado.soltar();
   for (auto& gravacao : gravacoes) gravacao.join();
   ASSERT_TRUE(travadas) << "waiting: " << esperando() << ", refused: " << recusadas << "\n" << log();
   EXPECT_TRUE(erroDaLeitura.empty()) << erroDaLeitura;
@@ -754,32 +771,12 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
 TEST_F(Loja, AWriteOnARowHeldElsewhereFailsAtTheLockTimeoutThroughItsErrorPath) {
   reiniciarCom(platform::setting::kErpLockTimeoutMs, "1000");
   if (HasFatalFailure()) return;
-  platform::firebird::Connection dono(banco_->options());
-  platform::firebird::Query linha(dono);
-  linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
-              "where REC_EMP = 1 and REC_GUID is null");
-  linha.open();
-  const auto data = linha.field("REC_DTA").asDateTime();
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
-  const std::string lote = R"({"items":{"listHelper":[1],"items":[)" +
-                           json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
-                                {"rEC_FIL", linha.field("REC_FIL").asInteger()},
-                                {"rEC_DTA", texto},
-                                {"rEC_GUID", 4243},
-                                {"rEC_PAR", linha.field("REC_PAR").asInteger()},
-                                {"rEC_PER", linha.field("REC_PER").asInteger()}}
-                               .dump() +
-                           "]}}";
-  dono.startTransaction();
-  platform::firebird::Query trava(dono);
-  trava.setSql("update RECEBER set REC_GUID = 1 where REC_EMP = 1 and REC_MCX = :MCX");
-  trava.setInteger("MCX", linha.field("REC_MCX").asInteger());
-  trava.execute();
+  RecebivelTravado travado(banco_->options(), 4243);
+  const auto& lote = travado.lote();
 
   // The procedure answers as after any ERP failure; the log says why.
   EXPECT_EQ(RestSession(portaHttp()).call("SetReceberUpdateGuid", {lote}), "");
-  dono.rollback();
+  travado.soltar();
   const auto texto2 = log();
   EXPECT_NE(texto2.find("Erro --> SetReceberUpdateGuid -->"), std::string::npos) << texto2;
   EXPECT_NE(texto2.find("update conflicts with concurrent update"), std::string::npos) << texto2;
