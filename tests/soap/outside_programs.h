@@ -93,7 +93,7 @@ inline std::string fileText(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// xmllint (libxml2), which refuses what the XML specification refuses,
+// xmllint (libxml2), which refuses whatever XML 1.0 does not allow,
 // such as a declaration anywhere but at the very start.
 class StrictXmlParser {
  public:
