@@ -33,7 +33,7 @@ constexpr std::array kDefinitions{
     SettingDefinition{setting::kErpCodePage, "WIN1252", false,
                       "code page of ERP text in columns of character set NONE (WIN1252 or ISO8859_1)"},
     SettingDefinition{setting::kErpStatementTimeoutMs, "30000", false,
-                      "milliseconds an ERP statement (or commit, or check of a kept attachment) may run before it is "
+                      "milliseconds an ERP statement (or transaction start, commit or rollback) may run before it is "
                       "cancelled", SettingKind::integer, 100, 3'600'000},
     SettingDefinition{setting::kErpLockTimeoutMs, "10000", false,
                       "milliseconds an ERP statement waits for a row another transaction holds (whole seconds, "

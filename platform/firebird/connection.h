@@ -37,8 +37,8 @@ struct ConnectionOptions {
   // Where close() leaves the attachment and open() looks first; none: every
   // open attaches and every close detaches.
   std::shared_ptr<AttachmentPool> pool;
-  // How long a statement may run (and a commit, a rollback, the check of a
-  // kept attachment) before `watch` cancels it; zero or no watch: unbounded.
+  // How long a statement may run (and a transaction's start, commit or
+  // rollback) before `watch` cancels it; zero or no watch: unbounded.
   // Also the connect time-out of a new attachment (whole seconds, rounded up).
   std::chrono::milliseconds statementTimeout{0};
   std::shared_ptr<StatementWatch> watch;

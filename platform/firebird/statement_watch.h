@@ -8,8 +8,8 @@ namespace korvo::platform::firebird {
 class StatementWatchState;
 
 // Bounds ERP statements in time. A connection whose options name a watch
-// registers each statement run (with its commit), each explicit commit or
-// rollback and each check of a kept attachment, with its deadline; one
+// registers each statement run (with its commit) and each transaction start,
+// explicit commit or rollback, with its deadline; one
 // thread of the watch cancels the attachment's running operation when the
 // deadline passes (fb_cancel_raise: the statement fails with Firebird's
 // "operation was cancelled", the attachment stays usable). The Firebird 3
