@@ -99,6 +99,13 @@ clean_up() {
   stop_process "$cloud_pid"
   if $firebird_started && [[ -r /var/run/firebird3.0/firebird.pid ]]; then
     stop_process "$(cat /var/run/firebird3.0/firebird.pid)"
+    # The pid file names the server; its guard ends about a second later. Wait
+    # for both, so that whatever runs next finds no server half shut down.
+    for _ in $(seq 1 100); do
+      # shellcheck disable=SC2009  # zombies (a guard no one reaped) do not count
+      ps -C fbguard,firebird -o stat= | grep -qv '^Z' || break
+      sleep 0.1
+    done
   fi
   if ! $succeeded; then
     echo "demo: stopped; its files stay in $demo" >&2

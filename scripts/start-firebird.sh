@@ -37,22 +37,17 @@ admin_password() {
   printf '%s' "${value:-vantiroce}"
 }
 
-server_running() {
-  port_answers || pgrep -x fbguard > /dev/null || pgrep -x firebird > /dev/null
+# A guard that ended but was never reaped (a container's first process need not
+# reap) stays listed as a zombie; it is not a server.
+server_process_exists() {
+  # shellcheck disable=SC2009  # pgrep cannot leave out zombies everywhere
+  ps -C fbguard,firebird -o stat= | grep -qv '^Z'
 }
 
 port_answers() {
   (exec 3<>"/dev/tcp/${host}/${port}") 2>/dev/null
 }
 
-wait_for_port() {
-  local attempt
-  for attempt in $(seq 1 60); do
-    port_answers && return 0
-    sleep 0.5
-  done
-  die "the server did not answer on ${host}:${port} within 30 seconds (see /var/log/firebird/)"
-}
 
 # Files that a run as root (the package's post-install) left behind must belong
 # to the server's user, or the server cannot open them.
@@ -112,14 +107,34 @@ password=$(admin_password "${1:-}")
 [[ -n $password ]] || die "the ERP administrator password is empty"
 [[ $password != *[[:space:]]* ]] || die "the ERP administrator password must not contain blanks"
 
-fix_permissions
-if ! server_running; then
+start_server() {
   set_password_offline "$password"
   record_debian_password "$password"
   rm -f "$pid_file"
   runuser -u firebird -- /usr/sbin/fbguard -daemon -forever -pidfile "$pid_file"
-fi
-wait_for_port
+}
+
+# A server that is still shutting down (its guard outlives the server by about
+# a second) does not answer and must not be mistaken for one that is starting:
+# wait until it is gone, then start a new one.
+answer_or_start() {
+  local started=false
+  for _ in $(seq 1 60); do
+    port_answers && return 0
+    if ! $started && ! server_process_exists; then
+      start_server
+      started=true
+    fi
+    sleep 0.5
+  done
+  if server_process_exists; then
+    die "the server did not answer on ${host}:${port} within 30 seconds (see /var/log/firebird/)"
+  fi
+  die "the server did not start (see /var/log/firebird/)"
+}
+
+fix_permissions
+answer_or_start
 
 if ! password_works "$password"; then
   set_password_online "$password" || die "cannot set the SYSDBA password: neither the configured \
