@@ -6,42 +6,69 @@ namespace korvo::erp {
 
 using platform::firebird::sqlLiteral;
 
-// The branch filter compares REC_FIL and REC_GUID with "+0": the value is the
-// same and no row changes; the "+0" only keeps the server's optimizer off an
-// index on that column. Without it, REC_FIL (second column of RECEBER's
-// primary key) made the server walk every receivable of each branch, and
-// REC_GUID took an index matching nearly every row. The filter relies on the
-// customer's index on RECEBER (REC_EMP, REC_COL) (or on REC_COL alone, which
-// serves as well), COLABORADOR's on (COL_TIP,
-// COL_INF) and the primary keys of FILIAL, CAIXA, CLIENTE and
-// CATEGORIAFINANCEIRA, which every store's ERP has. The balance by branch is
-// written anew (see there); the other statements are the original texts:
-// their plans already start from the customer.
-// erp_sql_equivalence_test proves the rows equal to the original texts'.
+// The branch filter and the balance by branch are written anew, each reading
+// the customer's documents once (see there); the other statements are the
+// original texts, whose plans already start from the customer.
+// erp_sql_equivalence_test proves every statement's rows equal to the
+// original texts'.
 
 // Per active branch: last cash day and period, grace days, largest days overdue.
+//
+// One pass over the customer's receivables. The form it replaces joined every
+// active branch to all of the customer's receivables (a branch has no index
+// of its own on RECEBER), and worked out the branch's last cash day again for
+// every receivable it compared: a store's busiest customers cost tens of
+// thousands of page reads. Here:
+// - each branch's last cash day is worked out once, in an aggregate (whose
+//   values the server keeps, where a plain derived table's subqueries run at
+//   every use), and its last period is then one primary-key lookup on CAIXA;
+// - the customer's open, overdue receivables without a cloud identifier are
+//   read once through RECEBER (REC_EMP, REC_COL) (an index on REC_COL alone
+//   serves as well) and meet the branches in a hash join: the "+0" on REC_FIL
+//   and REC_GUID keeps the optimizer off RECEBER's primary key and off an
+//   index on REC_GUID, both of which walk whole branches;
+// - every branch also appears once per matching customer record (or once
+//   with none) without a receivable, so that a branch with none still gets
+//   its row, its days overdue 0 and its grace days as before.
+// The rows are the same: the group is still (FIL_COD, last cash day, last
+// period), sorted by branch; the days overdue are the maximum of the same
+// expression over the same receivables, and the receivable-less rows add a
+// 0 that the original's outer join gave too (an overdue receivable counts at
+// least 1 day); every column keeps its name and type. Besides the customer's
+// index it relies on the primary keys of FILIAL, CAIXA, CLIENTE and
+// CATEGORIAFINANCEIRA and COLABORADOR's index on (COL_TIP, COL_INF), which
+// every store's ERP has. erp_sql_equivalence_test proves the rows equal to
+// the original text's.
 std::string branchFilterSql(std::string_view tipo, std::string_view inscricao) {
-  return std::string("select FIL_COD, ULTIMOCAIXA, ULTIMOPER,        max((select CTF_DIA         from CLIENTE         ") +
-         "inner join CATEGORIAFINANCEIRA on CTF_EMP = CLI_EMP and CTF_COD = CLI_CTF         where CLI_EMP = FIL_EMP           and CLI_COL = COL_COD)) as CTF_DIA,       " +
-         "max(coalesce(cast('NOW' as date) - (REC_DTV),0)) as VENCIMENTO from (select FIL_EMP, FIL_COD,               coalesce((select max(CXA_DTA)                " +
-         "from CAIXA                where CXA_EMP = FILIAL.FIL_EMP                  and CXA_FIL = FILIAL.FIL_COD), cast('2000/01/01' as date)) as ULTIMOCAIXA,                " +
-         "((select max(CXA_PER)                  from CAIXA                  where CXA_EMP = FILIAL.FIL_EMP                    and CXA_FIL = FILIAL.FIL_COD                    " +
-         "and CXA_DTA = (select max(CXA_DTA)                                   from CAIXA                                   " +
-         "where CXA_EMP = FILIAL.FIL_EMP                                     and CXA_FIL = FILIAL.FIL_COD))) as ULTIMOPER        from FILIAL        where FIL_EMP = 1          " +
-         "and FIL_SEN is not null          and FIL_SIT = 'A' )left outer join COLABORADOR on COL_TIP = " +
-         sqlLiteral(tipo) +
-         " and COL_INF = " +
-         sqlLiteral(inscricao) +
-         " " +
-         "left outer join RECEBER on REC_EMP = FIL_EMP and REC_COL = COL_COD " +
-         "  and REC_SLD > 0 " +
-         "  and REC_FIL+0 = FIL_COD " +
-         "  and 'NOW' > REC_DTV " +
-         "  and (((REC_DTA = ULTIMOCAIXA " +
-         "  and REC_PER > ULTIMOPER) " +
-         "   or (REC_DTA > ULTIMOCAIXA)) " +
-         "   or (REC_DTA <= cast('NOW' as date) " +
-         "  and REC_CTL = 2)) and REC_GUID+0 is null " +
+  const std::string customer = "COL_TIP = " + sqlLiteral(tipo) + " and COL_INF = " + sqlLiteral(inscricao);
+  const std::string branches =
+      "(select FIL_EMP, FIL_COD, ULTIMOCAIXA, "
+      "max((select max(CXA_PER) from CAIXA "
+      "where CXA_EMP = FIL_EMP and CXA_FIL = FIL_COD and CXA_DTA = ULTIMOCAIXA)) as ULTIMOPER "
+      "from (select FIL_EMP, FIL_COD, "
+      "max(coalesce((select max(CXA_DTA) from CAIXA "
+      "where CXA_EMP = FILIAL.FIL_EMP and CXA_FIL = FILIAL.FIL_COD), cast('2000/01/01' as date))) as ULTIMOCAIXA "
+      "from FILIAL where FIL_EMP = 1 and FIL_SEN is not null and FIL_SIT = 'A' "
+      "group by FIL_EMP, FIL_COD) "
+      "group by FIL_EMP, FIL_COD, ULTIMOCAIXA) BRANCH ";
+  return "select FIL_COD, ULTIMOCAIXA, ULTIMOPER, max(CTF_DIA) as CTF_DIA, "
+         "max(coalesce(cast('NOW' as date) - (REC_DTV),0)) as VENCIMENTO "
+         "from (select FIL_COD, ULTIMOCAIXA, ULTIMOPER, "
+         "(select CTF_DIA from CLIENTE "
+         "inner join CATEGORIAFINANCEIRA on CTF_EMP = CLI_EMP and CTF_COD = CLI_CTF "
+         "where CLI_EMP = FIL_EMP and CLI_COL = COL_COD) as CTF_DIA, "
+         "cast(null as date) as REC_DTV "
+         "from " + branches + "left outer join COLABORADOR on " + customer + " "
+         "union all "
+         "select FIL_COD, ULTIMOCAIXA, ULTIMOPER, null, REC_DTV "
+         "from (select REC_EMP + 0 as DOC_EMP, REC_FIL + 0 as DOC_FIL, REC_DTA, REC_PER, REC_CTL, REC_DTV "
+         "from COLABORADOR inner join RECEBER on REC_EMP = 1 and REC_COL = COL_COD "
+         "and REC_SLD > 0 and 'NOW' > REC_DTV and REC_GUID+0 is null "
+         "where " + customer + ") DOC "
+         "inner join " + branches + "on FIL_EMP = DOC_EMP and FIL_COD = DOC_FIL "
+         "and (((REC_DTA = ULTIMOCAIXA and REC_PER > ULTIMOPER) "
+         "or (REC_DTA > ULTIMOCAIXA)) "
+         "or (REC_DTA <= cast('NOW' as date) and REC_CTL = 2))) "
          "group by 1,2,3 ";
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // The ERP statements of the integration methods, character for character as
-// they are sent: the original service's texts, the branch filter steered to
-// the customer's index (see erp_sql.cpp) with the same rows. Caller values enter only through sqlLiteral; the receivable
-// updates bind theirs. erp_reads.h runs them; the schema test checks every
-// one against the test schema and the benchmarks time them.
+// they are sent: the original service's texts, except the branch filter and
+// the balance by branch, rewritten to read the customer's documents once with
+// the same rows (see erp_sql.cpp). Caller values enter only through
+// sqlLiteral; the receivable updates bind theirs. erp_reads.h runs them; the
+// schema test checks every one against the test schema and the benchmarks
+// time them.
 
 #include <string>
 #include <string_view>

@@ -55,7 +55,11 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
   }
   settings_.set(platform::setting::kCloudUser, cloud_.options().user);
   settings_.set(platform::setting::kCloudPassword, cloud_.options().password);
-  if (options.callThreads > 0) settings_.set(platform::setting::kRemoteCallThreads, std::to_string(options.callThreads));
+  // The test servers' few call threads would cap the sessions row; a store
+  // runs with the service's default.
+  settings_.set(platform::setting::kRemoteCallThreads,
+                options.callThreads > 0 ? std::to_string(options.callThreads)
+                                        : platform::Settings{}.text(platform::setting::kRemoteCallThreads));
 
   std::string pattern = (std::filesystem::temp_directory_path() / "korvo-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
