@@ -16,57 +16,58 @@ using platform::firebird::sqlLiteral;
 //
 // One pass over the customer's receivables. The form it replaces joined every
 // active branch to all of the customer's receivables (a branch has no index
-// of its own on RECEBER), and worked out the branch's last cash day again for
+// of its own on RECEBER) and worked out the branch's last cash day again for
 // every receivable it compared: a store's busiest customers cost tens of
 // thousands of page reads. Here:
-// - each branch's last cash day is worked out once, in an aggregate (whose
-//   values the server keeps, where a plain derived table's subqueries run at
-//   every use), and its last period is then one primary-key lookup on CAIXA;
-// - the customer's open, overdue receivables without a cloud identifier are
-//   read once through RECEBER (REC_EMP, REC_COL) (an index on REC_COL alone
-//   serves as well) and meet the branches in a hash join: the "+0" on REC_FIL
-//   and REC_GUID keeps the optimizer off RECEBER's primary key and off an
-//   index on REC_GUID, both of which walk whole branches;
-// - every branch also appears once per matching customer record (or once
-//   with none) without a receivable, so that a branch with none still gets
-//   its row, its days overdue 0 and its grace days as before.
+// - each branch's last cash day is worked out once, in an aggregate (the
+//   server keeps an aggregate's values, where a plain derived table's
+//   subqueries run again at every use), and its last period is then one
+//   primary-key lookup on CAIXA;
+// - DOC holds one row per active branch and matching customer record (or
+//   one with none), which carries the grace days and gives a branch without
+//   receivables its row, and one row per open, overdue receivable of the
+//   customer without a cloud identifier, read once through RECEBER (REC_EMP,
+//   REC_COL) (an index on REC_COL alone serves as well);
+// - DOC meets the branches in a hash join: the "+0" keeps the optimizer off
+//   RECEBER's primary key, and off an index on REC_GUID, both of which walk
+//   whole branches; a receivable row joins only under the original's
+//   conditions.
 // The rows are the same: the group is still (FIL_COD, last cash day, last
 // period), sorted by branch; the days overdue are the maximum of the same
-// expression over the same receivables, and the receivable-less rows add a
-// 0 that the original's outer join gave too (an overdue receivable counts at
+// expression over the same receivables, where a branch's own row adds the 0
+// that the original's outer join gave it too (an overdue receivable counts at
 // least 1 day); every column keeps its name and type. Besides the customer's
 // index it relies on the primary keys of FILIAL, CAIXA, CLIENTE and
-// CATEGORIAFINANCEIRA and COLABORADOR's index on (COL_TIP, COL_INF), which
-// every store's ERP has. erp_sql_equivalence_test proves the rows equal to
-// the original text's.
+// CATEGORIAFINANCEIRA and on COLABORADOR's index on (COL_TIP, COL_INF), which
+// every store's ERP has.
 std::string branchFilterSql(std::string_view tipo, std::string_view inscricao) {
   const std::string customer = "COL_TIP = " + sqlLiteral(tipo) + " and COL_INF = " + sqlLiteral(inscricao);
-  const std::string branches =
-      "(select FIL_EMP, FIL_COD, ULTIMOCAIXA, "
-      "max((select max(CXA_PER) from CAIXA "
-      "where CXA_EMP = FIL_EMP and CXA_FIL = FIL_COD and CXA_DTA = ULTIMOCAIXA)) as ULTIMOPER "
-      "from (select FIL_EMP, FIL_COD, "
-      "max(coalesce((select max(CXA_DTA) from CAIXA "
-      "where CXA_EMP = FILIAL.FIL_EMP and CXA_FIL = FILIAL.FIL_COD), cast('2000/01/01' as date))) as ULTIMOCAIXA "
-      "from FILIAL where FIL_EMP = 1 and FIL_SEN is not null and FIL_SIT = 'A' "
-      "group by FIL_EMP, FIL_COD) "
-      "group by FIL_EMP, FIL_COD, ULTIMOCAIXA) BRANCH ";
-  return "select FIL_COD, ULTIMOCAIXA, ULTIMOPER, max(CTF_DIA) as CTF_DIA, "
+  const std::string activeBranch = "FIL_EMP = 1 and FIL_SEN is not null and FIL_SIT = 'A'";
+  return "select FIL_COD, ULTIMOCAIXA, ULTIMOPER, max(DOC_DIA) as CTF_DIA, "
          "max(coalesce(cast('NOW' as date) - (REC_DTV),0)) as VENCIMENTO "
-         "from (select FIL_COD, ULTIMOCAIXA, ULTIMOPER, "
+         "from (select FIL_EMP + 0 as DOC_EMP, FIL_COD + 0 as DOC_FIL, 'F' as DOC_TIPO, "
          "(select CTF_DIA from CLIENTE "
          "inner join CATEGORIAFINANCEIRA on CTF_EMP = CLI_EMP and CTF_COD = CLI_CTF "
-         "where CLI_EMP = FIL_EMP and CLI_COL = COL_COD) as CTF_DIA, "
-         "cast(null as date) as REC_DTV "
-         "from " + branches + "left outer join COLABORADOR on " + customer + " "
+         "where CLI_EMP = FIL_EMP and CLI_COL = COL_COD) as DOC_DIA, "
+         "cast(null as date) as REC_DTA, cast(null as smallint) as REC_PER, "
+         "cast(null as smallint) as REC_CTL, cast(null as date) as REC_DTV "
+         "from FILIAL left outer join COLABORADOR on " + customer + " where " + activeBranch + " "
          "union all "
-         "select FIL_COD, ULTIMOCAIXA, ULTIMOPER, null, REC_DTV "
-         "from (select REC_EMP + 0 as DOC_EMP, REC_FIL + 0 as DOC_FIL, REC_DTA, REC_PER, REC_CTL, REC_DTV "
+         "select REC_EMP + 0, REC_FIL + 0, 'R', null, REC_DTA, REC_PER, REC_CTL, REC_DTV "
          "from COLABORADOR inner join RECEBER on REC_EMP = 1 and REC_COL = COL_COD "
          "and REC_SLD > 0 and 'NOW' > REC_DTV and REC_GUID+0 is null "
          "where " + customer + ") DOC "
-         "inner join " + branches + "on FIL_EMP = DOC_EMP and FIL_COD = DOC_FIL "
-         "and (((REC_DTA = ULTIMOCAIXA and REC_PER > ULTIMOPER) "
+         "inner join (select FIL_EMP, FIL_COD, ULTIMOCAIXA, "
+         "max((select max(CXA_PER) from CAIXA "
+         "where CXA_EMP = FIL_EMP and CXA_FIL = FIL_COD and CXA_DTA = ULTIMOCAIXA)) as ULTIMOPER "
+         "from (select FIL_EMP, FIL_COD, "
+         "max(coalesce((select max(CXA_DTA) from CAIXA "
+         "where CXA_EMP = FILIAL.FIL_EMP and CXA_FIL = FILIAL.FIL_COD), cast('2000/01/01' as date))) as ULTIMOCAIXA "
+         "from FILIAL where " + activeBranch + " group by FIL_EMP, FIL_COD) "
+         "group by FIL_EMP, FIL_COD, ULTIMOCAIXA) BRANCH "
+         "on FIL_EMP = DOC_EMP and FIL_COD = DOC_FIL "
+         "and (DOC_TIPO = 'F' "
+         "or (((REC_DTA = ULTIMOCAIXA and REC_PER > ULTIMOPER) "
          "or (REC_DTA > ULTIMOCAIXA)) "
          "or (REC_DTA <= cast('NOW' as date) and REC_CTL = 2))) "
          "group by 1,2,3 ";
