@@ -68,16 +68,19 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
 
   // The service's own log writer: its lines are part of a call's cost.
   log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", core::TEnumSistema::DavudizevuRazidiz);
+  podeExecutar_ = std::make_shared<core::CachedRead<bool>>(
+      [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); });
+  estacoesAtivas_ = std::make_shared<core::CachedRead<std::vector<core::TModelEstacao>>>(
+      [] { return core::TControllerEstacao::listagemAtivas(); });
   const auto cloudFactory = cloud::cloudConnectionFactory(settings_);
   remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
     TIntegradorDependencias dependencies;
     dependencies.registrar = [this](std::string_view line) { log_->Registra(line); };
-    dependencies.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
-    dependencies.podeExecutar = [] {
-      return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz);
-    };
+    dependencies.listarEstacoesAtivas = [this] { return (*estacoesAtivas_)(); };
+    dependencies.podeExecutar = [this] { return (*podeExecutar_)(); };
     dependencies.conexaoERP = server_.options;
     dependencies.conexaoERP.pool = pool_;
+    dependencies.conexaoERP.watch = watch_;
     dependencies.conexaoCloud = cloudFactory;
     return std::make_unique<TIntegrador>(settings_, std::move(dependencies));
   });

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/cached_read.h"
+#include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
 #include "platform/firebird/connection.h"
+#include "platform/firebird/statement_watch.h"
 #include "platform/settings.h"
 #include "tests/cloud_server/cloud_test_server.h"
 #include "tests/support/rest_session.h"
@@ -64,6 +67,11 @@ class BenchStore {
   testing::CloudTestServer cloud_;
   std::unique_ptr<util::TLogKorvo> log_;
   std::shared_ptr<platform::firebird::AttachmentPool> pool_ = std::make_shared<platform::firebird::AttachmentPool>(64);
+  // What the service wires into every call (service_module.cpp): the
+  // configuration reads kept until the store changes, the statement watch.
+  std::shared_ptr<platform::firebird::StatementWatch> watch_ = std::make_shared<platform::firebird::StatementWatch>();
+  std::shared_ptr<core::CachedRead<bool>> podeExecutar_;
+  std::shared_ptr<core::CachedRead<std::vector<core::TModelEstacao>>> estacoesAtivas_;
   std::unique_ptr<platform::datasnap::Server> remote_;
 };
 

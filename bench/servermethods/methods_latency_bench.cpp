@@ -193,8 +193,18 @@ int main(int argc, char** argv) try {
   bench::RestSession session(store.httpPort());
   const auto& customers = store.customers();
 
+  // The floor under every method's "rest": a call of `korvo`, which touches
+  // neither the ERP nor the log: the HTTP round trip and the hand-offs
+  // between the network thread and a call thread.
+  {
+    std::vector<double> floor;
+    for (int i = 0; i < 200; ++i) floor.push_back(millisecondsOf([&] { session.call("korvo", {}); }));
+    std::printf("transport floor (korvo, median of %zu calls): %.3f ms\n", floor.size(), bench::percentile(floor, 50));
+    std::printf("RESULT method-floor-ms:korvo %.3f\n", bench::percentile(floor, 50));
+  }
   std::printf("goal: ratio <= 1.15 at the median\n");
-  std::printf("%-36s %12s %12s %8s %6s\n", "method (median of each)", "call ms", "ERP ms", "ratio", "calls");
+  std::printf("%-36s %12s %12s %10s %8s %6s\n", "method (median of each)", "call ms", "ERP ms", "rest ms", "ratio",
+              "calls");
   std::fflush(stdout);
   for (const auto& metodo : metodos) {
     if (!arguments.only.empty() && metodo.nome != arguments.only) continue;
@@ -228,7 +238,8 @@ int main(int argc, char** argv) try {
     }
     const double call = bench::percentile(chamadas, 50);
     const double erp = bench::percentile(consultas, 50);
-    std::printf("%-36s %12.3f %12.3f %8.3f %6zu\n", metodo.nome.c_str(), call, erp, call / erp, chamadas.size());
+    std::printf("%-36s %12.3f %12.3f %10.3f %8.3f %6zu\n", metodo.nome.c_str(), call, erp, call - erp, call / erp,
+                chamadas.size());
     std::printf("RESULT method-vs-erp:%s %.3f\n", metodo.nome.c_str(), call / erp);
     std::printf("RESULT method-p50-ms:%s %.2f\n", metodo.nome.c_str(), call);
     std::fflush(stdout);  // a time-out later keeps this method's figures
