@@ -4,6 +4,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
 #include <algorithm>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -21,12 +22,10 @@ bool DeadlineStream::timedOut(const boost::system::error_code& ec) {
   return ec == beast::error::timeout || ec == asio::error::operation_aborted;
 }
 
-void DeadlineStream::connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
-  close();
-  peer_ = host + ":" + std::to_string(port);
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-
-  // Name resolution may wait on a name server: the same deadline bounds it.
+// Name resolution may wait on a name server: the connection's deadline bounds it.
+asio::ip::tcp::resolver::results_type DeadlineStream::resolve(const std::string& host, std::uint16_t port,
+                                                              std::chrono::steady_clock::time_point deadline,
+                                                              std::chrono::milliseconds timeout) {
   asio::ip::tcp::resolver resolver(io_);
   asio::steady_timer timer(io_, deadline);
   boost::system::error_code ec = asio::error::would_block;
@@ -47,10 +46,29 @@ void DeadlineStream::connect(const std::string& host, std::uint16_t port, std::c
   io_.run();
   if (expired) throw Error("Cannot connect to " + peer_ + ": no answer within " + milliseconds(timeout));
   if (ec) throw Error("Cannot connect to " + peer_ + ": " + ec.message());
+  return endpoints;
+}
+
+void DeadlineStream::connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
+  close();
+  peer_ = host + ":" + std::to_string(port);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+
+  // A numeric address (what the station table holds) needs no name service,
+  // and asio's resolver would start a thread of its own to ask one: a
+  // noticeable part of a call's cost on loopback.
+  std::vector<asio::ip::tcp::endpoint> endpoints;
+  boost::system::error_code notNumeric;
+  const auto address = asio::ip::make_address(host, notNumeric);
+  if (!notNumeric) {
+    endpoints.emplace_back(address, port);
+  } else {
+    for (const auto& entry : resolve(host, port, deadline, timeout)) endpoints.push_back(entry.endpoint());
+  }
 
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   stream_.expires_after(std::max(left, std::chrono::milliseconds(1)));
-  ec = run([&](auto handler) { stream_.async_connect(endpoints, std::move(handler)); });
+  const auto ec = run([&](auto handler) { stream_.async_connect(endpoints, std::move(handler)); });
   if (ec) {
     close();
     if (timedOut(ec)) throw Error("Cannot connect to " + peer_ + ": no answer within " + milliseconds(timeout));

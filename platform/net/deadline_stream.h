@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <cstdint>
@@ -49,6 +50,10 @@ class DeadlineStream {
   static bool timedOut(const boost::system::error_code& ec);
 
  private:
+  boost::asio::ip::tcp::resolver::results_type resolve(const std::string& host, std::uint16_t port,
+                                                       std::chrono::steady_clock::time_point deadline,
+                                                       std::chrono::milliseconds timeout);
+
   boost::asio::io_context io_{1};
   boost::beast::tcp_stream stream_{io_};
   std::string peer_;
