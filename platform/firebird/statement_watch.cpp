@@ -30,8 +30,11 @@ StatementWatchState::Ticket StatementWatchState::watch(Firebird::IAttachment& at
   std::lock_guard guard(lock_);
   const auto ticket = ++next_;
   entries_.emplace(ticket, Entry{&attachment, deadline});
-  ++changes_;
-  changed_.notify_all();
+  if (deadline < wakeAt_) {
+    wakeAt_ = deadline;
+    ++changes_;
+    changed_.notify_all();
+  }
   return ticket;
 }
 
@@ -90,6 +93,7 @@ void StatementWatchState::run(std::stop_token stop) {
     for (const auto& [ticket, entry] : entries_) {
       if (!entry.aborted) next = std::min(next, entry.deadline);
     }
+    wakeAt_ = next;
     const auto seen = changes_;
     const auto changed = [&] { return changes_ != seen; };
     if (next == Clock::time_point::max()) {

@@ -59,6 +59,10 @@ class StatementWatchState {
   std::map<Ticket, Entry> entries_;
   Ticket next_ = 0;
   std::uint64_t changes_ = 0;  // wakes the thread for a new deadline
+  // When the thread wakes next at the latest. A statement whose deadline
+  // falls later needs no wake-up: the thread looks again then. Saves a
+  // thread switch per statement, as every statement gets the same time-out.
+  Clock::time_point wakeAt_ = Clock::time_point::max();
   bool refusing_ = false;
   std::jthread thread_;  // last: started once the rest exists
 };

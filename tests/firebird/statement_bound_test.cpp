@@ -140,6 +140,50 @@ TEST_F(StatementBoundTest, StatementsWithinTheirTimeAreNotDisturbedAndTheAttachm
   EXPECT_EQ(pool->idle(), 1U);
 }
 
+// The watch wakes only for a deadline earlier than the one it waits for;
+// every statement must still end at its own.
+TEST_F(StatementBoundTest, EachStatementIsCancelledAtItsOwnDeadlineWhateverTheWatchAwaitedBefore) {
+  const auto expectCancelledAfter300ms = [](Query& query) {
+    query.setSql(kEndlessSelect);
+    try {
+      query.open();
+      ADD_FAILURE() << "the statement ended by itself";
+    } catch (const FirebirdError& error) {
+      EXPECT_TRUE(contains(error.what(), "it ran longer than 300 ms")) << error.what();
+    }
+  };
+  {
+    SCOPED_TRACE("started after earlier statements ended, with a later deadline than theirs");
+    Connection connection(bounded(300ms));
+    EXPECT_EQ(one(connection), 1);
+    std::this_thread::sleep_for(150ms);
+    Query query(connection);
+    expectCancelledAfter300ms(query);
+  }
+  {
+    SCOPED_TRACE("started while a statement with a far deadline runs");
+    Connection far(bounded(600s));
+    far.open();
+    std::thread farCaller([&] {
+      Query query(far);
+      query.setSql(kEndlessSelect);
+      try {
+        query.open();
+      } catch (const FirebirdError&) {
+      }
+    });
+    for (int i = 0; i < 3000 && watch_->running() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(watch_->running(), 1U);
+    Connection near(bounded(300ms));
+    Query query(near);
+    expectCancelledAfter300ms(query);
+    EXPECT_EQ(watch_->running(), 1U);  // the far one runs on
+    watch_->cancelAll();
+    farCaller.join();
+    watch_->reopen();
+  }
+}
+
 TEST_F(StatementBoundTest, CancelAllEndsTheStatementsRunningNowAndSaysWhy) {
   Connection connection(bounded(600s));
   connection.open();
