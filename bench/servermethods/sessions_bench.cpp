@@ -111,6 +111,8 @@ int main(int argc, char** argv) try {
 
   std::mutex lock;
   std::vector<double> latencies;
+  // By customer too: the busiest customers' calls make the tail.
+  std::vector<std::vector<double>> byCustomer(customers.size());
   std::atomic<long> errors{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> sessions;
@@ -118,12 +120,14 @@ int main(int argc, char** argv) try {
   for (int s = 0; s < arguments.sessions; ++s) {
     sessions.emplace_back([&, s] {
       std::vector<double> mine;
+      std::vector<std::vector<double>> mineByCustomer(customers.size());
       try {
         bench::RestSession session(store.httpPort());
         for (std::size_t n = static_cast<std::size_t>(s); !stop; ++n) {
           const auto start = Clock::now();
           if (session.call(kMethod, argumentsFor(customers[n % customers.size()])).empty()) ++errors;
           mine.push_back(since(start));
+          mineByCustomer[n % customers.size()].push_back(mine.back());
         }
       } catch (const std::exception& error) {
         ++errors;
@@ -131,6 +135,9 @@ int main(int argc, char** argv) try {
       }
       std::lock_guard guard(lock);
       latencies.insert(latencies.end(), mine.begin(), mine.end());
+      for (std::size_t c = 0; c < customers.size(); ++c) {
+        byCustomer[c].insert(byCustomer[c].end(), mineByCustomer[c].begin(), mineByCustomer[c].end());
+      }
     });
   }
   std::this_thread::sleep_for(std::chrono::seconds(arguments.seconds));
@@ -154,6 +161,13 @@ int main(int argc, char** argv) try {
               alone - cloud - erp);
   std::printf("  waiting under load                %8.2f  (call threads, CPU, database shared by the sessions)\n",
               p50 - alone);
+  std::printf("by customer (ms):\n");
+  for (std::size_t c = 0; c < customers.size(); ++c) {
+    if (byCustomer[c].empty()) continue;
+    std::printf("  %s %-14s p50 %8.2f  p99 %8.2f  (%zu calls)\n", customers[c].tipo.c_str(),
+                customers[c].inscricao.c_str(), bench::percentile(byCustomer[c], 50),
+                bench::percentile(byCustomer[c], 99), byCustomer[c].size());
+  }
   const double perSecond = static_cast<double>(latencies.size()) / elapsed;
   const double p99 = bench::percentile(latencies, 99);
   double aloneTotal = 0;

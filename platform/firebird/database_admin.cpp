@@ -13,6 +13,7 @@ void createDatabase(const ConnectionOptions& options, const NewDatabase& databas
   if (!database.defaultCharacterSet.empty()) {
     block.text(isc_dpb_set_db_charset, database.defaultCharacterSet);
   }
+  if (database.pageBuffers > 0) block.integer(isc_dpb_set_page_buffers, database.pageBuffers);
   client::Status status;
   client::Handle<Firebird::IAttachment> attachment(client::provider().createDatabase(
       status.get(), options.database.c_str(), block.length(), block.data()));

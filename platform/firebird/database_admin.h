@@ -13,6 +13,9 @@ struct NewDatabase {
   std::string defaultCharacterSet = "WIN1252";
   // Off for scratch databases: the server then leaves writes to the OS cache.
   bool forcedWrites = true;
+  // The database's own page cache, in pages, kept in its header; 0 leaves the
+  // server's default (Firebird 3 SuperServer: 2048 pages).
+  int pageBuffers = 0;
 };
 
 // Creates the database that options.database names; throws FirebirdError

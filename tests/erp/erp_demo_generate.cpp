@@ -1,17 +1,25 @@
 // Fills an ERP database with the deterministic demo data.
 //
 //   erp_demo_generate --database host/port:/path/erp.fdb [--create] [--seed N]
-//                     [--scale FACTOR] [--today YYYY-MM-DD]
+//                     [--scale FACTOR] [--today YYYY-MM-DD] [--page-buffers N]
 //
 // --scale 1 (the default) writes 20 branches, 100,000 customers, 1,000,000
 // receivables, 200,000 cheques and 50,000 consignment rows; 0.01 writes a
 // hundredth of the people and movements. The SYSDBA password is the ERP
 // administrator password setting (DAVUDIZEVURAZIDIZ_ERP_ADMIN_PASSWORD).
+//
+// A database it creates gets a page cache that holds it whole, as a store's
+// server of this size should be set up (docs/operations.md): 32,768 pages of
+// 8 KiB (256 MiB) at scale 1, in proportion below, never under the server's
+// default of 2,048. --page-buffers N sets another size; 0 keeps the server's.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +41,7 @@ struct Arguments {
   std::uint64_t seed = 1;
   double scale = 1.0;
   korvo::DateTime today = korvo::erp_testing::daysFromToday(0);
+  std::optional<int> pageBuffers;  // none: in proportion to the scale
 };
 
 template <typename Number>
@@ -71,6 +80,9 @@ Arguments parse(const std::vector<std::string_view>& args) {
     } else if (option == "--scale") {
       result.scale = number<double>(value(), option);
       if (!(result.scale > 0)) throw Error("--scale must be positive");
+    } else if (option == "--page-buffers") {
+      result.pageBuffers = number<int>(value(), option);
+      if (*result.pageBuffers < 0) throw Error("--page-buffers must not be negative");
     } else if (option == "--today") {
       result.today = day(value());
     } else {
@@ -94,6 +106,8 @@ int main(int argc, char** argv) {
     if (arguments.create) {
       korvo::platform::firebird::NewDatabase creation;
       creation.forcedWrites = false;
+      creation.pageBuffers = arguments.pageBuffers.value_or(
+          std::max(2048, static_cast<int>(std::lround(32768 * std::min(arguments.scale, 2.0)))));
       korvo::platform::firebird::createDatabase(options, creation);
     }
     korvo::platform::firebird::Connection connection(options);
