@@ -99,7 +99,8 @@ std::int64_t scalar(Connection& connection, const std::string& sql) {
 // status around the five days after deposit, settled or not; consignment
 // open, settled, empty and negative; people sharing a type and number, people
 // without a CLIENTE row, with a CLIENTE row of another company only, with a
-// missing or no category; branches of another company and without cash days.
+// missing or no category; branches of another company, without cash days and
+// without a password.
 void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
   std::mt19937_64 random(seed);
   auto pick = [&](int size) { return static_cast<int>(random() % static_cast<std::uint64_t>(size)); };
@@ -107,6 +108,8 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
   connection.startTransaction();
 
   fixture.add(Filial{.cod = branches + 1, .nom = "Loja Nova"});  // active, licensed, no cash day yet
+  fixture.add(Filial{.cod = branches + 2, .nom = "Loja Sem Senha", .sen = std::nullopt});
+  fixture.add(Caixa{.fil = branches + 2, .dta = daysFromToday(-2), .per = 1});
   fixture.add(Filial{.emp = 2, .cod = 1, .nom = "Outra Empresa"});
   fixture.add(Caixa{.emp = 2, .fil = 1, .dta = daysFromToday(-1), .per = 4});
 
@@ -159,7 +162,7 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
   std::int64_t document = kShapeMovements;
   for (auto person : people) {
     for (int row = 0; row < 24; ++row) {
-      int branch = 1 + pick(branches + 1);
+      int branch = 1 + pick(branches + 2);
       auto cash = lastCash.count(branch) ? lastCash[branch] : std::pair{daysFromToday(-3), 1};
       Receber receivable{.fil = branch, .mcx = ++movement, .col = person};
       switch (pick(6)) {
