@@ -44,10 +44,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
       conexaoCloud_(cloud::cloudConnectionFactory(settings_)),
-      podeExecutar_(std::make_shared<core::CachedRead<bool>>(
-          [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); })),
-      estacoesAtivas_(std::make_shared<core::CachedRead<std::vector<core::TModelEstacao>>>(
-          [] { return core::TControllerEstacao::listagemAtivas(); })) {
+      leiturasDasChamadas_(core::TEnumSistema::DavudizevuRazidiz) {
   servidor_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, dependenciasDoIntegrador()); }, chamadas_);
 }
@@ -63,8 +60,8 @@ TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
 TIntegradorDependencias TKorvoDavudizevuRazidiz::dependenciasDoIntegrador() const {
   TIntegradorDependencias dependencias;
   dependencias.registrar = [this](std::string_view linha) { anotar(std::string(linha)); };
-  dependencias.listarEstacoesAtivas = [estacoes = estacoesAtivas_] { return (*estacoes)(); };
-  dependencias.podeExecutar = [podeExecutar = podeExecutar_] { return (*podeExecutar)(); };
+  dependencias.listarEstacoesAtivas = leiturasDasChamadas_.activeStations();
+  dependencias.podeExecutar = leiturasDasChamadas_.runFlag();
   dependencias.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
   dependencias.conexaoERP.pool = anexosERP_;
   dependencias.conexaoERP.watch = comandosERP_;
@@ -94,8 +91,7 @@ void TKorvoDavudizevuRazidiz::start() {
     liberarRecursos();
   }
   chamadas_->open();
-  podeExecutar_->forget();
-  estacoesAtivas_->forget();
+  leiturasDasChamadas_.forget();
   comandosERP_->reopen();
   if (auto chave = registro_.openKey(kChaveRegistro)) chave->writeString("Description", descricao());
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cloud/conexao_datasnap.h"
-#include "core/cached_read.h"
+#include "core/call_configuration_reads.h"
 #include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
@@ -94,8 +94,7 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const cloud::CloudConnectionFactory conexaoCloud_;
   // What every call reads from the configuration store, read again only
   // after the store changed; forgotten at each start (a new data module).
-  const std::shared_ptr<core::CachedRead<bool>> podeExecutar_;
-  const std::shared_ptr<core::CachedRead<std::vector<core::TModelEstacao>>> estacoesAtivas_;
+  core::CallConfigurationReads leiturasDasChamadas_;
   std::unique_ptr<platform::datasnap::Server> servidor_;
   std::unique_ptr<util::TLogKorvo> log_;
   std::stop_source inicioAbandonado_;

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/controller_estacao.h"
-#include "core/controller_servico.h"
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "servermethods/remote_method_server.h"
@@ -68,16 +66,12 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
 
   // The service's own log writer: its lines are part of a call's cost.
   log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", core::TEnumSistema::DavudizevuRazidiz);
-  podeExecutar_ = std::make_shared<core::CachedRead<bool>>(
-      [] { return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz); });
-  estacoesAtivas_ = std::make_shared<core::CachedRead<std::vector<core::TModelEstacao>>>(
-      [] { return core::TControllerEstacao::listagemAtivas(); });
   const auto cloudFactory = cloud::cloudConnectionFactory(settings_);
   remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
     TIntegradorDependencias dependencies;
     dependencies.registrar = [this](std::string_view line) { log_->Registra(line); };
-    dependencies.listarEstacoesAtivas = [this] { return (*estacoesAtivas_)(); };
-    dependencies.podeExecutar = [this] { return (*podeExecutar_)(); };
+    dependencies.listarEstacoesAtivas = configurationReads_.activeStations();
+    dependencies.podeExecutar = configurationReads_.runFlag();
     dependencies.conexaoERP = server_.options;
     dependencies.conexaoERP.pool = pool_;
     dependencies.conexaoERP.watch = watch_;

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cached_read.h"
-#include "core/model_estacao.h"
+#include "core/call_configuration_reads.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
 #include "platform/firebird/connection.h"
@@ -70,8 +69,7 @@ class BenchStore {
   // What the service wires into every call (service_module.cpp): the
   // configuration reads kept until the store changes, the statement watch.
   std::shared_ptr<platform::firebird::StatementWatch> watch_ = std::make_shared<platform::firebird::StatementWatch>();
-  std::shared_ptr<core::CachedRead<bool>> podeExecutar_;
-  std::shared_ptr<core::CachedRead<std::vector<core::TModelEstacao>>> estacoesAtivas_;
+  core::CallConfigurationReads configurationReads_{core::TEnumSistema::DavudizevuRazidiz};
   std::unique_ptr<platform::datasnap::Server> remote_;
 };
 
