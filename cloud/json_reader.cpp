@@ -1,6 +1,5 @@
 #include "cloud/json_reader.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "cloud/number_text.h"
 #include "cloud/utf8.h"
 #include "platform/ascii.h"
+#include "platform/decimal.h"
 
 namespace korvo::cloud {
 namespace {
@@ -60,12 +60,7 @@ Integer wholeOrZero(const Scalar& value) {
                  : 0;
     case Scalar::Type::Float:
     case Scalar::Type::String: {
-      auto text = value.text;
-      if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-      if (text.empty() || text.front() == '+') return 0;
-      Integer result = 0;
-      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
-      return error == std::errc{} && end == text.data() + text.size() ? result : 0;
+      return parseDecimal<Integer>(value.text).value_or(0);
     }
     case Scalar::Type::Null:
     case Scalar::Type::Bool:

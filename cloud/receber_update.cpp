@@ -1,13 +1,12 @@
 #include "cloud/receber_update.h"
 
-#include <charconv>
 #include <cstdint>
-#include <limits>
 
 #include "cloud/iso8601.h"
 #include "cloud/json_reader.h"
 #include "cloud/record_layout.h"
 #include "cloud/record_writer.h"
+#include "platform/decimal.h"
 
 namespace korvo::cloud {
 namespace {
@@ -50,17 +49,11 @@ enum class Column : std::uint8_t { smallint, integer };
 std::int32_t wholeNumber(const std::string& text, std::string_view member, Column column, std::size_t entry) {
   const auto where = std::string(member) + " of entry " + std::to_string(entry);
   if (text.empty()) throw Error(where + " is missing, null or empty");
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  const bool fits = column == Column::integer || (value >= std::numeric_limits<std::int16_t>::min() &&
-                                                  value <= std::numeric_limits<std::int16_t>::max());
-  if (digits.empty() || digits.front() == '+' || error != std::errc{} || end != digits.data() + digits.size() ||
-      !fits) {
-    throw Error(where + " is not a whole number that fits the column: '" + text + "'");
-  }
-  return value;
+  std::optional<std::int32_t> value;
+  if (column == Column::integer) value = parseDecimal<std::int32_t>(text);
+  else if (const auto small = parseDecimal<std::int16_t>(text)) value = *small;
+  if (!value) throw Error(where + " is not a whole number that fits the column: '" + text + "'");
+  return *value;
 }
 
 DateTime wellFormedDate(const std::string& text, std::size_t entry) {

@@ -1,12 +1,12 @@
 #include "servermethods/saldo_documentos.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
 
+#include "platform/decimal.h"
 #include "platform/error.h"
 
 namespace korvo {
@@ -33,14 +33,9 @@ const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const cloud:
 }
 
 std::int32_t filialDoChamador(std::string_view Filial) {
-  std::string_view digitos = Filial;
-  if (!digitos.empty() && digitos.front() == '+') digitos.remove_prefix(1);
-  std::int32_t valor = 0;
-  const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
-  if (digitos.empty() || digitos.front() == '+' || erro != std::errc{} || fim != digitos.data() + digitos.size()) {
-    throw Error("'" + std::string(Filial) + "' is not a valid integer value");
-  }
-  return valor;
+  const auto valor = parseDecimal<std::int32_t>(Filial);
+  if (!valor) throw Error("'" + std::string(Filial) + "' is not a valid integer value");
+  return *valor;
 }
 
 FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais, std::string_view Tipo,

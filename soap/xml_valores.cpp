@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/base64.h"
+#include "platform/decimal.h"
 #include "platform/error.h"
-#include "platform/soap/base64.h"
 
 namespace korvo::soap::xml {
 namespace {
@@ -26,12 +27,9 @@ std::string_view semBrancos(std::string_view texto) {
 template <class Inteiro>
 Inteiro lerInteiro(const pugi::xml_node& no) {
   auto conteudo = texto(no);
-  std::string_view valor = semBrancos(conteudo);
-  if (!valor.empty() && valor.front() == '+') valor.remove_prefix(1);
-  Inteiro resultado{};
-  auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), resultado);
-  if (valor.empty() || erro != std::errc{} || fim != valor.data() + valor.size()) invalido(no);
-  return resultado;
+  const auto valor = parseDecimal<Inteiro>(semBrancos(conteudo));
+  if (!valor) invalido(no);
+  return *valor;
 }
 
 // Reads exactly `digitos` decimal digits at `posicao`.
@@ -152,9 +150,9 @@ std::optional<DateTime> lerData(const pugi::xml_node& no) {
 }
 
 std::vector<std::uint8_t> lerBytes(const pugi::xml_node& no) {
-  auto bytes = platform::soap::decodeBase64(texto(no));
+  const auto bytes = decodeBase64(texto(no), Base64Blanks::skipped);
   if (!bytes) invalido(no);
-  return std::move(*bytes);
+  return {bytes->begin(), bytes->end()};
 }
 
 pugi::xml_node novoElemento(pugi::xml_node pai, std::string_view nome) {
@@ -184,7 +182,7 @@ void escrever(pugi::xml_node pai, std::string_view nome, bool valor) {
   escrever(pai, nome, std::string_view(valor ? "true" : "false"));
 }
 void escrever(pugi::xml_node pai, std::string_view nome, std::span<const std::uint8_t> valor) {
-  escrever(pai, nome, std::string_view(platform::soap::encodeBase64(valor)));
+  escrever(pai, nome, std::string_view(encodeBase64(valor)));
 }
 
 void escrever(pugi::xml_node pai, std::string_view nome, const std::optional<DateTime>& valor, bool nillable) {

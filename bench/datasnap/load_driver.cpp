@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base64.h"
 #include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/tcp_codec.h"
 
@@ -83,7 +84,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
     request_.set(http::field::host, "127.0.0.1");
     if (session_.empty()) {
       request_.set(http::field::authorization,
-                   "Basic " + korvo::platform::datasnap::encodeBase64("korvo:qelun7362="));
+                   "Basic " + korvo::encodeBase64("korvo:qelun7362="));
     } else {
       request_.set(http::field::pragma, "dssession=" + session_);
     }

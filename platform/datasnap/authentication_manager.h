@@ -30,8 +30,4 @@ class AuthenticationManager {
 // nothing when the value is not a well-formed Basic credential.
 std::optional<Credentials> parseBasicAuthorization(std::string_view headerValue);
 
-// Standard base64 with padding; nothing for malformed input.
-std::optional<std::string> decodeBase64(std::string_view text);
-std::string encodeBase64(std::string_view bytes);
-
 }  // namespace korvo::platform::datasnap

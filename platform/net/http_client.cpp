@@ -7,6 +7,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "platform/ascii.h"
+#include "platform/base64.h"
 #include "platform/error.h"
 
 namespace korvo::platform::net {
@@ -26,36 +27,10 @@ std::string HttpReply::header(std::string_view name) const {
   return {};
 }
 
-std::string base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const auto n = (std::uint32_t{static_cast<unsigned char>(bytes[i])} << 16) |
-                   (std::uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8) |
-                   std::uint32_t{static_cast<unsigned char>(bytes[i + 2])};
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += kAlphabet[n & 63];
-  }
-  if (i < bytes.size()) {
-    auto n = std::uint32_t{static_cast<unsigned char>(bytes[i])} << 16;
-    const bool two = i + 1 < bytes.size();
-    if (two) n |= std::uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8;
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += two ? kAlphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 HttpClient::HttpClient(std::string host, std::uint16_t port, HttpClientOptions options)
     : host_(std::move(host)), port_(port), options_(std::move(options)) {
   if (!options_.user.empty() || !options_.password.empty()) {
-    authorization_ = "Basic " + base64(options_.user + ":" + options_.password);
+    authorization_ = "Basic " + encodeBase64(options_.user + ":" + options_.password);
   }
 }
 

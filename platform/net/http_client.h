@@ -61,7 +61,4 @@ class HttpClient {
   DeadlineStream stream_;
 };
 
-// Standard base64 with padding.
-std::string base64(std::string_view bytes);
-
 }  // namespace korvo::platform::net

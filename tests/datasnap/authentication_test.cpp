@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base64.h"
 #include "platform/datasnap/authentication_manager.h"
 
 namespace korvo::platform::datasnap {

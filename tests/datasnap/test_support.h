@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base64.h"
 #include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/server.h"
 #include "platform/error.h"

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/base64.h"
 #include "platform/error.h"
 #include "platform/net/http_client.h"
 #include "tests/support/raw_server.h"
@@ -77,7 +78,7 @@ TEST(HttpClient, SendsBasicCredentialsOnlyWhenSet) {
   ASSERT_EQ(seen.heads.size(), 2u);
   const auto& first = seen.heads[0].find("GET /x") == 0 ? seen.heads[0] : seen.heads[1];
   const auto& second = &first == &seen.heads[0] ? seen.heads[1] : seen.heads[0];
-  EXPECT_NE(first.find("Authorization: Basic " + base64("nuvem:s3nha")), std::string::npos) << first;
+  EXPECT_NE(first.find("Authorization: Basic " + encodeBase64("nuvem:s3nha")), std::string::npos) << first;
   EXPECT_EQ(second.find("Authorization"), std::string::npos) << second;
 }
 
@@ -159,14 +160,6 @@ TEST(HttpClient, AnUnreachableServerIsAConnectError) {
   HttpClient client("127.0.0.1", port, shortOptions());
   const auto message = errorOf([&] { client.connect(); });
   EXPECT_NE(message.find("Cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << message;
-}
-
-TEST(HttpClient, Base64MatchesTheStandardForms) {
-  EXPECT_EQ(base64(""), "");
-  EXPECT_EQ(base64("f"), "Zg==");
-  EXPECT_EQ(base64("fo"), "Zm8=");
-  EXPECT_EQ(base64("foo"), "Zm9v");
-  EXPECT_EQ(base64("korvo:qelun7362="), "a29ydm86cWVsdW43MzYyPQ==");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/soap/base64.h"
+#include "platform/base64.h"
 #include "soap/servicoweb.h"
 #include "tests/soap/soap_test_server.h"
 
@@ -244,7 +244,7 @@ TEST_F(ServicowebTest, NfeOperationsSendByteAsBase64) {
     EXPECT_EQ(names[0], "Byte");
     EXPECT_EQ(names[1], "Chave");
     EXPECT_STREQ(sent.operation().child_value("Byte"), "PE5GZS8+AP+A");
-    EXPECT_EQ(platform::soap::decodeBase64(sent.operation().child_value("Byte")), xml);
+    EXPECT_EQ(decodeBase64(sent.operation().child_value("Byte")), std::string(xml.begin(), xml.end()));
   }
 }
 
