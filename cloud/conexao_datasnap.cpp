@@ -60,7 +60,7 @@ struct ConexaoMongoWebService::Link {
   std::unique_ptr<TDBXConnection> dbx;
 
   ~Link() {
-    if (auto* rest = dynamic_cast<RestDbxConnection*>(dbx.get())) rest->endSession();
+    if (dbx) dbx->close();
   }
 };
 

@@ -122,7 +122,7 @@ std::vector<TDBXValue> RestDbxConnection::post(const std::string& commandText, c
   return readRestReply(reply.status, reply.body, commandText, maxJsonDepth_);
 }
 
-void RestDbxConnection::endSession() noexcept {
+void RestDbxConnection::close() noexcept {
   if (session_.empty() || !http_.isConnected()) return;
   try {
     http_.request("GET", restPath_ + "CloseSession/", {}, {{"Pragma", "dssession=" + session_}});

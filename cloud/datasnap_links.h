@@ -17,7 +17,7 @@ namespace korvo::cloud {
 // sends nothing: the URL names the method, and the server's own check of the
 // parameter count answers at the first execution. The session the server
 // opens at the first call is kept for the following calls and ended by
-// endSession().
+// close().
 class RestDbxConnection final : public TDBXConnection {
  public:
   // `http` must outlive the object and every command it makes.
@@ -29,7 +29,7 @@ class RestDbxConnection final : public TDBXConnection {
 
   // Asks the server to end the session of this connection, if one was
   // opened; errors are dropped, the server ends it later by itself anyway.
-  void endSession() noexcept;
+  void close() noexcept override;
 
   // For the commands.
   std::vector<TDBXValue> post(const std::string& commandText, const std::vector<TDBXValue>& inputs);

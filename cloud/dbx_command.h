@@ -61,6 +61,10 @@ class TDBXConnection {
  public:
   virtual ~TDBXConnection() = default;
   virtual std::unique_ptr<TDBXCommand> CreateCommand() = 0;
+  // Ends what the connection holds on the server, when the transport keeps
+  // anything there; errors are dropped. Called once, before the connection's
+  // network client goes away.
+  virtual void close() noexcept {}
 };
 
 }  // namespace korvo::cloud
