@@ -53,52 +53,50 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   void pause() override;
   bool resume() override;
   // A stop during the start: the configuration database's waits give up.
-  void abandonStart() override { inicioAbandonado_.request_stop(); }
-
-  // The process-wide log writer while the service runs; throws korvo::Error
-  // before start and after stop.
-  static util::TLogKorvo& GetLOG();
+  void abandonStart() override { startAbandoned_.request_stop(); }
 
   // The description written into the registry at every start.
   static std::string descricao();
 
-  platform::datasnap::Server& servidor() { return *servidor_; }
+  platform::datasnap::Server& servidor() { return *server_; }
 
   // Calls that the last stop left running (stuck where nothing can cancel
   // them: a new ERP attachment, the cloud); the process need not wait for them.
-  std::size_t chamadasRetidas() const { return recursosRetidos_ ? chamadas_->running() : 0; }
+  std::size_t chamadasRetidas() const { return resourcesKept_ ? calls_->running() : 0; }
 
  private:
   // What each session's TIntegrador uses, bound to this process's objects.
-  TIntegradorDependencias dependenciasDoIntegrador() const;
-  void iniciarServidor();
-  void liberarRecursos();
-  // Runs `acao` on the first serving station, logging a station's error and
-  // trying the next; errors never leave the handler. False when `acao`
-  // failed at every serving station or the stations could not be read.
-  template <typename Acao>
-  bool naPrimeiraEstacaoServidora(Acao acao) noexcept;
-  void anotar(const std::string& linha) const;
+  TIntegradorDependencias integradorDependencies() const;
+  void startServer();
+  void releaseResources();
+  // Runs `action` once for this machine's serving stations: tried as each
+  // one comes, logging a station's error and going on to the next, until one
+  // run succeeds; nothing without a serving station (no failure either).
+  // Errors never leave the handler. False when `action` failed at every
+  // serving station or the stations could not be read.
+  template <typename Action>
+  bool onServingStation(Action action) noexcept;
+  void writeLog(const std::string& line) const;
 
   const platform::Settings settings_;
-  const std::string diretorio_;
-  const platform::Registry registro_;
-  const std::chrono::milliseconds esperaParada_;
-  const std::shared_ptr<CallGate> chamadas_;
+  const std::string directory_;
+  const platform::Registry registry_;
+  const std::chrono::milliseconds stopWait_;
+  const std::shared_ptr<CallGate> calls_;
   // The ERP attachments the sessions' connections leave between calls.
-  const std::shared_ptr<platform::firebird::AttachmentPool> anexosERP_;
+  const std::shared_ptr<platform::firebird::AttachmentPool> erpAttachments_;
   // Bounds the ERP statements of every call; the stop cancels those still running.
-  const std::shared_ptr<platform::firebird::StatementWatch> comandosERP_ =
+  const std::shared_ptr<platform::firebird::StatementWatch> erpStatements_ =
       std::make_shared<platform::firebird::StatementWatch>();
   // Makes each call's own connection to the cloud document server.
-  const cloud::CloudConnectionFactory conexaoCloud_;
+  const cloud::CloudConnectionFactory cloudConnections_;
   // What every call reads from the configuration store, read again only
   // after the store changed; forgotten at each start (a new data module).
-  core::CallConfigurationReads leiturasDasChamadas_;
-  std::unique_ptr<platform::datasnap::Server> servidor_;
+  core::CallConfigurationReads callReads_;
+  std::unique_ptr<platform::datasnap::Server> server_;
   std::unique_ptr<util::TLogKorvo> log_;
-  std::stop_source inicioAbandonado_;
-  bool recursosRetidos_ = false;  // a stop kept them for calls still running
+  std::stop_source startAbandoned_;
+  bool resourcesKept_ = false;  // a stop kept them for calls still running
 };
 
 }  // namespace korvo::service
