@@ -10,16 +10,15 @@ using platform::firebird::Row;
 
 constexpr std::int64_t kEmpresa = 1;
 
-void abrir(Query& query, std::string sql) {
+void reopen(Query& query, std::string sql) {
   query.close();
   query.setSql(std::move(sql));
   query.open();
 }
 
 // The columns a category has in both readings; the register also reads CTF_APE.
-template <class Categoria>
-Categoria camposDaCategoria(const Row& row) {
-  Categoria categoria;
+CategoriaFinanceiraRow categoryColumns(const Row& row) {
+  CategoriaFinanceiraRow categoria;
   categoria.cod = row.field("CTF_COD").asInteger();
   categoria.nom = row.field("CTF_NOM").asText();
   categoria.ckl = row.field("CTF_CKL").asText();
@@ -34,13 +33,11 @@ Categoria camposDaCategoria(const Row& row) {
   return categoria;
 }
 
-CategoriaFinanceiraRow categoriaDe(const Row& row) {
-  auto categoria = camposDaCategoria<CategoriaFinanceiraRow>(row);
+CategoriaFinanceiraRow categoryWithNickname(const Row& row) {
+  auto categoria = categoryColumns(row);
   categoria.ape = row.field("CTF_APE").asText();
   return categoria;
 }
-
-CategoriaDoSaldo categoriaDoSaldo(const Row& row) { return camposDaCategoria<CategoriaDoSaldo>(row); }
 
 template <class Record, class Read>
 std::vector<Record> everyRow(const Query& query, Read read) {
@@ -53,8 +50,8 @@ std::vector<Record> everyRow(const Query& query, Read read) {
 
 }  // namespace
 
-std::vector<FilialDoFiltroRow> lerFiliaisDoFiltro(Query& query, std::string_view tipo, std::string_view inscricao) {
-  abrir(query, branchFilterSql(tipo, inscricao));
+std::vector<FilialDoFiltroRow> readFilterBranches(Query& query, std::string_view tipo, std::string_view inscricao) {
+  reopen(query, branchFilterSql(tipo, inscricao));
   return everyRow<FilialDoFiltroRow>(query, [](const Row& row) {
     return FilialDoFiltroRow{row.field("FIL_COD").asInteger(), row.field("ULTIMOCAIXA").asDateTime(),
                              row.field("ULTIMOPER").asInteger(), row.field("CTF_DIA").asInteger(),
@@ -62,56 +59,56 @@ std::vector<FilialDoFiltroRow> lerFiliaisDoFiltro(Query& query, std::string_view
   });
 }
 
-SaldoCategoriaRow lerSaldoCategoria(Query& query, std::string_view tipo, std::string_view inscricao) {
-  abrir(query, categoryBalanceSql(tipo, inscricao));
+SaldoCategoriaRow readCategoryBalance(Query& query, std::string_view tipo, std::string_view inscricao) {
+  reopen(query, categoryBalanceSql(tipo, inscricao));
   if (query.eof()) return {};
   const auto row = query.result().row(0);
-  return {categoriaDoSaldo(row), row.field("RECEBER").asMoney(), row.field("CHEQUE").asMoney(),
+  return {categoryColumns(row), row.field("RECEBER").asMoney(), row.field("CHEQUE").asMoney(),
           row.field("CONSIGNADO").asMoney()};
 }
 
-std::vector<SaldoFilialRow> lerSaldosPorFilial(Query& query, std::string_view tipo, std::string_view inscricao) {
-  abrir(query, branchBalanceSql(tipo, inscricao));
+std::vector<SaldoFilialRow> readBranchBalances(Query& query, std::string sql) {
+  reopen(query, std::move(sql));
   return everyRow<SaldoFilialRow>(query, [](const Row& row) {
     return SaldoFilialRow{row.field("FIL_COD").asInteger(), row.field("TOTAL_RECEBER").asMoney(),
                           row.field("TOTAL_CHEQUE").asMoney(), row.field("CONSIGNADO").asMoney()};
   });
 }
 
-CrediarioCategoriaRow lerCrediarioCategoria(Query& query, std::string_view tipo, std::string_view inscricao) {
-  abrir(query, categoryCreditSql(tipo, inscricao));
+CrediarioCategoriaRow readCategoryCredit(Query& query, std::string sql) {
+  reopen(query, std::move(sql));
   if (query.eof()) return {};
   const auto row = query.result().row(0);
-  return {categoriaDoSaldo(row), row.field("CREDIARIO_VENCIDO").asMoney(), row.field("A_VENCER").asMoney(),
+  return {categoryColumns(row), row.field("CREDIARIO_VENCIDO").asMoney(), row.field("A_VENCER").asMoney(),
           row.field("EMITIDOS").asMoney(), row.field("PAGOS").asMoney()};
 }
 
-Money lerReceberCliente(Query& query, std::string_view tipo, std::string_view inscricao) {
-  abrir(query, customerReceivablesSql(tipo, inscricao));
+Money readCustomerReceivables(Query& query, std::string_view tipo, std::string_view inscricao) {
+  reopen(query, customerReceivablesSql(tipo, inscricao));
   return query.field("RECEBER").asMoney();  // a query without rows reads as 0
 }
 
-std::vector<FilialCaixaRow> lerFiliaisAtivas(Query& query) {
-  abrir(query, activeBranchesSql());
+std::vector<FilialCaixaRow> readActiveBranches(Query& query) {
+  reopen(query, activeBranchesSql());
   return everyRow<FilialCaixaRow>(query, [](const Row& row) {
     return FilialCaixaRow{row.field("FIL_COD").asInteger(), row.field("ULTIMOCAIXA").asDateTime(),
                           row.field("ULTIMOPER").asInteger()};
   });
 }
 
-std::vector<CategoriaFinanceiraRow> lerCategoriasFinanceiras(Query& query, std::string_view tipo,
+std::vector<CategoriaFinanceiraRow> readFinancialCategories(Query& query, std::string_view tipo,
                                                              std::string_view inscricao) {
-  abrir(query, inscricao.empty() ? allCategoriesSql() : customerCategorySql(tipo, inscricao));
-  return everyRow<CategoriaFinanceiraRow>(query, categoriaDe);
+  reopen(query, inscricao.empty() ? allCategoriesSql() : customerCategorySql(tipo, inscricao));
+  return everyRow<CategoriaFinanceiraRow>(query, categoryWithNickname);
 }
 
-ChequesCliente lerChequesDevolvidos(Query& query, std::string_view tipo, std::string_view inscricao) {
-  abrir(query, returnedChequesSql(tipo, inscricao));
+ChequesCliente readReturnedCheques(Query& query, std::string_view tipo, std::string_view inscricao) {
+  reopen(query, returnedChequesSql(tipo, inscricao));
   // The aggregate always answers one row; a sum of no rows is NULL, read as 0.
   return {query.field("TOTAL").asInteger(), query.field("DEVOLVIDO").asInteger()};
 }
 
-void gravarReceberGuid(Query& query, const ReceberGuid& entrada) {
+void writeReceivableGuid(Query& query, const ReceberGuid& entrada) {
   query.close();
   query.setSql(receivableGuidUpdateSql());
   query.setInteger("REC_GUID", entrada.guid);
@@ -124,7 +121,7 @@ void gravarReceberGuid(Query& query, const ReceberGuid& entrada) {
   query.execute();
 }
 
-void removerReceberGuid(Query& query, std::int32_t guid) {
+void clearReceivableGuid(Query& query, std::int32_t guid) {
   query.close();
   query.setSql(receivableGuidRemoveSql());
   query.setInteger("REC_EMP", kEmpresa);

@@ -21,7 +21,8 @@ namespace korvo::erp {
 
 // One row of CATEGORIAFINANCEIRA. Text columns are read as text (NULL gives
 // empty text), the code and the grace days as integers and the limit as money
-// (NULL gives 0).
+// (NULL gives 0). Only the register reads CTF_APE; in the balance statements'
+// rows `ape` stays empty.
 struct CategoriaFinanceiraRow {
   std::int64_t cod = 0;
   std::string ape;
@@ -42,7 +43,7 @@ struct CategoriaFinanceiraRow {
 // Every category when `inscricao` is empty (then `tipo` is not looked at);
 // otherwise the category of each CLIENTE row of the customer with that type
 // and number. Rows in the order the database returns them.
-std::vector<CategoriaFinanceiraRow> lerCategoriasFinanceiras(platform::firebird::Query& query,
+std::vector<CategoriaFinanceiraRow> readFinancialCategories(platform::firebird::Query& query,
                                                              std::string_view tipo, std::string_view inscricao);
 
 // How many cheques of company 1 the customer has, and how many came back.
@@ -53,7 +54,7 @@ struct ChequesCliente {
   friend bool operator==(const ChequesCliente&, const ChequesCliente&) = default;
 };
 
-ChequesCliente lerChequesDevolvidos(platform::firebird::Query& query, std::string_view tipo,
+ChequesCliente readReturnedCheques(platform::firebird::Query& query, std::string_view tipo,
                                     std::string_view inscricao);
 
 // One active branch of company 1 with a FIL_SEN, as the category-balance
@@ -71,31 +72,14 @@ struct FilialDoFiltroRow {
   friend bool operator==(const FilialDoFiltroRow&, const FilialDoFiltroRow&) = default;
 };
 
-std::vector<FilialDoFiltroRow> lerFiliaisDoFiltro(platform::firebird::Query& query, std::string_view tipo,
+std::vector<FilialDoFiltroRow> readFilterBranches(platform::firebird::Query& query, std::string_view tipo,
                                                   std::string_view inscricao);
-
-// The category columns the balance statements read (no CTF_APE).
-struct CategoriaDoSaldo {
-  std::int64_t cod = 0;
-  std::string nom;
-  std::string ckl;
-  Money lim;
-  std::string ckd;
-  std::int64_t dia = 0;
-  std::string pad;
-  std::string bcs;
-  std::string lcr;
-  std::string lcc;
-  std::string lcvc;
-
-  friend bool operator==(const CategoriaDoSaldo&, const CategoriaDoSaldo&) = default;
-};
 
 // The customer's category with open receivables, cheques and consignment of
 // company 1. Several rows (no order is asked for): the first; none: zeros and
 // empty texts.
 struct SaldoCategoriaRow {
-  CategoriaDoSaldo categoria;
+  CategoriaFinanceiraRow categoria;
   Money receber;
   Money cheque;
   Money consignado;
@@ -103,7 +87,7 @@ struct SaldoCategoriaRow {
   friend bool operator==(const SaldoCategoriaRow&, const SaldoCategoriaRow&) = default;
 };
 
-SaldoCategoriaRow lerSaldoCategoria(platform::firebird::Query& query, std::string_view tipo,
+SaldoCategoriaRow readCategoryBalance(platform::firebird::Query& query, std::string_view tipo,
                                     std::string_view inscricao);
 
 // The customer's totals at one active branch where there is anything.
@@ -116,13 +100,13 @@ struct SaldoFilialRow {
   friend bool operator==(const SaldoFilialRow&, const SaldoFilialRow&) = default;
 };
 
-std::vector<SaldoFilialRow> lerSaldosPorFilial(platform::firebird::Query& query, std::string_view tipo,
-                                               std::string_view inscricao);
+// `sql` is the branch statement of the balance by branch (branchBalanceSql).
+std::vector<SaldoFilialRow> readBranchBalances(platform::firebird::Query& query, std::string sql);
 
 // The customer's category with the instalment-credit sums over receivables
 // with a REC_DTE. The first row; none: zeros and empty texts.
 struct CrediarioCategoriaRow {
-  CategoriaDoSaldo categoria;
+  CategoriaFinanceiraRow categoria;
   Money vencido;
   Money aVencer;
   Money emitidos;
@@ -131,12 +115,12 @@ struct CrediarioCategoriaRow {
   friend bool operator==(const CrediarioCategoriaRow&, const CrediarioCategoriaRow&) = default;
 };
 
-CrediarioCategoriaRow lerCrediarioCategoria(platform::firebird::Query& query, std::string_view tipo,
-                                            std::string_view inscricao);
+// `sql` is the category statement of the balance by branch (categoryCreditSql).
+CrediarioCategoriaRow readCategoryCredit(platform::firebird::Query& query, std::string sql);
 
 // The open receivables balance of the first COLABORADOR row with that type
 // and number (0 when there is none).
-Money lerReceberCliente(platform::firebird::Query& query, std::string_view tipo, std::string_view inscricao);
+Money readCustomerReceivables(platform::firebird::Query& query, std::string_view tipo, std::string_view inscricao);
 
 // Every active branch of company 1 with a FIL_SEN, with its last cash date
 // and period.
@@ -148,7 +132,7 @@ struct FilialCaixaRow {
   friend bool operator==(const FilialCaixaRow&, const FilialCaixaRow&) = default;
 };
 
-std::vector<FilialCaixaRow> lerFiliaisAtivas(platform::firebird::Query& query);
+std::vector<FilialCaixaRow> readActiveBranches(platform::firebird::Query& query);
 
 // The key of one receivable of company 1, with the cloud identifier to give it.
 struct ReceberGuid {
@@ -162,9 +146,9 @@ struct ReceberGuid {
 
 // Sets REC_GUID of the receivable that `entrada` names, only while it has
 // none. Runs in the connection's transaction when one is in progress.
-void gravarReceberGuid(platform::firebird::Query& query, const ReceberGuid& entrada);
+void writeReceivableGuid(platform::firebird::Query& query, const ReceberGuid& entrada);
 
 // Clears REC_GUID of every receivable of company 1 that carries `guid`.
-void removerReceberGuid(platform::firebird::Query& query, std::int32_t guid);
+void clearReceivableGuid(platform::firebird::Query& query, std::int32_t guid);
 
 }  // namespace korvo::erp

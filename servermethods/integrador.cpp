@@ -12,13 +12,13 @@ platform::firebird::ConnectionOptions conexaoInicial(platform::firebird::Connect
 
 TIntegrador::TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencias)
     : settings_(settings),
-      dependencias_(std::move(dependencias)),
-      Conexao(conexaoInicial(dependencias_.conexaoERP)) {
-  if (!dependencias_.conexaoCloud) dependencias_.conexaoCloud = cloud::cloudConnectionFactory(settings_);
+      dependencies_(std::move(dependencias)),
+      Conexao(conexaoInicial(dependencies_.conexaoERP)) {
+  if (!dependencies_.conexaoCloud) dependencies_.conexaoCloud = cloud::cloudConnectionFactory(settings_);
 }
 
 TIntegrador::~TIntegrador() = default;
 
-void TIntegrador::registrar(std::string_view linha) const { dependencias_.registrar(linha); }
+void TIntegrador::registrar(std::string_view linha) const { dependencies_.registrar(linha); }
 
 }  // namespace korvo

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/filtros_cloud.h"
-#include "platform/firebird/connection.h"
 #include "cloud/categoria_financeira_result.h"
 #include "cloud/conexao_datasnap.h"
+#include "cloud/filtros_cloud.h"
 #include "cloud/server_methods_client.h"
 #include "core/model_estacao.h"
+#include "platform/firebird/connection.h"
 #include "platform/settings.h"
+#include "servermethods/cloud_category_balance.h"
 #include "servermethods/integrador_dependencias.h"
+#include "servermethods/method_steps.h"
 
 namespace korvo {
 
@@ -87,6 +89,15 @@ class TIntegrador {
       const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
       cloud::NullEntry nulos);
 
+  // The cloud part of the two category-balance methods for one serving
+  // station: consultarNuvem with the category filter (RetornoLista 0 for
+  // the balance, 1 for the balance by branch), and the FDiasVencimentoMatriz
+  // that building the filter set.
+  CloudCategoryBalance cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
+                                            const std::string& Tipo, const std::string& Inscricao,
+                                            const std::string& Filial, std::int32_t RetornoLista,
+                                            cloud::NullEntry nulos);
+
   // Runs the branch query on Conexao and builds the category-balance filter
   // of the balance methods (integrador_filtro_categoria.cpp); sets
   // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
@@ -98,24 +109,23 @@ class TIntegrador {
   // balance by branch.
   static std::string montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao);
 
-  // The frame of the methods that answer a document (integrador_frame.h).
-  // `Passos` is the method's own part: made on Conexao after the connect
-  // (its statements), asked for the answer document of every serving
-  // station, told to close what it must when a run fails.
-  template <class Passos, class... Argumentos>
-  std::string executarMetodo(std::string_view metodo, Argumentos&&... argumentos);
-  // The reduced frame of the receivable writes: connect, then `trabalho`
-  // under the error guard; no start or end line, Conexao left open.
-  template <class Trabalho>
-  void executarGravacao(std::string_view metodo, Trabalho&& trabalho);
+  // The frame of the methods that answer a document (integrador_frame.h),
+  // around the method's own `Steps` (method_steps.h).
+  template <class Steps, class... Arguments>
+    requires MethodSteps<Steps, Arguments...>
+  std::string executarMetodo(std::string_view metodo, Arguments&&... arguments);
+  // The reduced frame of the receivable writes: connect, then `work` under
+  // the error guard; no start or end line, Conexao left open.
+  template <class Work>
+  void executarGravacao(std::string_view metodo, Work&& work);
 
   const platform::Settings& settings_;
-  TIntegradorDependencias dependencias_;
+  TIntegradorDependencias dependencies_;
   platform::firebird::Connection Conexao;
   // The largest number of days overdue that montarFiltroCategoria found, for
   // the current call.
   std::int32_t FDiasVencimentoMatriz = 0;
-  std::unique_ptr<cloud::ConexaoMongoWebService> conexaoCloud_;
+  std::unique_ptr<cloud::ConexaoMongoWebService> cloudConnection_;
 };
 
 }  // namespace korvo

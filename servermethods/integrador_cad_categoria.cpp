@@ -23,14 +23,12 @@ class CadastroCategoria {
   // An empty Inscricao asks for every category; blanks are not empty.
   cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao&) {
     cloud::TCategoriaFinanceiraRootClass documento;
-    for (const auto& row : erp::lerCategoriasFinanceiras(consulta_, tipo_, inscricao_)) {
+    for (const auto& row : erp::readFinancialCategories(consulta_, tipo_, inscricao_)) {
       documento.FCategoriaFinanceira.push_back(categoriaDoRegistro(row));
     }
     consulta_.close();
     return documento;
   }
-
-  void aoFalhar() noexcept { consulta_.close(); }
 
  private:
   platform::firebird::Query consulta_;

@@ -13,7 +13,7 @@ class ChequesDevolvidos {
       : consulta_(conexao), tipo_(tipo), inscricao_(inscricao) {}
 
   cloud::TChequeDevolvidoClass answer(const core::TModelEstacao&) {
-    const auto cheques = erp::lerChequesDevolvidos(consulta_, tipo_, inscricao_);
+    const auto cheques = erp::readReturnedCheques(consulta_, tipo_, inscricao_);
     cloud::TChequeDevolvidoClass documento;
     documento.FTipo = tipo_;
     documento.FInscricao = inscricao_;
@@ -21,8 +21,6 @@ class ChequesDevolvidos {
     documento.FChequesDevolvidos = static_cast<std::int32_t>(cheques.devolvidos);
     return documento;  // "erro" stays empty, also on failure
   }
-
-  void aoFalhar() noexcept { consulta_.close(); }
 
  private:
   platform::firebird::Query consulta_;

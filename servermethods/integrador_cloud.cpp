@@ -2,6 +2,7 @@
 // run before their cloud query, and the diagnostic method mongo.
 #include "core/estacao_servidora.h"
 #include "platform/error.h"
+#include "platform/scope_exit.h"
 #include "servermethods/integrador.h"
 
 namespace korvo {
@@ -15,23 +16,23 @@ void apontar(cloud::ConexaoMongoWebService& conexao, const core::TModelEstacao& 
 }  // namespace
 
 cloud::ConexaoMongoWebService& TIntegrador::ConexaoMongoWebService() {
-  if (!conexaoCloud_) conexaoCloud_ = dependencias_.conexaoCloud();
-  return *conexaoCloud_;
+  if (!cloudConnection_) cloudConnection_ = dependencies_.conexaoCloud();
+  return *cloudConnection_;
 }
 
 void TIntegrador::fecharCloud() noexcept {
-  if (conexaoCloud_) conexaoCloud_->Close();
+  if (cloudConnection_) cloudConnection_->Close();
 }
 
 void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao& estacao) {
   try {
     // A fresh connection per call: nothing of an earlier call's is reused.
     fecharCloud();
-    conexaoCloud_ = dependencias_.conexaoCloud();
-    apontar(*conexaoCloud_, estacao);
+    cloudConnection_ = dependencies_.conexaoCloud();
+    apontar(*cloudConnection_, estacao);
     registrar("TIntegrador --> " + M + " --> Conectar Mongo: " + estacao.FDatasnapServidor +
               " Porta: " + std::to_string(estacao.FDatasnapPorta));
-    conexaoCloud_->Open();
+    cloudConnection_->Open();
   } catch (const std::exception& e) {
     registrar(std::string("Conectar Mongo --> ") + e.what());
   }
@@ -41,10 +42,7 @@ cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
     const std::string& M, const core::TModelEstacao& estacao,
     const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
     cloud::NullEntry nulos) {
-  struct FechaNuvem {
-    TIntegrador& integrador;
-    ~FechaNuvem() { integrador.fecharCloud(); }
-  } fechaNuvem{*this};
+  const ScopeExit closeCloud([this] { fecharCloud(); });
 
   conectarCloud(M, estacao);
   const auto LibFiltrosCloud = montarFiltro();
@@ -55,6 +53,19 @@ cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
       resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
 }
 
+CloudCategoryBalance TIntegrador::cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
+                                                       const std::string& Tipo, const std::string& Inscricao,
+                                                       const std::string& Filial, std::int32_t RetornoLista,
+                                                       cloud::NullEntry nulos) {
+  CloudCategoryBalance balance;
+  balance.reply = consultarNuvem(
+      std::string(metodo), estacao,
+      [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, RetornoLista); },
+      &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo, nulos);
+  balance.diasVencimentoMatriz = FDiasVencimentoMatriz;
+  return balance;
+}
+
 // Reaches the cloud document server of every serving station in turn and
 // tells whether the last one answered. No log line, no ERP connection.
 std::string TIntegrador::mongo() {
@@ -63,8 +74,8 @@ std::string TIntegrador::mongo() {
   std::string resultado;
   std::unique_ptr<cloud::ConexaoMongoWebService> conexao;
   try {
-    conexao = dependencias_.conexaoCloud();
-    for (const auto& estacao : dependencias_.listarEstacoesAtivas()) {
+    conexao = dependencies_.conexaoCloud();
+    for (const auto& estacao : dependencies_.listarEstacoesAtivas()) {
       if (!core::isEstacaoServidora(estacao)) continue;
       servidor = estacao.FDatasnapServidor;
       porta = std::to_string(estacao.FDatasnapPorta);

@@ -1,4 +1,5 @@
 #include "core/estacao_servidora.h"
+#include "platform/scope_exit.h"
 #include "servermethods/integrador.h"
 
 namespace korvo {
@@ -8,18 +9,14 @@ namespace korvo {
 // whose database does not open is logged by its message alone and the next
 // one is tried. The closing line is written whatever happened.
 void TIntegrador::conectarERP() {
-  struct LinhaFinal {
-    TIntegrador& integrador;
-    ~LinhaFinal() {
-      integrador.registrar(std::string("DodoDodo conectado --> ") + (integrador.Conexao.isOpen() ? "True" : "False"));
-    }
-  } linhaFinal{*this};
+  const ScopeExit closingLine(
+      [this] { registrar(std::string("DodoDodo conectado --> ") + (Conexao.isOpen() ? "True" : "False")); });
 
   registrar("Verifica Execução");
-  if (!dependencias_.podeExecutar()) return;
+  if (!dependencies_.podeExecutar()) return;
   registrar("Inicio conexão");
   core::naPrimeiraEstacaoServidora(
-      dependencias_.listarEstacoesAtivas(),
+      dependencies_.listarEstacoesAtivas(),
       [this](const core::TModelEstacao& estacao) {
         const auto conexao = estacao.getConexao();
         registrar("Conexão DodoDodo --> " + conexao);

@@ -16,7 +16,7 @@ cloud::TLibFiltrosCategoriaFinanceira TIntegrador::montarFiltroCategoria(const s
                                                                          const std::string& Contrato,
                                                                          std::int32_t RetornoLista) {
   platform::firebird::Query consulta(Conexao);
-  const auto filiais = erp::lerFiliaisDoFiltro(consulta, Tipo, Inscricao);
+  const auto filiais = erp::readFilterBranches(consulta, Tipo, Inscricao);
   FDiasVencimentoMatriz = 0;
   auto filtro = montarFiltro(filiais, Tipo, Inscricao, Filial, Contrato, RetornoLista);
   FDiasVencimentoMatriz = filtro.diasVencimentoMatriz;

@@ -3,16 +3,13 @@
 // The frame shared by TIntegrador's methods, written once. Only the method
 // files include it.
 
-#include <cstdint>
 #include <exception>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "cloud/categoria_financeira_result.h"
 #include "core/estacao_servidora.h"
+#include "platform/scope_exit.h"
 #include "servermethods/integrador.h"
 
 namespace korvo {
@@ -29,63 +26,44 @@ inline std::string linhaDeErro(std::string_view metodo, std::string_view mensage
 // 1. start line; 2. conectarERP; 3. under the error guard, for every serving
 // station in list order, the method's answer document, written between the
 // two "RootClass.ToJsonString" lines (a later station's answer replaces an
-// earlier one); 4. an error closes what the method says, is logged and
-// leaves the answer as it stood (empty unless an earlier station completed);
-// 5. always: end line, statements released, Conexao closed.
+// earlier one); 4. an error is logged and leaves the answer as it stood
+// (empty unless an earlier station completed); 5. always: the method's
+// statements released, end line, Conexao closed.
 //
 // An error of conectarERP itself (run flag, station list) is not guarded: it
 // leaves the method after step 5 and reaches the caller as an error.
-//
-// `Passos` provides: Passos(Connection&, Argumentos...), a document
-// answer(const core::TModelEstacao&) whose ToJsonString() is the answer, and
-// void aoFalhar() noexcept.
-// What the cloud part of a category-balance method hands its ERP part for
-// one serving station: the cloud's reply and the largest number of days
-// overdue that the filter found in the ERP database (FDiasVencimentoMatriz).
-struct RespostaDaNuvem {
-  cloud::TCategoriaFinSaldoRootClass resposta;
-  std::int32_t diasVencimentoMatriz = 0;
-};
-using ParteNuvem = std::function<RespostaDaNuvem(const core::TModelEstacao&)>;
-
-template <class Passos, class... Argumentos>
-std::string TIntegrador::executarMetodo(std::string_view metodo, Argumentos&&... argumentos) {
+template <class Steps, class... Arguments>
+  requires MethodSteps<Steps, Arguments...>
+std::string TIntegrador::executarMetodo(std::string_view metodo, Arguments&&... arguments) {
   registrar(linhaDoMetodo(metodo, "Inicio"));
-  struct PassoFinal {
-    TIntegrador& integrador;
-    std::string_view metodo;
-    ~PassoFinal() {
-      integrador.registrar(linhaDoMetodo(metodo, "Fim"));
-      integrador.Conexao.close();
-    }
-  } passoFinal{*this, metodo};
+  const ScopeExit finalStep([this, metodo] {
+    registrar(linhaDoMetodo(metodo, "Fim"));
+    Conexao.close();
+  });
 
   conectarERP();
-  // Declared after the final step, so released before it closes Conexao.
-  std::optional<Passos> passos;
-  passos.emplace(Conexao, std::forward<Argumentos>(argumentos)...);
+  // Made after the final step, so released before it closes Conexao.
+  Steps steps(Conexao, std::forward<Arguments>(arguments)...);
 
-  std::string resultado;
+  std::string answer;
   try {
-    core::paraCadaEstacaoServidora(dependencias_.listarEstacoesAtivas(), [&](const core::TModelEstacao& estacao) {
-      const auto documento = passos->answer(estacao);
+    core::paraCadaEstacaoServidora(dependencies_.listarEstacoesAtivas(), [&](const core::TModelEstacao& estacao) {
+      const auto document = steps.answer(estacao);
       registrar(linhaDoMetodo(metodo, "RootClass.ToJsonString --> Inicio"));
-      resultado = documento.ToJsonString();
+      answer = document.ToJsonString();
       registrar(linhaDoMetodo(metodo, "RootClass.ToJsonString --> Fim"));
     });
   } catch (const std::exception& erro) {
-    passos->aoFalhar();
     registrar(linhaDeErro(metodo, erro.what()));
   }
-  passos.reset();
-  return resultado;
+  return answer;
 }
 
-template <class Trabalho>
-void TIntegrador::executarGravacao(std::string_view metodo, Trabalho&& trabalho) {
+template <class Work>
+void TIntegrador::executarGravacao(std::string_view metodo, Work&& work) {
   conectarERP();
   try {
-    trabalho();
+    work();
   } catch (const std::exception& erro) {
     registrar(linhaDeErro(metodo, erro.what()));
   }

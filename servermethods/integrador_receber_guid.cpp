@@ -40,7 +40,7 @@ void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
       return cloud::TReceberUpdateArray::FromJsonStringParaGravar(json, limites);
     };
     gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
-      erp::gravarReceberGuid(consulta, {.fil = entrada.FREC_FIL,
+      erp::writeReceivableGuid(consulta, {.fil = entrada.FREC_FIL,
                                         .dta = entrada.FREC_DTA,
                                         .per = entrada.FREC_PER,
                                         .mcx = entrada.FREC_MCX,
@@ -56,7 +56,7 @@ void TIntegrador::SetReceberRemoveGuid(const std::string& Json) {
       return cloud::TReceberUpdateArray::FromJsonStringParaRemover(json, limites);
     };
     gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
-      erp::removerReceberGuid(consulta, entrada.FREC_GUID);
+      erp::clearReceivableGuid(consulta, entrada.FREC_GUID);
     });
   });
 }

@@ -13,41 +13,32 @@ constexpr std::string_view kMetodo = "GetSaldoCategoriaFinanceira";
 class SaldoCategoria {
  public:
   SaldoCategoria(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
-                 const ParteNuvem& nuvem)
+                 const CloudCategoryPart& nuvem)
       : consulta_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem) {}
 
   // The cloud first: a reply without an entry fails the run before the ERP
   // is asked.
   cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto nuvem = nuvem_(estacao);
-    primeiraEntradaDaNuvem(nuvem.resposta);
-    const auto local = erp::lerSaldoCategoria(consulta_, tipo_, inscricao_);
-    return documentoSaldoCategoria(local, nuvem.resposta, nuvem.diasVencimentoMatriz, tipo_, inscricao_);
+    primeiraEntradaDaNuvem(nuvem.reply);
+    const auto local = erp::readCategoryBalance(consulta_, tipo_, inscricao_);
+    return documentoSaldoCategoria(local, nuvem.reply, nuvem.diasVencimentoMatriz, tipo_, inscricao_);
   }
-
-  void aoFalhar() noexcept { consulta_.close(); }
 
  private:
   platform::firebird::Query consulta_;
   const std::string& tipo_;
   const std::string& inscricao_;
-  const ParteNuvem& nuvem_;
+  const CloudCategoryPart& nuvem_;
 };
 
 }  // namespace
 
 std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string& Tipo, const std::string& Inscricao,
                                                      const std::string& Filial) {
-  const ParteNuvem nuvem = [&](const core::TModelEstacao& estacao) {
-    RespostaDaNuvem parte;
-    parte.resposta = consultarNuvem(
-        std::string(kMetodo), estacao,
-        [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 0); },
-        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
-        // Only the first entry counts.
-        cloud::NullEntry::endsTheEntries);
-    parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
-    return parte;
+  const CloudCategoryPart nuvem = [&](const core::TModelEstacao& estacao) {
+    // Only the first entry counts.
+    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 0, cloud::NullEntry::endsTheEntries);
   };
   return executarMetodo<SaldoCategoria>(kMetodo, Tipo, Inscricao, nuvem);
 }

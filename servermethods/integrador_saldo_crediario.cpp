@@ -23,16 +23,11 @@ class SaldoCrediario {
   // The customer's local balance is read first and the branches next, both
   // before the cloud is reached.
   cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
-    const auto receberLocal = erp::lerReceberCliente(cliente_, tipo_, inscricao_);
-    auto filiais = erp::lerFiliaisAtivas(filiais_);
+    const auto receberLocal = erp::readCustomerReceivables(cliente_, tipo_, inscricao_);
+    auto filiais = erp::readActiveBranches(filiais_);
     filiais_.close();
     const auto nuvem = nuvem_(estacao, filiais);
     return documentoSaldoCrediario(receberLocal, nuvem, tipo_, inscricao_);
-  }
-
-  void aoFalhar() noexcept {
-    cliente_.close();
-    filiais_.close();
   }
 
  private:

@@ -11,49 +11,44 @@ namespace {
 
 constexpr std::string_view kMetodo = "GetSaldoCategoriaFinanceiraFilial";
 
+// TIntegrador::montarSQLSaldoFilial: the statement of one kind.
+using MontarSQL = std::string (*)(int kind, const std::string& Tipo, const std::string& Inscricao);
+
 class SaldoPorFilial {
  public:
   SaldoPorFilial(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
-                 const ParteNuvem& nuvem)
-      : conexao_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem) {}
+                 const CloudCategoryPart& nuvem, MontarSQL sql)
+      : conexao_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem), sql_(sql) {}
 
   cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto nuvem = nuvem_(estacao);
-    const auto mapa = mapaDeFiliais(nuvem.resposta);  // a reply without entries is no error here
+    const auto mapa = mapaDeFiliais(nuvem.reply);  // a reply without entries is no error here
     // The two statements of this station's run, in the order they are opened.
     platform::firebird::Query filiais(conexao_);
     platform::firebird::Query categoria(conexao_);
-    const auto saldos = erp::lerSaldosPorFilial(filiais, tipo_, inscricao_);
-    const auto crediario = erp::lerCrediarioCategoria(categoria, tipo_, inscricao_);
-    return documentoSaldoFilial(saldos, crediario, mapa, nuvem.resposta, nuvem.diasVencimentoMatriz, tipo_,
+    const auto saldos = erp::readBranchBalances(filiais, sql_(0, tipo_, inscricao_));
+    const auto crediario = erp::readCategoryCredit(categoria, sql_(1, tipo_, inscricao_));
+    return documentoSaldoFilial(saldos, crediario, mapa, nuvem.reply, nuvem.diasVencimentoMatriz, tipo_,
                                 inscricao_);
   }
-
-  void aoFalhar() noexcept {}  // the run's statements are already released
 
  private:
   platform::firebird::Connection& conexao_;
   const std::string& tipo_;
   const std::string& inscricao_;
-  const ParteNuvem& nuvem_;
+  const CloudCategoryPart& nuvem_;
+  MontarSQL sql_;
 };
 
 }  // namespace
 
 std::string TIntegrador::GetSaldoCategoriaFinanceiraFilial(const std::string& Tipo, const std::string& Inscricao,
                                                            const std::string& Filial) {
-  const ParteNuvem nuvem = [&](const core::TModelEstacao& estacao) {
-    RespostaDaNuvem parte;
-    parte.resposta = consultarNuvem(
-        std::string(kMetodo), estacao,
-        [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 1); },
-        &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
-        // Every entry is a branch's figures: an absent one would drop a branch.
-        cloud::NullEntry::fails);
-    parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
-    return parte;
+  const CloudCategoryPart nuvem = [&](const core::TModelEstacao& estacao) {
+    // Every entry is a branch's figures: an absent one would drop a branch.
+    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 1, cloud::NullEntry::fails);
   };
-  return executarMetodo<SaldoPorFilial>(kMetodo, Tipo, Inscricao, nuvem);
+  return executarMetodo<SaldoPorFilial>(kMetodo, Tipo, Inscricao, nuvem, &TIntegrador::montarSQLSaldoFilial);
 }
 
 }  // namespace korvo

@@ -23,11 +23,9 @@ namespace korvo {
 // "'<text>' is not a valid integer value".
 std::int32_t filialDoChamador(std::string_view Filial);
 
-// A category of the ERP as the answer documents carry it, from either
-// reading of it (erp::CategoriaDoSaldo or erp::CategoriaFinanceiraRow);
-// FCTF_APE stays empty, as only the register reads it.
-template <class Categoria>
-cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const Categoria& row) {
+// A category of the ERP as the answer documents carry it; FCTF_APE stays
+// empty, as only the register reads it.
+inline cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::CategoriaFinanceiraRow& row) {
   cloud::TCategoriaFinanceiraClass categoria;
   categoria.FCTF_COD = static_cast<std::int32_t>(row.cod);
   categoria.FCTF_NOM = row.nom;

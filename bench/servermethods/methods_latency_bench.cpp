@@ -28,6 +28,7 @@
 
 #include "bench/servermethods/bench_store.h"
 #include "erp/erp_reads.h"
+#include "erp/erp_sql.h"
 #include "platform/firebird/query.h"
 #include "platform/firebird/transaction.h"
 
@@ -143,47 +144,47 @@ int main(int argc, char** argv) try {
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
          Query filiais(connection);
          Query saldo(connection);
-         erp::lerFiliaisDoFiltro(filiais, c.tipo, c.inscricao);
-         erp::lerSaldoCategoria(saldo, c.tipo, c.inscricao);
+         erp::readFilterBranches(filiais, c.tipo, c.inscricao);
+         erp::readCategoryBalance(saldo, c.tipo, c.inscricao);
        }},
       {"GetSaldoCategoriaFinanceiraFilial", comFilial,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
          Query filtro(connection);
          Query filiais(connection);
          Query categoria(connection);
-         erp::lerFiliaisDoFiltro(filtro, c.tipo, c.inscricao);
-         erp::lerSaldosPorFilial(filiais, c.tipo, c.inscricao);
-         erp::lerCrediarioCategoria(categoria, c.tipo, c.inscricao);
+         erp::readFilterBranches(filtro, c.tipo, c.inscricao);
+         erp::readBranchBalances(filiais, erp::branchBalanceSql(c.tipo, c.inscricao));
+         erp::readCategoryCredit(categoria, erp::categoryCreditSql(c.tipo, c.inscricao));
        }},
       {"GetSaldoCrediarioCliente", comFilial,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
          Query cliente(connection);
          Query filiais(connection);
-         erp::lerReceberCliente(cliente, c.tipo, c.inscricao);
-         erp::lerFiliaisAtivas(filiais);
+         erp::readCustomerReceivables(cliente, c.tipo, c.inscricao);
+         erp::readActiveBranches(filiais);
        }},
       {"GetCadCategoriaFinanceira", tipoInscricao,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
          Query query(connection);
-         erp::lerCategoriasFinanceiras(query, c.tipo, c.inscricao);
+         erp::readFinancialCategories(query, c.tipo, c.inscricao);
        }},
       {"GetChequeDevolvidoCliente", tipoInscricao,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
          Query query(connection);
-         erp::lerChequesDevolvidos(query, c.tipo, c.inscricao);
+         erp::readReturnedCheques(query, c.tipo, c.inscricao);
        }},
       {"SetReceberUpdateGuid", [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; },
        [&](Connection& connection, const erp_testing::DemoCustomer&) {
          platform::firebird::Transaction transaction(connection);
          Query query(connection);
-         for (const auto& entrada : lote.entradas) erp::gravarReceberGuid(query, entrada);
+         for (const auto& entrada : lote.entradas) erp::writeReceivableGuid(query, entrada);
          transaction.commit();
        }},
       {"SetReceberRemoveGuid", [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; },
        [&](Connection& connection, const erp_testing::DemoCustomer&) {
          platform::firebird::Transaction transaction(connection);
          Query query(connection);
-         for (const auto& entrada : lote.entradas) erp::removerReceberGuid(query, entrada.guid);
+         for (const auto& entrada : lote.entradas) erp::clearReceivableGuid(query, entrada.guid);
          transaction.commit();
        }},
   };

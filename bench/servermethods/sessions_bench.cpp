@@ -100,8 +100,8 @@ int main(int argc, char** argv) try {
       auto start = Clock::now();
       platform::firebird::Query filiais(direct);
       platform::firebird::Query saldo(direct);
-      erp::lerFiliaisDoFiltro(filiais, customer.tipo, customer.inscricao);
-      erp::lerSaldoCategoria(saldo, customer.tipo, customer.inscricao);
+      erp::readFilterBranches(filiais, customer.tipo, customer.inscricao);
+      erp::readCategoryBalance(saldo, customer.tipo, customer.inscricao);
       if (i >= 5) erpAlone.push_back(since(start));
       start = Clock::now();
       if (session.call(kMethod, argumentsFor(customer)).empty()) throw std::runtime_error("empty answer");

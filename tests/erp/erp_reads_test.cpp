@@ -1,6 +1,7 @@
 // The readers of erp_reads.h: each statement's columns land in the right
 // fields of its row record, and a customer without rows reads as zeros.
 #include "erp/erp_reads.h"
+#include "erp/erp_sql.h"
 
 #include <gtest/gtest.h>
 
@@ -31,42 +32,42 @@ TEST_F(ErpReadsTest, EveryReaderFillsItsRecordAndReadsNoRowAsZeros) {
   fixture.add(Cheque{.fil = 1, .cod = 1, .col = 10, .vlr = money("10"), .sts = 1});
 
   Query query(connection());
-  auto categorias = lerCategoriasFinanceiras(query, "F", "123'4");
+  auto categorias = readFinancialCategories(query, "F", "123'4");
   ASSERT_EQ(categorias.size(), 1U);
   EXPECT_EQ(categorias[0], (CategoriaFinanceiraRow{3, "", "Ouro", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "S"}));
-  EXPECT_TRUE(lerCategoriasFinanceiras(query, "F", " ").empty());
-  EXPECT_EQ(lerCategoriasFinanceiras(query, "", "").size(), 1U);
+  EXPECT_TRUE(readFinancialCategories(query, "F", " ").empty());
+  EXPECT_EQ(readFinancialCategories(query, "", "").size(), 1U);
 
-  const CategoriaDoSaldo categoria{3, "Ouro", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "S"};
-  EXPECT_EQ(lerSaldoCategoria(query, "F", "123'4"),
+  const CategoriaFinanceiraRow categoria{3, "", "Ouro", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "S"};
+  EXPECT_EQ(readCategoryBalance(query, "F", "123'4"),
             (SaldoCategoriaRow{categoria, money("250"), money("10"), money("0")}));
-  EXPECT_EQ(lerSaldoCategoria(query, "F", "0"), SaldoCategoriaRow{});
+  EXPECT_EQ(readCategoryBalance(query, "F", "0"), SaldoCategoriaRow{});
 
-  EXPECT_EQ(lerCrediarioCategoria(query, "F", "123'4"),
+  EXPECT_EQ(readCategoryCredit(query, categoryCreditSql("F", "123'4")),
             (CrediarioCategoriaRow{categoria, money("200"), money("50"), money("350"), money("100")}));
-  EXPECT_EQ(lerCrediarioCategoria(query, "F", "0"), CrediarioCategoriaRow{});
+  EXPECT_EQ(readCategoryCredit(query, categoryCreditSql("F", "0")), CrediarioCategoriaRow{});
 
-  auto porFilial = lerSaldosPorFilial(query, "F", "123'4");
+  auto porFilial = readBranchBalances(query, branchBalanceSql("F", "123'4"));
   std::sort(porFilial.begin(), porFilial.end(), [](const auto& a, const auto& b) { return a.fil < b.fil; });
   EXPECT_EQ(porFilial, (std::vector<SaldoFilialRow>{{1, money("0"), money("10"), money("0")},
                                                     {2, money("250"), money("0"), money("0")}}));
-  EXPECT_TRUE(lerSaldosPorFilial(query, "F", "0").empty());
+  EXPECT_TRUE(readBranchBalances(query, branchBalanceSql("F", "0")).empty());
 
-  EXPECT_EQ(lerReceberCliente(query, "F", "123'4"), money("250"));
-  EXPECT_EQ(lerReceberCliente(query, "F", "0"), Money());
+  EXPECT_EQ(readCustomerReceivables(query, "F", "123'4"), money("250"));
+  EXPECT_EQ(readCustomerReceivables(query, "F", "0"), Money());
 
-  auto ativas = lerFiliaisAtivas(query);
+  auto ativas = readActiveBranches(query);
   std::sort(ativas.begin(), ativas.end(), [](const auto& a, const auto& b) { return a.fil < b.fil; });
   EXPECT_EQ(ativas, (std::vector<FilialCaixaRow>{{1, date(2024, 3, 2), 2}, {2, date(2000, 1, 1), 0}}));
 
-  auto filtro = lerFiliaisDoFiltro(query, "F", "123'4");
+  auto filtro = readFilterBranches(query, "F", "123'4");
   std::sort(filtro.begin(), filtro.end(), [](const auto& a, const auto& b) { return a.fil < b.fil; });
   ASSERT_EQ(filtro.size(), 2U);
   EXPECT_EQ(filtro[0], (FilialDoFiltroRow{1, date(2024, 3, 2), 2, 5, 0}));
   EXPECT_EQ(filtro[1], (FilialDoFiltroRow{2, date(2000, 1, 1), 0, 5, 30}));
 
-  EXPECT_EQ(lerChequesDevolvidos(query, "F", "123'4"), (ChequesCliente{1, 0}));
-  EXPECT_EQ(lerChequesDevolvidos(query, "F", "0"), (ChequesCliente{0, 0}));
+  EXPECT_EQ(readReturnedCheques(query, "F", "123'4"), (ChequesCliente{1, 0}));
+  EXPECT_EQ(readReturnedCheques(query, "F", "0"), (ChequesCliente{0, 0}));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(FiltroCrediario, BranchesWithTheirCashDayAndNothingElse) {
 
 TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) {
   erp::SaldoCategoriaRow local;
-  local.categoria = {3, "OURO", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "N"};
+  local.categoria = {3, "", "OURO", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "N"};
   local.receber = money("150.25");
   local.consignado = money("24.69");
   cloud::TCategoriaFinSaldoRootClass nuvem;
