@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -47,6 +48,27 @@ void noteHangUp(std::string_view serviceName) {
   std::cerr << serviceName
             << ": SIGHUP ignored; settings and stations are read at start, restart the service to apply a change"
             << std::endl;
+}
+
+// What a control signal asks of the service. SIGHUP asks nothing: it is only
+// answered with a note of why.
+enum class Control : std::uint8_t { none, stop, pause, resume };
+
+Control controlAsked(int signal, std::string_view serviceName) {
+  switch (signal) {
+    case SIGTERM:
+    case SIGINT:
+      return Control::stop;
+    case SIGUSR1:
+      return Control::pause;
+    case SIGUSR2:
+      return Control::resume;
+    case SIGHUP:
+      noteHangUp(serviceName);
+      return Control::none;
+    default:
+      return Control::none;
+  }
 }
 
 // How often the signal wait looks whether the start has ended.
@@ -92,21 +114,19 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
   bool pauseAsked = false;
   bool stopAsked = false;
   while (!startEnded && !stopAsked) {
-    switch (waitForSignal(set, kStartPoll)) {
-      case SIGTERM:
-      case SIGINT:
+    // Pause and continue during the start only set the state the service
+    // enters once started.
+    switch (controlAsked(waitForSignal(set, kStartPoll), serviceName_)) {
+      case Control::stop:
         stopAsked = true;
         break;
-      case SIGUSR1:
+      case Control::pause:
         pauseAsked = true;
         break;
-      case SIGUSR2:
+      case Control::resume:
         pauseAsked = false;
         break;
-      case SIGHUP:
-        noteHangUp(serviceName_);
-        break;
-      default:
+      case Control::none:
         break;
     }
   }
@@ -151,13 +171,12 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
 void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused) {
   const auto set = controlSignals();
   for (;;) {
-    switch (waitForSignal(set)) {
-      case SIGTERM:
-      case SIGINT:
+    switch (controlAsked(waitForSignal(set), serviceName_)) {
+      case Control::stop:
         sd_notify(0, "STOPPING=1\nSTATUS=Stopping");
         handlers.stop();
         return;
-      case SIGUSR1:
+      case Control::pause:
         if (!paused) {
           sd_notify(0, "STATUS=Pausing");
           handlers.pause();
@@ -165,17 +184,14 @@ void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused) {
           sd_notify(0, "STATUS=Paused");
         }
         break;
-      case SIGUSR2:
+      case Control::resume:
         if (paused) {
           sd_notify(0, "STATUS=Continuing");
           paused = !handlers.resume();
           sd_notify(0, paused ? "STATUS=Paused (continue failed; send it again to retry)" : "STATUS=Running");
         }
         break;
-      case SIGHUP:
-        noteHangUp(serviceName_);
-        break;
-      default:
+      case Control::none:
         break;
     }
   }

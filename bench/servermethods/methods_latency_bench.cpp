@@ -139,6 +139,14 @@ int main(int argc, char** argv) try {
   const auto comFilial = [](const erp_testing::DemoCustomer& c) {
     return std::vector<std::string>{c.tipo, c.inscricao, "1"};
   };
+  const auto oLote = [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; };
+  // The receivable writes run their statements in one transaction, as the methods do.
+  const auto emTransacao = [](Connection& connection, const auto& gravar) {
+    platform::firebird::Transaction transaction(connection);
+    Query query(connection);
+    gravar(query);
+    transaction.commit();
+  };
   const std::vector<Metodo> metodos = {
       {"GetSaldoCategoriaFinanceira", comFilial,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
@@ -173,19 +181,17 @@ int main(int argc, char** argv) try {
          Query query(connection);
          erp::readReturnedCheques(query, c.tipo, c.inscricao);
        }},
-      {"SetReceberUpdateGuid", [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; },
+      {"SetReceberUpdateGuid", oLote,
        [&](Connection& connection, const erp_testing::DemoCustomer&) {
-         platform::firebird::Transaction transaction(connection);
-         Query query(connection);
-         for (const auto& entrada : lote.entradas) erp::writeReceivableGuid(query, entrada);
-         transaction.commit();
+         emTransacao(connection, [&](Query& query) {
+           for (const auto& entrada : lote.entradas) erp::writeReceivableGuid(query, entrada);
+         });
        }},
-      {"SetReceberRemoveGuid", [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; },
+      {"SetReceberRemoveGuid", oLote,
        [&](Connection& connection, const erp_testing::DemoCustomer&) {
-         platform::firebird::Transaction transaction(connection);
-         Query query(connection);
-         for (const auto& entrada : lote.entradas) erp::clearReceivableGuid(query, entrada.guid);
-         transaction.commit();
+         emTransacao(connection, [&](Query& query) {
+           for (const auto& entrada : lote.entradas) erp::clearReceivableGuid(query, entrada.guid);
+         });
        }},
   };
 

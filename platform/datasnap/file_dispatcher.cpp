@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <array>
 
 #include "platform/datasnap/rest_router.h"
 
@@ -24,23 +23,6 @@ constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLO
 constexpr int kFolderFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
-
-bool isProtectedFileName(std::string_view fileName) {
-  constexpr std::array kNames = {std::string_view{"raviduda.sqlite"}, std::string_view{"davudizevurazidiz.conf"},
-                                 std::string_view{"LogDavudizevuRazidiz.log"}};
-  constexpr std::array kSuffixes = {std::string_view{".sqlite"}, std::string_view{".sqlite3"},
-                                    std::string_view{".sqlite-journal"}, std::string_view{".sqlite-wal"},
-                                    std::string_view{".sqlite-shm"}, std::string_view{".db"},
-                                    std::string_view{".fdb"}, std::string_view{".gdb"},
-                                    std::string_view{".conf"}, std::string_view{".log"}};
-  for (auto name : kNames) {
-    if (equalsIgnoringAsciiCase(fileName, name)) return true;
-  }
-  for (auto suffix : kSuffixes) {
-    if (endsWithIgnoringAsciiCase(fileName, suffix)) return true;
-  }
-  return false;
-}
 
 std::string_view contentTypeFor(std::string_view fileName, bool inProxy) {
   const auto extension = extensionOf(fileName);
@@ -86,7 +68,7 @@ FileReply FileDispatcher::serve(std::string_view urlPath) const {
 FileReply FileDispatcher::openFile(const std::vector<std::string_view>& segments) const {
   const auto& name = segments.back();
   const auto contentType = contentTypeFor(name, segments.size() == 2 && equalsIgnoringAsciiCase(segments[0], "proxy"));
-  if (contentType.empty() || isProtectedFileName(name) || !root_) return notFound();
+  if (contentType.empty() || !root_) return notFound();
 
   // Walk down from the root one folder at a time; a link anywhere fails the
   // open (ELOOP or ENOTDIR) instead of being resolved.

@@ -60,10 +60,6 @@ class FileDispatcher {
   std::string proxyScript_;
 };
 
-// Whether a file name may never be served (configuration, settings, log and
-// database files); compared without regard to case.
-bool isProtectedFileName(std::string_view fileName);
-
 // The content type a served file goes out with; empty for an extension
 // outside the allow-list. `inProxy`: the file lies directly under proxy/.
 std::string_view contentTypeFor(std::string_view fileName, bool inProxy);

@@ -190,7 +190,10 @@ std::optional<HttpResponse> RestService::call(const HttpRequest& request, const 
     return made;
   };
   auto withSession = [&](HttpResponse response) {
-    addSessionHeader(response, *session(), sessions_.timeout());
+    const auto& current = session();
+    // A session this call made is on probation and lives only that long
+    // unless sent back; one sent back is protected from then on.
+    addSessionHeader(response, *current, made ? sessions_.probationTimeout() : sessions_.timeout());
     return response;
   };
 

@@ -117,13 +117,17 @@ TEST_F(FileDispatcherTest, AMissingRootServesOnlyTheProxy) {
 
 TEST_F(FileDispatcherTest, InvalidPercentEncodingIsABadRequest) { EXPECT_EQ(get("/index%zz.zip").status, 400U); }
 
-TEST(ProtectedFileNames, CoverTheFilesThatHoldSecrets) {
-  for (const char* name : {"raviduda.sqlite", "x.sqlite-wal", "Base.FDB", "settings.conf", "a.log", "a.db"}) {
-    EXPECT_TRUE(isProtectedFileName(name)) << name;
+// The allow-list alone keeps the files that hold secrets out of reach, in the
+// root and under proxy/ alike.
+TEST(ServedFileNames, OnlyTheAllowedExtensionsAndNeverTheFilesThatHoldSecrets) {
+  for (const char* name : {"raviduda.sqlite", "x.sqlite-wal", "Base.FDB", "settings.conf", "a.log", "a.db",
+                           "davudizevurazidiz.conf", "LogDavudizevuRazidiz.log", "index.html", "catalog"}) {
+    EXPECT_TRUE(contentTypeFor(name, false).empty()) << name;
+    EXPECT_TRUE(contentTypeFor(name, true).empty()) << name;
   }
-  for (const char* name : {"index.html", "app.js", "pacote.zip", "catalog"}) {
-    EXPECT_FALSE(isProtectedFileName(name)) << name;
-  }
+  EXPECT_FALSE(contentTypeFor("pacote.zip", false).empty());
+  EXPECT_FALSE(contentTypeFor("app.js", true).empty());
+  EXPECT_TRUE(contentTypeFor("app.js", false).empty());
 }
 
 }  // namespace

@@ -67,8 +67,11 @@ TEST_F(HttpServerTest, SuccessCarriesResultAndSessionHeader) {
   ASSERT_EQ(answer.status, 200U);
   EXPECT_EQ(answer.body, R"({"result":["a|b"]})");
   EXPECT_EQ(answer.contentType, "application/json");
+  // A new session is on probation and says so; sent back, it is protected.
   const auto id = sessionOf(answer);
-  EXPECT_EQ(answer.pragma, "dssession=" + id + ",dssessionexpires=1200000");
+  EXPECT_EQ(answer.pragma, "dssession=" + id + ",dssessionexpires=60000");
+  auto again = httpGet(port(), "/datasnap/rest/TProbe/Echo/a/b/", {{"Pragma", "dssession=" + id}});
+  EXPECT_EQ(again.pragma, "dssession=" + id + ",dssessionexpires=1200000");
 }
 
 TEST_F(HttpServerTest, TheSessionKeepsItsObjectAndStandsInForCredentials) {

@@ -1,4 +1,5 @@
 #include "tests/reliability/tcp_proxy.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,17 +12,6 @@
 #include <stdexcept>
 
 namespace korvo::testing {
-namespace {
-
-sockaddr_in loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-}  // namespace
 
 TcpProxy::TcpProxy(std::string targetHost, std::uint16_t targetPort, std::uint16_t port)
     : targetHost_(std::move(targetHost)), targetPort_(targetPort) {

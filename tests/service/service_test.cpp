@@ -25,6 +25,7 @@
 #include "core/data_modulo.h"
 #include "platform/settings.h"
 #include "platform/sqlite.h"
+#include "tests/support/loopback.h"
 #include "tests/support/process_name_turn.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,18 +43,8 @@ std::string ler(const fs::path& path) {
 }
 
 // A socket file descriptor closed on scope exit.
-struct Socket {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ~Socket() { ::close(fd); }
-};
-
-sockaddr_in loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
+using testing::loopback;
+using testing::Socket;
 
 // A port that was free a moment ago. The service binds it later, in another
 // process, so it is chosen below the kernel's ephemeral range (32768 and up),
