@@ -36,4 +36,12 @@ constexpr bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view
   return text.size() >= suffix.size() && equalsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// `text` without the blanks (spaces, tabs, line breaks) at either end.
+constexpr std::string_view trimAsciiBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace korvo::platform

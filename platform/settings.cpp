@@ -145,14 +145,6 @@ const SettingDefinition* findDefinition(std::string_view key) {
   return it == kDefinitions.end() ? nullptr : &*it;
 }
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r";
-  auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
 // Parses the whole of `text` as a number in `base`; nullopt for anything else.
 std::optional<long long> wholeNumber(std::string_view text, int base) {
   long long result = 0;
@@ -281,7 +273,7 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
   std::map<std::string_view, int, std::less<>> keyLines;
   while (!text.empty()) {
     auto end = text.find('\n');
-    auto line = trim(text.substr(0, end));
+    auto line = trimAsciiBlanks(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++lineNumber;
     if (line.empty() || line.front() == '#') continue;
@@ -291,7 +283,7 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
     if (equals == std::string_view::npos) {
       throw Error(where + ": expected 'key = value'");
     }
-    auto key = trim(line.substr(0, equals));
+    auto key = trimAsciiBlanks(line.substr(0, equals));
     const auto* definition = findDefinition(key);
     if (!definition) {
       throw Error(where + ": unknown setting '" + std::string(key) + "'");
@@ -301,7 +293,7 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
       throw Error(where + ": setting '" + std::string(key) + "' is already set on line " +
                   std::to_string(first->second));
     }
-    assign(*definition, std::string(unquote(trim(line.substr(equals + 1)), where)), where);
+    assign(*definition, std::string(unquote(trimAsciiBlanks(line.substr(equals + 1)), where)), where);
   }
 }
 

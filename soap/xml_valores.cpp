@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/base64.h"
 #include "platform/decimal.h"
 #include "platform/error.h"
@@ -12,13 +13,7 @@
 namespace korvo::soap::xml {
 namespace {
 
-std::string_view semBrancos(std::string_view texto) {
-  constexpr std::string_view kBrancos = " \t\r\n";
-  auto inicio = texto.find_first_not_of(kBrancos);
-  if (inicio == std::string_view::npos) return {};
-  auto fim = texto.find_last_not_of(kBrancos);
-  return texto.substr(inicio, fim - inicio + 1);
-}
+using platform::trimAsciiBlanks;
 
 [[noreturn]] void invalido(const pugi::xml_node& no) {
   throw Error("O serviço web enviou um valor inválido no elemento " + std::string(localName(no)));
@@ -27,7 +22,7 @@ std::string_view semBrancos(std::string_view texto) {
 template <class Inteiro>
 Inteiro lerInteiro(const pugi::xml_node& no) {
   auto conteudo = texto(no);
-  const auto valor = parseDecimal<Inteiro>(semBrancos(conteudo));
+  const auto valor = parseDecimal<Inteiro>(trimAsciiBlanks(conteudo));
   if (!valor) invalido(no);
   return *valor;
 }
@@ -58,7 +53,7 @@ std::string textoData(const DateTime& valor) {
 }
 
 DateTime lerTextoData(std::string_view texto) {
-  texto = semBrancos(texto);
+  texto = trimAsciiBlanks(texto);
   DateTime data;
   auto falha = [&] { throw Error("Data e hora inválida do serviço web: " + std::string(texto.substr(0, 64))); };
   if (texto.size() < 19 || texto[4] != '-' || texto[7] != '-' || texto[10] != 'T' || texto[13] != ':' ||
@@ -121,7 +116,7 @@ std::int64_t lerLong(const pugi::xml_node& no) { return lerInteiro<std::int64_t>
 
 double lerDouble(const pugi::xml_node& no) {
   auto conteudo = texto(no);
-  auto valor = semBrancos(conteudo);
+  auto valor = trimAsciiBlanks(conteudo);
   if (valor == "INF" || valor == "+INF") return std::numeric_limits<double>::infinity();
   if (valor == "-INF") return -std::numeric_limits<double>::infinity();
   if (valor == "NaN") return std::numeric_limits<double>::quiet_NaN();
@@ -136,7 +131,7 @@ double lerDouble(const pugi::xml_node& no) {
 
 bool lerBool(const pugi::xml_node& no) {
   auto conteudo = texto(no);
-  auto valor = semBrancos(conteudo);
+  auto valor = trimAsciiBlanks(conteudo);
   if (valor == "true" || valor == "1") return true;
   if (valor == "false" || valor == "0") return false;
   invalido(no);
@@ -145,7 +140,7 @@ bool lerBool(const pugi::xml_node& no) {
 std::optional<DateTime> lerData(const pugi::xml_node& no) {
   if (isNil(no)) return std::nullopt;
   auto conteudo = texto(no);
-  if (semBrancos(conteudo).empty()) return std::nullopt;
+  if (trimAsciiBlanks(conteudo).empty()) return std::nullopt;
   return lerTextoData(conteudo);
 }
 

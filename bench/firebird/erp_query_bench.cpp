@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/firebird/demo_store.h"
 #include "bench/results/results.h"
 #include "platform/firebird/query.h"
 #include "tests/erp/demo_data.h"
@@ -40,27 +41,12 @@ using korvo::platform::firebird::ConnectionOptions;
 using korvo::platform::firebird::Query;
 
 struct BenchDatabase {
-  korvo::erp_testing::TestServer server = korvo::erp_testing::testServer();
-  std::optional<korvo::erp_testing::ErpDatabase> scratch;
-  ConnectionOptions options;
+  korvo::bench::DemoStore store;
   // [0]: customer 1, the busiest; [1]: a customer with a few movements.
   std::string sql[2];
+  const ConnectionOptions& options = store.options;
 
   BenchDatabase() {
-    if (auto problem = korvo::erp_testing::serverUnavailable(server)) throw std::runtime_error(*problem);
-    options = server.options;
-    if (const char* existing = std::getenv("KORVO_BENCH_ERP_DATABASE")) {
-      options.database = existing;
-    } else {
-      const char* scale = std::getenv("KORVO_BENCH_ERP_SCALE");
-      scratch.emplace(server);
-      options = scratch->options();
-      Connection connection(options);
-      korvo::erp_testing::DemoOptions demo;
-      demo.scale = korvo::erp_testing::DemoScale{}.scaledBy(scale ? std::atof(scale) : 0.05);
-      demo.today = korvo::erp_testing::daysFromToday(0);
-      korvo::erp_testing::generateDemoData(connection, demo);
-    }
     Connection connection(options);
     Query size(connection);
     size.setSql("select count(*) as N from COLABORADOR");

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/firebird/demo_store.h"
 #include "bench/results/results.h"
 #include "erp/erp_sql.h"
 #include "platform/error.h"
@@ -42,28 +43,7 @@ using korvo::platform::firebird::Connection;
 using korvo::platform::firebird::ConnectionOptions;
 using korvo::platform::firebird::Query;
 
-struct Store {
-  korvo::erp_testing::TestServer server = korvo::erp_testing::testServer();
-  std::optional<korvo::erp_testing::ErpDatabase> scratch;
-  ConnectionOptions options;
-
-  Store() {
-    if (auto problem = korvo::erp_testing::serverUnavailable(server)) throw korvo::Error(*problem);
-    options = server.options;
-    if (const char* existing = std::getenv("KORVO_BENCH_ERP_DATABASE")) {
-      options.database = existing;
-      return;
-    }
-    const char* scale = std::getenv("KORVO_BENCH_ERP_SCALE");
-    scratch.emplace(server);
-    options = scratch->options();
-    Connection connection(options);
-    korvo::erp_testing::DemoOptions demo;
-    demo.scale = korvo::erp_testing::DemoScale{}.scaledBy(scale ? std::atof(scale) : 0.05);
-    demo.today = korvo::erp_testing::daysFromToday(0);
-    korvo::erp_testing::generateDemoData(connection, demo);
-  }
-};
+using Store = korvo::bench::DemoStore;
 
 // Page fetches of this attachment so far; each call is its own transaction,
 // so the monitoring snapshot is fresh.
