@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "tests/cloud_server/cloud_test_server.h"
 #include "tests/support/raw_server.h"
+#include "tests/support/error_of.h"
 
 namespace korvo::cloud {
 namespace {
@@ -21,14 +22,7 @@ using korvo::testing::CloudTestServer;
 using korvo::testing::RawServer;
 using namespace std::chrono_literals;
 
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using korvo::testing::errorOf;
 
 class CloudConnectionTest : public ::testing::TestWithParam<CloudTransport> {
  protected:

@@ -6,6 +6,7 @@
 #include "platform/datasnap/tcp_codec.h"
 #include "platform/error.h"
 #include "tests/support/raw_server.h"
+#include "tests/support/error_of.h"
 
 namespace korvo::platform::datasnap {
 namespace {
@@ -24,14 +25,7 @@ std::string readFrame(RawServer::Socket& socket) {
   return payload;
 }
 
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using korvo::testing::errorOf;
 
 TEST(TcpClientDeadlines, AServerThatNeverAnswersEndsTheConnectAfterTheTimeOut) {
   RawServer server([](RawServer::Socket& s) { RawServer::holdSilently(s); });

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/net/http_client.h"
 #include "tests/support/raw_server.h"
+#include "tests/support/error_of.h"
 
 namespace korvo::platform::net {
 namespace {
@@ -38,14 +39,7 @@ HttpClientOptions shortOptions() {
   return options;
 }
 
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
+using korvo::testing::errorOf;
 
 struct Recorder {
   std::mutex mutex;

@@ -110,47 +110,12 @@ TEST_F(MetodosDeLeitura, ReturnedChequesCountOnlyCompanyOneAndQuoteTheArguments)
 }
 
 TEST_F(MetodosDeLeitura, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnAnswers) {
-  struct Cliente {
-    std::string tipo;
-    std::string inscricao;
-    std::string resposta;
+  const std::vector<Pedido> pedidos = {
+      {{"F", "12345678909"}, cheques("F", "12345678909", 5, 2)},
+      {{"'", "987'654"}, cheques("'", "987'654", 1, 0)},
+      {{"F", "00000000000"}, cheques("F", "00000000000", 0, 0)},
   };
-  const std::vector<Cliente> clientes = {
-      {"F", "12345678909", cheques("F", "12345678909", 5, 2)},
-      {"'", "987'654", cheques("'", "987'654", 1, 0)},
-      {"F", "00000000000", cheques("F", "00000000000", 0, 0)},
-  };
-  constexpr int kChamadas = 8;
-  std::vector<std::string> falhas;
-  std::mutex lockFalhas;
-  const auto falhou = [&](std::string texto) {
-    std::lock_guard guard(lockFalhas);
-    falhas.push_back(std::move(texto));
-  };
-  std::vector<std::thread> sessoes;
-  for (std::size_t i = 0; i < 6; ++i) {
-    sessoes.emplace_back([&, i] {
-      const auto& cliente = clientes[i % clientes.size()];
-      try {
-        if (i % 2 == 0) {
-          std::string sessao;
-          for (int n = 0; n < kChamadas; ++n) {
-            auto resposta = chamarHttp("GetChequeDevolvidoCliente", {cliente.tipo, cliente.inscricao}, &sessao);
-            if (resposta != cliente.resposta) falhou("HTTP " + std::to_string(i) + ": " + resposta.value_or("<none>"));
-          }
-        } else {
-          platform::datasnap::TcpClient tcp("127.0.0.1", servidor().tcpPort(), "korvo", "qelun7362=");
-          for (int n = 0; n < kChamadas; ++n) {
-            auto resposta = tcp.execute("TIntegrador.GetChequeDevolvidoCliente", {cliente.tipo, cliente.inscricao});
-            if (resposta != cliente.resposta) falhou("TCP " + std::to_string(i) + ": " + resposta.value_or("<none>"));
-          }
-        }
-      } catch (const std::exception& error) {
-        falhou(error.what());
-      }
-    });
-  }
-  for (auto& sessao : sessoes) sessao.join();
+  const auto falhas = chamarEmSessoesSimultaneas("GetChequeDevolvidoCliente", pedidos, 8);
   EXPECT_TRUE(falhas.empty()) << falhas.front();
 }
 

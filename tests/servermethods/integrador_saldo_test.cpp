@@ -434,10 +434,6 @@ TEST_F(MetodosDeSaldo, EveryServingStationAsksItsOwnCloudAndTheLastAnswerStands)
 
 TEST_F(MetodosDeSaldo, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnCustomersFigures) {
   nuvem_.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":25,"filial":2}]})", 5ms));
-  struct Pedido {
-    std::vector<std::string> argumentos;
-    std::string resposta;
-  };
   const std::vector<Pedido> pedidos = {
       {{"F", "12345678909", "1"},
        resposta(kCategoriaVazia, {.tipo = "F", .inscricao = "12345678909", .receber = "175.25", .cheque = "100",
@@ -452,37 +448,7 @@ TEST_F(MetodosDeSaldo, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnCustomersFi
                                      .diasVencimento = 4, .filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "75"),
                                      .vencido = "50", .aVencer = "100", .emitido = "180", .pago = "30"})},
   };
-  constexpr int kChamadas = 6;
-  std::vector<std::string> falhas;
-  std::mutex lockFalhas;
-  const auto falhou = [&](std::string texto) {
-    std::lock_guard guard(lockFalhas);
-    falhas.push_back(std::move(texto));
-  };
-  std::vector<std::thread> sessoes;
-  for (std::size_t i = 0; i < 6; ++i) {
-    sessoes.emplace_back([&, i] {
-      const auto& pedido = pedidos[i % pedidos.size()];
-      try {
-        if (i % 2 == 0) {
-          std::string sessao;
-          for (int n = 0; n < kChamadas; ++n) {
-            auto r = chamarHttp("GetSaldoCategoriaFinanceiraFilial", pedido.argumentos, &sessao);
-            if (r != pedido.resposta) falhou("HTTP " + std::to_string(i) + ": " + r.value_or("<none>"));
-          }
-        } else {
-          platform::datasnap::TcpClient tcp("127.0.0.1", servidor().tcpPort(), "korvo", "qelun7362=");
-          for (int n = 0; n < kChamadas; ++n) {
-            auto r = tcp.execute("TIntegrador.GetSaldoCategoriaFinanceiraFilial", pedido.argumentos);
-            if (r != pedido.resposta) falhou("TCP " + std::to_string(i) + ": " + r.value_or("<none>"));
-          }
-        }
-      } catch (const std::exception& error) {
-        falhou(error.what());
-      }
-    });
-  }
-  for (auto& sessao : sessoes) sessao.join();
+  const auto falhas = chamarEmSessoesSimultaneas("GetSaldoCategoriaFinanceiraFilial", pedidos, 6);
   EXPECT_TRUE(falhas.empty()) << falhas.front();
   EXPECT_GT(nuvem_.mostAtOnce(), 1) << "the cloud calls of different sessions never overlapped";
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/controller_estacao.h"
@@ -18,6 +19,7 @@
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
 #include "platform/datasnap/server.h"
+#include "platform/datasnap/tcp_client.h"
 #include "platform/firebird/connection.h"
 #include "servermethods/remote_method_server.h"
 #include "tests/cloud_server/cloud_test_server.h"
@@ -164,6 +166,51 @@ class IntegradorErpTest : public ::testing::Test {
     const auto corpo = nlohmann::json::parse(resposta.body, nullptr, false);
     if (corpo.is_discarded() || !corpo.contains("result") || corpo["result"].empty()) return std::nullopt;
     return corpo["result"][0].get<std::string>();
+  }
+
+  // One call's arguments and the answer it must get.
+  struct Pedido {
+    std::vector<std::string> argumentos;
+    std::string resposta;
+  };
+
+  // Six sessions at once, the even ones over HTTP (each keeping its
+  // session), the odd ones over TCP, each calling `metodo` `chamadas` times
+  // with pedidos[session % pedidos.size()]. Answers what went wrong, empty
+  // when every answer was the expected one.
+  std::vector<std::string> chamarEmSessoesSimultaneas(const std::string& metodo, const std::vector<Pedido>& pedidos,
+                                                      int chamadas) {
+    std::vector<std::string> falhas;
+    std::mutex lockFalhas;
+    const auto falhou = [&](std::string texto) {
+      std::lock_guard guard(lockFalhas);
+      falhas.push_back(std::move(texto));
+    };
+    std::vector<std::thread> sessoes;
+    for (std::size_t i = 0; i < 6; ++i) {
+      sessoes.emplace_back([&, i] {
+        const auto& pedido = pedidos[i % pedidos.size()];
+        try {
+          if (i % 2 == 0) {
+            std::string sessao;
+            for (int n = 0; n < chamadas; ++n) {
+              auto r = chamarHttp(metodo, pedido.argumentos, &sessao);
+              if (r != pedido.resposta) falhou("HTTP " + std::to_string(i) + ": " + r.value_or("<none>"));
+            }
+          } else {
+            platform::datasnap::TcpClient tcp("127.0.0.1", servidor().tcpPort(), "korvo", "qelun7362=");
+            for (int n = 0; n < chamadas; ++n) {
+              auto r = tcp.execute("TIntegrador." + metodo, pedido.argumentos);
+              if (r != pedido.resposta) falhou("TCP " + std::to_string(i) + ": " + r.value_or("<none>"));
+            }
+          }
+        } catch (const std::exception& error) {
+          falhou(error.what());
+        }
+      });
+    }
+    for (auto& sessao : sessoes) sessao.join();
+    return falhas;
   }
 
   erp_testing::ErpFixture& fixture() { return *fixture_; }
