@@ -37,10 +37,10 @@ void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao&
   }
 }
 
-cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
+documents::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
     const std::string& M, const core::TModelEstacao& estacao,
-    const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
-    cloud::NullEntry nulos) {
+    const std::function<documents::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
+    documents::NullEntry nulos) {
   struct FechaNuvem {
     TIntegrador& integrador;
     ~FechaNuvem() { integrador.fecharCloud(); }
@@ -51,7 +51,7 @@ cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
   // Fails with "Connection cannot be nil..." when conectarCloud could not open.
   cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
   const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
-  return cloud::TCategoriaFinSaldoRootClass::FromJsonString(
+  return documents::TCategoriaFinSaldoRootClass::FromJsonString(
       resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
 }
 

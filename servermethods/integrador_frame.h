@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cloud/categoria_financeira_result.h"
+#include "documents/categoria_financeira_result.h"
 #include "core/estacao_servidora.h"
 #include "servermethods/integrador.h"
 
@@ -43,7 +43,7 @@ inline std::string linhaDeErro(std::string_view metodo, std::string_view mensage
 // one serving station: the cloud's reply and the largest number of days
 // overdue that the filter found in the ERP database (FDiasVencimentoMatriz).
 struct RespostaDaNuvem {
-  cloud::TCategoriaFinSaldoRootClass resposta;
+  documents::TCategoriaFinSaldoRootClass resposta;
   std::int32_t diasVencimentoMatriz = 0;
 };
 using ParteNuvem = std::function<RespostaDaNuvem(const core::TModelEstacao&)>;

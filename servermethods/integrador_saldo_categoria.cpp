@@ -18,7 +18,7 @@ class SaldoCategoria {
 
   // The cloud first: a reply without an entry fails the run before the ERP
   // is asked.
-  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto nuvem = nuvem_(estacao);
     primeiraEntradaDaNuvem(nuvem.resposta);
     const auto local = erp::lerSaldoCategoria(consulta_, tipo_, inscricao_);
@@ -45,7 +45,7 @@ std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string& Tipo, co
         [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 0); },
         &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
         // Only the first entry counts.
-        cloud::NullEntry::endsTheEntries);
+        documents::NullEntry::endsTheEntries);
     parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
     return parte;
   };

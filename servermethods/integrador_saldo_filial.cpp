@@ -17,7 +17,7 @@ class SaldoPorFilial {
                  const ParteNuvem& nuvem)
       : conexao_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem) {}
 
-  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto nuvem = nuvem_(estacao);
     const auto mapa = mapaDeFiliais(nuvem.resposta);  // a reply without entries is no error here
     // The two statements of this station's run, in the order they are opened.
@@ -49,7 +49,7 @@ std::string TIntegrador::GetSaldoCategoriaFinanceiraFilial(const std::string& Ti
         [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, 1); },
         &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
         // Every entry is a branch's figures: an absent one would drop a branch.
-        cloud::NullEntry::fails);
+        documents::NullEntry::fails);
     parte.diasVencimentoMatriz = FDiasVencimentoMatriz;
     return parte;
   };

@@ -1,10 +1,10 @@
-#include "cloud/filtros_cloud.h"
+#include "documents/filtros_cloud.h"
 
-#include "cloud/json_reader.h"
-#include "cloud/record_layout.h"
-#include "cloud/record_writer.h"
+#include "documents/json_reader.h"
+#include "documents/record_layout.h"
+#include "documents/record_writer.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 KORVO_CLOUD_DEFINE_ENUM_LAYOUT(TSituacao)
@@ -23,4 +23,4 @@ KORVO_CLOUD_DEFINE_DERIVED_LAYOUT(TLibFiltrosCategoriaFinanceira, TLibFiltrosClo
 KORVO_CLOUD_DEFINE_JSON(TLibFiltrosCloud)
 KORVO_CLOUD_DEFINE_JSON(TLibFiltrosCategoriaFinanceira)
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

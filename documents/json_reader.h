@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cloud/record_layout.h"
+#include "documents/record_layout.h"
 #include "platform/error.h"
 #include "platform/json_depth.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // The message of a read whose text is not one JSON object; callers of the
 // family match it.
@@ -54,4 +54,4 @@ Record recordFromJson(std::string_view json, const RecordLayoutOf<Record>& layou
   return record;
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -44,7 +44,7 @@
 
 #define KORVO_CLOUD_ENUMERATOR(identifier) identifier,
 
-// ---- layouts, expanded in a .cpp that includes cloud/record_layout.h ---------
+// ---- layouts, expanded in a .cpp that includes documents/record_layout.h ---------
 //
 // KORVO_CLOUD_DEFINE_LAYOUT(T) defines kTLayout for record T from its table,
 // after the layouts of the records and enumerations its fields hold;

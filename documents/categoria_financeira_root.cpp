@@ -1,10 +1,10 @@
-#include "cloud/categoria_financeira_root.h"
+#include "documents/categoria_financeira_root.h"
 
-#include "cloud/json_reader.h"
-#include "cloud/record_layout.h"
-#include "cloud/record_writer.h"
+#include "documents/json_reader.h"
+#include "documents/record_layout.h"
+#include "documents/record_writer.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 KORVO_CLOUD_DEFINE_LAYOUT(TFilialClass)
@@ -19,4 +19,4 @@ KORVO_CLOUD_DEFINE_JSON(TCategoriaFinanceiraClass)
 KORVO_CLOUD_DEFINE_JSON(TClienteClass)
 KORVO_CLOUD_DEFINE_JSON(TCategoriaFinanceiraRootClass)
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

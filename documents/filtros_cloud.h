@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/record_table.h"
+#include "documents/record_table.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // The filters sent to the cloud document server; their JSON member names are
 // read by that server, so field names and order must stay as they are.
@@ -94,4 +94,4 @@ struct TLibFiltrosCategoriaFinanceira : TLibFiltrosCloud {
   friend bool operator==(const TLibFiltrosCategoriaFinanceira&, const TLibFiltrosCategoriaFinanceira&) = default;
 };
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/record_table.h"
+#include "documents/record_table.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // One branch's share of a customer's figures (filled by the per-branch balance).
 #define KORVO_CLOUD_TFilialClass(F) F(MONEY, FCheque) F(MONEY, FReceber) F(INT32, FFIL_COD) F(MONEY, FConsignado)
@@ -59,4 +59,4 @@ struct TCategoriaFinanceiraRootClass {
   friend bool operator==(const TCategoriaFinanceiraRootClass&, const TCategoriaFinanceiraRootClass&) = default;
 };
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/json_reader.h"
-#include "cloud/record_table.h"
+#include "documents/json_reader.h"
+#include "documents/record_table.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // One balance entry of the cloud document server's answer: a total, or one
 // branch's figures.
@@ -38,4 +38,4 @@ struct TCategoriaFinSaldoRootClass {
   friend bool operator==(const TCategoriaFinSaldoRootClass&, const TCategoriaFinSaldoRootClass&) = default;
 };
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/record_table.h"
+#include "documents/record_table.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // The answer of the returned-cheque method: how many of a customer's cheques
 // came back. FTipo and FInscricao echo the caller's person type and
@@ -21,4 +21,4 @@ struct TChequeDevolvidoClass {
   friend bool operator==(const TChequeDevolvidoClass&, const TChequeDevolvidoClass&) = default;
 };
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

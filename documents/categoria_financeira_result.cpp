@@ -1,10 +1,10 @@
-#include "cloud/categoria_financeira_result.h"
+#include "documents/categoria_financeira_result.h"
 
-#include "cloud/json_reader.h"
-#include "cloud/record_layout.h"
-#include "cloud/record_writer.h"
+#include "documents/json_reader.h"
+#include "documents/record_layout.h"
+#include "documents/record_writer.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 KORVO_CLOUD_DEFINE_LAYOUT(TCategoriaFinanceiraSaldoClass)
@@ -20,4 +20,4 @@ TCategoriaFinSaldoRootClass TCategoriaFinSaldoRootClass::FromJsonString(std::str
   return recordFromJson(json, kTCategoriaFinSaldoRootClassLayout, options);
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

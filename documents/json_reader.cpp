@@ -1,4 +1,4 @@
-#include "cloud/json_reader.h"
+#include "documents/json_reader.h"
 
 #include <cstdint>
 #include <limits>
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "cloud/iso8601.h"
-#include "cloud/json_writer.h"
-#include "cloud/number_text.h"
-#include "cloud/utf8.h"
+#include "documents/iso8601.h"
+#include "documents/json_writer.h"
+#include "documents/number_text.h"
+#include "documents/utf8.h"
 #include "platform/ascii.h"
 #include "platform/decimal.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 using Json = nlohmann::json;
@@ -526,4 +526,4 @@ void readRecord(std::string_view json, const RecordLayout& layout, void* record,
   again.throwIfFailed();
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

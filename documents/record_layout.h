@@ -11,11 +11,11 @@
 #include "platform/date_time.h"
 #include "platform/money.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // The layouts below are what the JSON writer and reader walk: both directions
 // read the same description, so member names, order and value forms cannot
-// drift apart. They are expanded from each record's table (cloud/record_table.h).
+// drift apart. They are expanded from each record's table (documents/record_table.h).
 
 enum class FieldKind : std::uint8_t {
   Int32,     // std::int32_t
@@ -150,4 +150,4 @@ constexpr EnumLayoutOf<Enum> enumLayout(const std::string_view (&identifiers)[N]
   }};
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

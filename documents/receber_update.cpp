@@ -1,14 +1,14 @@
-#include "cloud/receber_update.h"
+#include "documents/receber_update.h"
 
 #include <cstdint>
 
-#include "cloud/iso8601.h"
-#include "cloud/json_reader.h"
-#include "cloud/record_layout.h"
-#include "cloud/record_writer.h"
+#include "documents/iso8601.h"
+#include "documents/json_reader.h"
+#include "documents/record_layout.h"
+#include "documents/record_writer.h"
 #include "platform/decimal.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdate)
@@ -113,4 +113,4 @@ TReceberUpdateArray TReceberUpdateArray::FromJsonStringParaRemover(std::string_v
   return checkedBatch(json, limits, withCheckedGuid);
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

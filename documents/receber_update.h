@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/record_table.h"
+#include "documents/record_table.h"
 #include "platform/json_depth.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // One receivable, named by its ERP key, with the cloud identifier to set.
 #define KORVO_CLOUD_TReceberUpdate(F)                                                               \
@@ -54,4 +54,4 @@ struct TReceberUpdateArray {
   friend bool operator==(const TReceberUpdateArray&, const TReceberUpdateArray&) = default;
 };
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

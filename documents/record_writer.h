@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "cloud/json_writer.h"
-#include "cloud/record_layout.h"
+#include "documents/json_writer.h"
+#include "documents/record_layout.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // Writes a record as one JSON object: its fields in table order, each by its
 // kind; arrays as [...], lists in the list object form
@@ -21,4 +21,4 @@ std::string recordToJson(const RecordLayoutOf<Record>& layout, const Record& rec
   return out;
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents
