@@ -1,23 +1,10 @@
 #include "documents/categoria_financeira_result.h"
 
-#include "documents/json_reader.h"
-#include "documents/record_layout.h"
-#include "documents/record_writer.h"
+#include "documents/record_json_definitions.h"
 
 namespace korvo::documents {
-namespace {
 
-KORVO_CLOUD_DEFINE_LAYOUT(TCategoriaFinanceiraSaldoClass)
-KORVO_CLOUD_DEFINE_LAYOUT(TCategoriaFinSaldoRootClass)
-
-}  // namespace
-
-KORVO_CLOUD_DEFINE_JSON(TCategoriaFinanceiraSaldoClass)
-KORVO_CLOUD_DEFINE_JSON(TCategoriaFinSaldoRootClass)
-
-TCategoriaFinSaldoRootClass TCategoriaFinSaldoRootClass::FromJsonString(std::string_view json,
-                                                                       const JsonReadOptions& options) {
-  return recordFromJson(json, kTCategoriaFinSaldoRootClassLayout, options);
-}
+template struct RecordJson<TCategoriaFinanceiraSaldoClass>;
+template struct RecordJson<TCategoriaFinSaldoRootClass>;
 
 }  // namespace korvo::documents

@@ -1,22 +1,12 @@
 #include "documents/categoria_financeira_root.h"
 
-#include "documents/json_reader.h"
-#include "documents/record_layout.h"
-#include "documents/record_writer.h"
+#include "documents/record_json_definitions.h"
 
 namespace korvo::documents {
-namespace {
 
-KORVO_CLOUD_DEFINE_LAYOUT(TFilialClass)
-KORVO_CLOUD_DEFINE_LAYOUT(TCategoriaFinanceiraClass)
-KORVO_CLOUD_DEFINE_LAYOUT(TClienteClass)
-KORVO_CLOUD_DEFINE_LAYOUT(TCategoriaFinanceiraRootClass)
-
-}  // namespace
-
-KORVO_CLOUD_DEFINE_JSON(TFilialClass)
-KORVO_CLOUD_DEFINE_JSON(TCategoriaFinanceiraClass)
-KORVO_CLOUD_DEFINE_JSON(TClienteClass)
-KORVO_CLOUD_DEFINE_JSON(TCategoriaFinanceiraRootClass)
+template struct RecordJson<TFilialClass>;
+template struct RecordJson<TCategoriaFinanceiraClass>;
+template struct RecordJson<TClienteClass>;
+template struct RecordJson<TCategoriaFinanceiraRootClass>;
 
 }  // namespace korvo::documents

@@ -1,62 +1,91 @@
 #pragma once
 
+#include <boost/describe/class.hpp>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "documents/record_table.h"
+#include "documents/record_json.h"
+#include "platform/money.h"
 
 namespace korvo::documents {
 
 // One branch's share of a customer's figures (filled by the per-branch balance).
-#define KORVO_CLOUD_TFilialClass(F) F(MONEY, FCheque) F(MONEY, FReceber) F(INT32, FFIL_COD) F(MONEY, FConsignado)
-
 struct TFilialClass {
-  KORVO_CLOUD_TFilialClass(KORVO_CLOUD_DECLARE)
+  Money FCheque;
+  Money FReceber;
+  std::int32_t FFIL_COD = 0;
+  Money FConsignado;
 
-  std::string ToJsonString() const;
-  static TFilialClass FromJsonString(std::string_view json);
+  std::string ToJsonString() const { return RecordJson<TFilialClass>::write(*this); }
+  static TFilialClass FromJsonString(std::string_view json) { return RecordJson<TFilialClass>::read(json); }
   friend bool operator==(const TFilialClass&, const TFilialClass&) = default;
 };
+BOOST_DESCRIBE_STRUCT(TFilialClass, (), (FCheque, FReceber, FFIL_COD, FConsignado))
 
-// One row of the ERP table CATEGORIAFINANCEIRA; each field holds the column of
-// the same name. FCTF_DIA: days added to a due date before it counts as overdue.
-#define KORVO_CLOUD_TCategoriaFinanceiraClass(F)                                                                \
-  F(TEXT, FCTF_APE) F(TEXT, FCTF_BCS) F(TEXT, FCTF_CKD) F(TEXT, FCTF_CKL) F(INT32, FCTF_COD) F(INT32, FCTF_DIA) \
-  F(TEXT, FCTF_LCC) F(TEXT, FCTF_LCR) F(TEXT, FCTF_LCVC) F(MONEY, FCTF_LIM) F(TEXT, FCTF_NOM) F(TEXT, FCTF_PAD)
-
+// One row of the ERP table CATEGORIAFINANCEIRA; each member holds the column
+// of the same name. FCTF_DIA: days added to a due date before it counts as overdue.
 struct TCategoriaFinanceiraClass {
-  KORVO_CLOUD_TCategoriaFinanceiraClass(KORVO_CLOUD_DECLARE)
+  std::string FCTF_APE;
+  std::string FCTF_BCS;
+  std::string FCTF_CKD;
+  std::string FCTF_CKL;
+  std::int32_t FCTF_COD = 0;
+  std::int32_t FCTF_DIA = 0;
+  std::string FCTF_LCC;
+  std::string FCTF_LCR;
+  std::string FCTF_LCVC;
+  Money FCTF_LIM;
+  std::string FCTF_NOM;
+  std::string FCTF_PAD;
 
-  std::string ToJsonString() const;
-  static TCategoriaFinanceiraClass FromJsonString(std::string_view json);
+  std::string ToJsonString() const { return RecordJson<TCategoriaFinanceiraClass>::write(*this); }
+  static TCategoriaFinanceiraClass FromJsonString(std::string_view json) {
+    return RecordJson<TCategoriaFinanceiraClass>::read(json);
+  }
   friend bool operator==(const TCategoriaFinanceiraClass&, const TCategoriaFinanceiraClass&) = default;
 };
+BOOST_DESCRIBE_STRUCT(TCategoriaFinanceiraClass, (),
+                      (FCTF_APE, FCTF_BCS, FCTF_CKD, FCTF_CKL, FCTF_COD, FCTF_DIA, FCTF_LCC, FCTF_LCR, FCTF_LCVC,
+                       FCTF_LIM, FCTF_NOM, FCTF_PAD))
 
 // One customer's credit figures, this store's and the other branches' merged.
 // FCOL_INF: registration number; FCOL_TIP: person type.
-#define KORVO_CLOUD_TClienteClass(F)                                                             \
-  F(MONEY, FCheque) F(TEXT, FCOL_INF) F(TEXT, FCOL_TIP) F(MONEY, FConsignado) F(MONEY, FReceber) \
-  F(INT32, FDiasVencimento) F(ARRAY, FFilial, TFilialClass) F(MONEY, FCrediarioVencido)          \
-  F(MONEY, FCrediarioAVencer) F(MONEY, FCrediarioEmitido) F(MONEY, FCrediarioPago) F(MONEY, FPagamentoLocal)
-
 struct TClienteClass {
-  KORVO_CLOUD_TClienteClass(KORVO_CLOUD_DECLARE)
+  Money FCheque;
+  std::string FCOL_INF;
+  std::string FCOL_TIP;
+  Money FConsignado;
+  Money FReceber;
+  std::int32_t FDiasVencimento = 0;
+  std::vector<TFilialClass> FFilial;
+  Money FCrediarioVencido;
+  Money FCrediarioAVencer;
+  Money FCrediarioEmitido;
+  Money FCrediarioPago;
+  Money FPagamentoLocal;
 
-  std::string ToJsonString() const;
-  static TClienteClass FromJsonString(std::string_view json);
+  std::string ToJsonString() const { return RecordJson<TClienteClass>::write(*this); }
+  static TClienteClass FromJsonString(std::string_view json) { return RecordJson<TClienteClass>::read(json); }
   friend bool operator==(const TClienteClass&, const TClienteClass&) = default;
 };
+BOOST_DESCRIBE_STRUCT(TClienteClass, (),
+                      (FCheque, FCOL_INF, FCOL_TIP, FConsignado, FReceber, FDiasVencimento, FFilial,
+                       FCrediarioVencido, FCrediarioAVencer, FCrediarioEmitido, FCrediarioPago, FPagamentoLocal))
 
 // The answer of the category and credit methods.
-#define KORVO_CLOUD_TCategoriaFinanceiraRootClass(F) \
-  F(ARRAY, FCategoriaFinanceira, TCategoriaFinanceiraClass) F(ARRAY, FCliente, TClienteClass)
-
 struct TCategoriaFinanceiraRootClass {
-  KORVO_CLOUD_TCategoriaFinanceiraRootClass(KORVO_CLOUD_DECLARE)
+  std::vector<TCategoriaFinanceiraClass> FCategoriaFinanceira;
+  std::vector<TClienteClass> FCliente;
 
-  std::string ToJsonString() const;
-  static TCategoriaFinanceiraRootClass FromJsonString(std::string_view json);
+  std::string ToJsonString() const { return RecordJson<TCategoriaFinanceiraRootClass>::write(*this); }
+  static TCategoriaFinanceiraRootClass FromJsonString(std::string_view json) {
+    return RecordJson<TCategoriaFinanceiraRootClass>::read(json);
+  }
   friend bool operator==(const TCategoriaFinanceiraRootClass&, const TCategoriaFinanceiraRootClass&) = default;
 };
+BOOST_DESCRIBE_STRUCT(TCategoriaFinanceiraRootClass, (), (FCategoriaFinanceira, FCliente))
 
 }  // namespace korvo::documents

@@ -1,16 +1,9 @@
 #include "documents/cheque_devolvido_result.h"
 
-#include "documents/json_reader.h"
-#include "documents/record_layout.h"
-#include "documents/record_writer.h"
+#include "documents/record_json_definitions.h"
 
 namespace korvo::documents {
-namespace {
 
-KORVO_CLOUD_DEFINE_LAYOUT(TChequeDevolvidoClass)
-
-}  // namespace
-
-KORVO_CLOUD_DEFINE_JSON(TChequeDevolvidoClass)
+template struct RecordJson<TChequeDevolvidoClass>;
 
 }  // namespace korvo::documents

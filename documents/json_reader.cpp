@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documents/iso8601.h"
+#include "documents/record_layout.h"
 #include "documents/json_writer.h"
 #include "documents/number_text.h"
 #include "documents/utf8.h"

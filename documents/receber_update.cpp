@@ -4,40 +4,16 @@
 
 #include "documents/iso8601.h"
 #include "documents/json_reader.h"
-#include "documents/record_layout.h"
-#include "documents/record_writer.h"
+#include "documents/record_json_definitions.h"
 #include "platform/decimal.h"
 
 namespace korvo::documents {
 namespace {
 
-KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdate)
-KORVO_CLOUD_DEFINE_LAYOUT(TReceberUpdateArray)
-
-// The same batch with every member of an entry kept as the text it came in
-// (a JSON number as its own text, null or a missing member as empty text), so
-// that a value the integer and date rules would turn into 0 can be told
-// apart: the same tables, with scalar fields held as text.
-#define KORVO_KEY_TEXT_DECLARE(kind, ...) KORVO_KEY_TEXT_DECLARE_##kind(__VA_ARGS__)
-#define KORVO_KEY_TEXT_DECLARE_INT32(member) KORVO_CLOUD_DECLARE_TEXT(member)
-#define KORVO_KEY_TEXT_DECLARE_DATETIME(member) KORVO_CLOUD_DECLARE_TEXT(member)
-#define KORVO_KEY_TEXT_DECLARE_GUID(member) KORVO_CLOUD_DECLARE_TEXT(member)
-#define KORVO_KEY_TEXT_DECLARE_LIST(member, Element) KORVO_CLOUD_DECLARE_LIST(member, Element##KeyText)
-
-#define KORVO_KEY_TEXT_LAYOUT(kind, ...) KORVO_KEY_TEXT_LAYOUT_##kind(__VA_ARGS__)
-#define KORVO_KEY_TEXT_LAYOUT_INT32(member) KORVO_CLOUD_LAYOUT_TEXT(member)
-#define KORVO_KEY_TEXT_LAYOUT_DATETIME(member) KORVO_CLOUD_LAYOUT_TEXT(member)
-#define KORVO_KEY_TEXT_LAYOUT_GUID(member) KORVO_CLOUD_LAYOUT_TEXT(member)
-#define KORVO_KEY_TEXT_LAYOUT_LIST(member, Element) KORVO_CLOUD_LAYOUT_LIST(member, Element##KeyText)
-
-struct TReceberUpdateKeyText {
-  KORVO_CLOUD_TReceberUpdate(KORVO_KEY_TEXT_DECLARE)
-};
-struct TReceberUpdateArrayKeyText {
-  KORVO_CLOUD_TReceberUpdateArray(KORVO_KEY_TEXT_DECLARE)
-};
-KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateKeyText, KORVO_CLOUD_TReceberUpdate(KORVO_KEY_TEXT_LAYOUT))
-KORVO_CLOUD_DEFINE_LAYOUT_OF(TReceberUpdateArrayKeyText, KORVO_CLOUD_TReceberUpdateArray(KORVO_KEY_TEXT_LAYOUT))
+// The batch with every member of an entry kept as the text it came in, so
+// that a value the integer and date rules would turn into 0 can be told apart.
+using BatchText = TextsOf<TReceberUpdateArray>;
+using EntryText = TextsOf<TReceberUpdate>;
 
 // The ERP columns the key members are compared with.
 enum class Column : std::uint8_t { smallint, integer };
@@ -66,42 +42,44 @@ DateTime wellFormedDate(const std::string& text, std::size_t entry) {
   }
 }
 
-TReceberUpdate withCheckedKeys(const TReceberUpdateKeyText& read, std::size_t entry) {
+TReceberUpdate withCheckedKeys(const EntryText& read, std::size_t entry) {
   TReceberUpdate update;
-  update.FREC_MCX = wholeNumber(read.FREC_MCX, "rEC_MCX", Column::integer, entry);
-  update.FREC_FIL = wholeNumber(read.FREC_FIL, "rEC_FIL", Column::smallint, entry);
-  update.FREC_DTA = wellFormedDate(read.FREC_DTA, entry);
-  update.FREC_GUID = wholeNumber(read.FREC_GUID, "rEC_GUID", Column::integer, entry);
-  update.FREC_PAR = wholeNumber(read.FREC_PAR, "rEC_PAR", Column::smallint, entry);
-  update.FREC_PER = wholeNumber(read.FREC_PER, "rEC_PER", Column::smallint, entry);
+  update.FREC_MCX = wholeNumber(read.get<&TReceberUpdate::FREC_MCX>(), "rEC_MCX", Column::integer, entry);
+  update.FREC_FIL = wholeNumber(read.get<&TReceberUpdate::FREC_FIL>(), "rEC_FIL", Column::smallint, entry);
+  update.FREC_DTA = wellFormedDate(read.get<&TReceberUpdate::FREC_DTA>(), entry);
+  update.FREC_GUID = wholeNumber(read.get<&TReceberUpdate::FREC_GUID>(), "rEC_GUID", Column::integer, entry);
+  update.FREC_PAR = wholeNumber(read.get<&TReceberUpdate::FREC_PAR>(), "rEC_PAR", Column::smallint, entry);
+  update.FREC_PER = wholeNumber(read.get<&TReceberUpdate::FREC_PER>(), "rEC_PER", Column::smallint, entry);
   return update;
 }
 
-TReceberUpdate withCheckedGuid(const TReceberUpdateKeyText& read, std::size_t entry) {
+TReceberUpdate withCheckedGuid(const EntryText& read, std::size_t entry) {
   TReceberUpdate update;
-  update.FREC_GUID = wholeNumber(read.FREC_GUID, "rEC_GUID", Column::integer, entry);
+  update.FREC_GUID = wholeNumber(read.get<&TReceberUpdate::FREC_GUID>(), "rEC_GUID", Column::integer, entry);
   // As the plain read: a date given must be one, a missing one is no error.
-  if (!read.FREC_DTA.empty()) update.FREC_DTA = wellFormedDate(read.FREC_DTA, entry);
+  if (!read.get<&TReceberUpdate::FREC_DTA>().empty()) update.FREC_DTA = wellFormedDate(read.get<&TReceberUpdate::FREC_DTA>(), entry);
   return update;
 }
 
 template <class Check>
 TReceberUpdateArray checkedBatch(std::string_view json, const ReceberBatchLimits& limits, Check check) {
-  const auto read = recordFromJson(json, kTReceberUpdateArrayKeyTextLayout, {.maxDepth = limits.maxJsonDepth});
-  if (read.FItems.size() > limits.maxEntries) {
-    throw Error("The batch names " + std::to_string(read.FItems.size()) + " entries, more than the " +
+  BatchText read;
+  readRecord(json, kLayoutOf<BatchText>, &read, {.maxDepth = limits.maxJsonDepth});
+  const auto& entries = read.get<&TReceberUpdateArray::FItems>();
+  if (entries.size() > limits.maxEntries) {
+    throw Error("The batch names " + std::to_string(entries.size()) + " entries, more than the " +
                 std::to_string(limits.maxEntries) + " accepted");
   }
   TReceberUpdateArray batch;
-  batch.FItems.reserve(read.FItems.size());
-  for (std::size_t i = 0; i < read.FItems.size(); ++i) batch.FItems.push_back(check(read.FItems[i], i + 1));
+  batch.FItems.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) batch.FItems.push_back(check(entries[i], i + 1));
   return batch;
 }
 
 }  // namespace
 
-KORVO_CLOUD_DEFINE_JSON(TReceberUpdate)
-KORVO_CLOUD_DEFINE_JSON(TReceberUpdateArray)
+template struct RecordJson<TReceberUpdate>;
+template struct RecordJson<TReceberUpdateArray>;
 
 TReceberUpdateArray TReceberUpdateArray::FromJsonStringParaGravar(std::string_view json,
                                                                   const ReceberBatchLimits& limits) {

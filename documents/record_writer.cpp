@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "documents/record_layout.h"
+
 namespace korvo::documents {
 namespace {
 
