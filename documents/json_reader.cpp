@@ -186,7 +186,7 @@ class RecordFiller {
     if (ignoring()) return true;
     auto& frame = top();
     if (frame.type == FrameType::Root || frame.type == FrameType::Record) {
-      // Members mostly come in table order: start looking after the last match.
+      // Members mostly come in layout order: start looking after the last match.
       const auto fields = frame.layout->fields;
       const auto* next = frame.field == nullptr ? fields.data() : frame.field + 1;
       frame.field = findField(name, next, fields.data() + fields.size());
