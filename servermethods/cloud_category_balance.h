@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "cloud/categoria_financeira_result.h"
+#include "documents/categoria_financeira_result.h"
 #include "core/model_estacao.h"
 
 namespace korvo {
@@ -12,7 +12,7 @@ namespace korvo {
 // one serving station: the cloud's reply and the largest number of days
 // overdue that the filter found in the ERP database (FDiasVencimentoMatriz).
 struct CloudCategoryBalance {
-  cloud::TCategoriaFinSaldoRootClass reply;
+  documents::TCategoriaFinSaldoRootClass reply;
   std::int32_t diasVencimentoMatriz = 0;
 };
 using CloudCategoryPart = std::function<CloudCategoryBalance(const core::TModelEstacao&)>;

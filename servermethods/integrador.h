@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/categoria_financeira_result.h"
+#include "documents/categoria_financeira_result.h"
 #include "cloud/conexao_datasnap.h"
-#include "cloud/filtros_cloud.h"
+#include "documents/filtros_cloud.h"
 #include "cloud/server_methods_client.h"
 #include "core/model_estacao.h"
 #include "platform/firebird/connection.h"
@@ -84,10 +84,10 @@ class TIntegrador {
   // "categoriaFinanceira" as `nulos` says). The cloud connection is closed at
   // the end in every case.
   using PerguntaNuvem = std::string (cloud::TServerMethodsClient::*)(const std::string&);
-  cloud::TCategoriaFinSaldoRootClass consultarNuvem(
+  documents::TCategoriaFinSaldoRootClass consultarNuvem(
       const std::string& M, const core::TModelEstacao& estacao,
-      const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
-      cloud::NullEntry nulos);
+      const std::function<documents::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
+      documents::NullEntry nulos);
 
   // The cloud part of the two category-balance methods for one serving
   // station: consultarNuvem with the category filter (RetornoLista 0 for
@@ -96,13 +96,13 @@ class TIntegrador {
   CloudCategoryBalance cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
                                             const std::string& Tipo, const std::string& Inscricao,
                                             const std::string& Filial, std::int32_t RetornoLista,
-                                            cloud::NullEntry nulos);
+                                            documents::NullEntry nulos);
 
   // Runs the branch query on Conexao and builds the category-balance filter
   // of the balance methods (integrador_filtro_categoria.cpp); sets
   // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
   // query fails.
-  cloud::TLibFiltrosCategoriaFinanceira montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
+  documents::TLibFiltrosCategoriaFinanceira montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
                                                               const std::string& Filial, const std::string& Contrato,
                                                               std::int32_t RetornoLista);
   // The branch statement (kind 0) or the category statement (kind 1) of the

@@ -1,6 +1,6 @@
 // GetCadCategoriaFinanceira: the register of financial categories, all of it
 // or one customer's. Reads only the ERP database.
-#include "cloud/categoria_financeira_root.h"
+#include "documents/categoria_financeira_root.h"
 #include "erp/erp_reads.h"
 #include "servermethods/integrador_frame.h"
 #include "servermethods/saldo_documentos.h"
@@ -9,7 +9,7 @@ namespace korvo {
 namespace {
 
 // The register also carries the category's short name.
-cloud::TCategoriaFinanceiraClass categoriaDoRegistro(const erp::CategoriaFinanceiraRow& row) {
+documents::TCategoriaFinanceiraClass categoriaDoRegistro(const erp::CategoriaFinanceiraRow& row) {
   auto categoria = categoriaDoDocumento(row);
   categoria.FCTF_APE = row.ape;
   return categoria;
@@ -21,8 +21,8 @@ class CadastroCategoria {
       : consulta_(conexao), tipo_(tipo), inscricao_(inscricao) {}
 
   // An empty Inscricao asks for every category; blanks are not empty.
-  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao&) {
-    cloud::TCategoriaFinanceiraRootClass documento;
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao&) {
+    documents::TCategoriaFinanceiraRootClass documento;
     for (const auto& row : erp::readFinancialCategories(consulta_, tipo_, inscricao_)) {
       documento.FCategoriaFinanceira.push_back(categoriaDoRegistro(row));
     }

@@ -1,6 +1,6 @@
 // GetChequeDevolvidoCliente: how many of a customer's cheques there are and
 // how many came back. Reads only the ERP database.
-#include "cloud/cheque_devolvido_result.h"
+#include "documents/cheque_devolvido_result.h"
 #include "erp/erp_reads.h"
 #include "servermethods/integrador_frame.h"
 
@@ -12,9 +12,9 @@ class ChequesDevolvidos {
   ChequesDevolvidos(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao)
       : consulta_(conexao), tipo_(tipo), inscricao_(inscricao) {}
 
-  cloud::TChequeDevolvidoClass answer(const core::TModelEstacao&) {
+  documents::TChequeDevolvidoClass answer(const core::TModelEstacao&) {
     const auto cheques = erp::readReturnedCheques(consulta_, tipo_, inscricao_);
-    cloud::TChequeDevolvidoClass documento;
+    documents::TChequeDevolvidoClass documento;
     documento.FTipo = tipo_;
     documento.FInscricao = inscricao_;
     documento.FTotalCheques = static_cast<std::int32_t>(cheques.total);

@@ -38,10 +38,10 @@ void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao&
   }
 }
 
-cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
+documents::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
     const std::string& M, const core::TModelEstacao& estacao,
-    const std::function<cloud::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
-    cloud::NullEntry nulos) {
+    const std::function<documents::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
+    documents::NullEntry nulos) {
   const ScopeExit closeCloud([this] { fecharCloud(); });
 
   conectarCloud(M, estacao);
@@ -49,14 +49,14 @@ cloud::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
   // Fails with "Connection cannot be nil..." when conectarCloud could not open.
   cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
   const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
-  return cloud::TCategoriaFinSaldoRootClass::FromJsonString(
+  return documents::TCategoriaFinSaldoRootClass::FromJsonString(
       resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
 }
 
 CloudCategoryBalance TIntegrador::cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
                                                        const std::string& Tipo, const std::string& Inscricao,
                                                        const std::string& Filial, std::int32_t RetornoLista,
-                                                       cloud::NullEntry nulos) {
+                                                       documents::NullEntry nulos) {
   CloudCategoryBalance balance;
   balance.reply = consultarNuvem(
       std::string(metodo), estacao,

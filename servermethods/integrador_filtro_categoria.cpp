@@ -10,7 +10,7 @@
 
 namespace korvo {
 
-cloud::TLibFiltrosCategoriaFinanceira TIntegrador::montarFiltroCategoria(const std::string& Tipo,
+documents::TLibFiltrosCategoriaFinanceira TIntegrador::montarFiltroCategoria(const std::string& Tipo,
                                                                          const std::string& Inscricao,
                                                                          const std::string& Filial,
                                                                          const std::string& Contrato,

@@ -3,7 +3,7 @@
 // Every key of an entry is checked before anything is written, and an entry
 // that names no receivable without an identifier changes nothing (a batch
 // sent again after a lost answer must not fail on the rows it stamped).
-#include "cloud/receber_update.h"
+#include "documents/receber_update.h"
 #include "erp/erp_reads.h"
 #include "platform/firebird/query.h"
 #include "platform/firebird/transaction.h"
@@ -27,7 +27,7 @@ void gravarLote(platform::firebird::Connection& conexao, const std::string& json
   transacao.commit();
 }
 
-cloud::ReceberBatchLimits limitesDoLote(const platform::Settings& settings) {
+documents::ReceberBatchLimits limitesDoLote(const platform::Settings& settings) {
   return {.maxJsonDepth = static_cast<std::size_t>(settings.integer(platform::setting::kJsonMaxDepth)),
           .maxEntries = static_cast<std::size_t>(settings.integer(platform::setting::kErpReceberBatchMaxEntries))};
 }
@@ -37,9 +37,9 @@ cloud::ReceberBatchLimits limitesDoLote(const platform::Settings& settings) {
 void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
   executarGravacao("SetReceberUpdateGuid", [&] {
     const auto ler = [limites = limitesDoLote(settings_)](std::string_view json) {
-      return cloud::TReceberUpdateArray::FromJsonStringParaGravar(json, limites);
+      return documents::TReceberUpdateArray::FromJsonStringParaGravar(json, limites);
     };
-    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
+    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const documents::TReceberUpdate& entrada) {
       erp::writeReceivableGuid(consulta, {.fil = entrada.FREC_FIL,
                                         .dta = entrada.FREC_DTA,
                                         .per = entrada.FREC_PER,
@@ -53,9 +53,9 @@ void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
 void TIntegrador::SetReceberRemoveGuid(const std::string& Json) {
   executarGravacao("SetReceberRemoveGuid", [&] {
     const auto ler = [limites = limitesDoLote(settings_)](std::string_view json) {
-      return cloud::TReceberUpdateArray::FromJsonStringParaRemover(json, limites);
+      return documents::TReceberUpdateArray::FromJsonStringParaRemover(json, limites);
     };
-    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const cloud::TReceberUpdate& entrada) {
+    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const documents::TReceberUpdate& entrada) {
       erp::clearReceivableGuid(consulta, entrada.FREC_GUID);
     });
   });

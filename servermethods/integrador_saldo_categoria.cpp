@@ -18,7 +18,7 @@ class SaldoCategoria {
 
   // The cloud first: a reply without an entry fails the run before the ERP
   // is asked.
-  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto nuvem = nuvem_(estacao);
     primeiraEntradaDaNuvem(nuvem.reply);
     const auto local = erp::readCategoryBalance(consulta_, tipo_, inscricao_);
@@ -38,7 +38,7 @@ std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string& Tipo, co
                                                      const std::string& Filial) {
   const CloudCategoryPart nuvem = [&](const core::TModelEstacao& estacao) {
     // Only the first entry counts.
-    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 0, cloud::NullEntry::endsTheEntries);
+    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 0, documents::NullEntry::endsTheEntries);
   };
   return executarMetodo<SaldoCategoria>(kMetodo, Tipo, Inscricao, nuvem);
 }

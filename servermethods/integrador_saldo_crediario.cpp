@@ -12,7 +12,7 @@ constexpr std::string_view kMetodo = "GetSaldoCrediarioCliente";
 // Asks the cloud for one station, given the active branches to name in the
 // filter.
 using NuvemDoCrediario =
-    std::function<cloud::TCategoriaFinSaldoRootClass(const core::TModelEstacao&, const std::vector<erp::FilialCaixaRow>&)>;
+    std::function<documents::TCategoriaFinSaldoRootClass(const core::TModelEstacao&, const std::vector<erp::FilialCaixaRow>&)>;
 
 class SaldoCrediario {
  public:
@@ -22,7 +22,7 @@ class SaldoCrediario {
 
   // The customer's local balance is read first and the branches next, both
   // before the cloud is reached.
-  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto receberLocal = erp::readCustomerReceivables(cliente_, tipo_, inscricao_);
     auto filiais = erp::readActiveBranches(filiais_);
     filiais_.close();
@@ -50,7 +50,7 @@ std::string TIntegrador::GetSaldoCrediarioCliente(const std::string& Tipo, const
         std::string(kMetodo), estacao, [&] { return filtroCrediario(filiais, estacao.FContrato, Tipo, Inscricao); },
         &cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente,
         // Only the first entry counts.
-        cloud::NullEntry::endsTheEntries);
+        documents::NullEntry::endsTheEntries);
   };
   return executarMetodo<SaldoCrediario>(kMetodo, Tipo, Inscricao, nuvem);
 }

@@ -20,7 +20,7 @@ class SaldoPorFilial {
                  const CloudCategoryPart& nuvem, MontarSQL sql)
       : conexao_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem), sql_(sql) {}
 
-  cloud::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
     const auto nuvem = nuvem_(estacao);
     const auto mapa = mapaDeFiliais(nuvem.reply);  // a reply without entries is no error here
     // The two statements of this station's run, in the order they are opened.
@@ -46,7 +46,7 @@ std::string TIntegrador::GetSaldoCategoriaFinanceiraFilial(const std::string& Ti
                                                            const std::string& Filial) {
   const CloudCategoryPart nuvem = [&](const core::TModelEstacao& estacao) {
     // Every entry is a branch's figures: an absent one would drop a branch.
-    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 1, cloud::NullEntry::fails);
+    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 1, documents::NullEntry::fails);
   };
   return executarMetodo<SaldoPorFilial>(kMetodo, Tipo, Inscricao, nuvem, &TIntegrador::montarSQLSaldoFilial);
 }

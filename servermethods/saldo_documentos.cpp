@@ -12,8 +12,8 @@
 namespace korvo {
 namespace {
 
-cloud::TClienteClass clienteDe(std::string_view Tipo, std::string_view Inscricao) {
-  cloud::TClienteClass cliente;
+documents::TClienteClass clienteDe(std::string_view Tipo, std::string_view Inscricao) {
+  documents::TClienteClass cliente;
   cliente.FCOL_TIP = std::string(Tipo);
   cliente.FCOL_INF = std::string(Inscricao);
   return cliente;
@@ -27,7 +27,7 @@ std::int32_t inteiro32(std::int64_t valor) {
 
 }  // namespace
 
-const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const cloud::TCategoriaFinSaldoRootClass& nuvem) {
+const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const documents::TCategoriaFinSaldoRootClass& nuvem) {
   if (nuvem.FCategoriaFinanceira.empty()) throw Error(std::string(kNuvemSemCategoria));
   return nuvem.FCategoriaFinanceira.front();
 }
@@ -49,7 +49,7 @@ FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais,
   filtro.FFilial = filialDoChamador(Filial);
   filtro.FCategoriaDia = filiais.empty() ? 0 : inteiro32(filiais.front().ctfDia);
   for (const auto& filial : filiais) {
-    cloud::TLibCategoriaFinanceiraSaldo entrada;
+    documents::TLibCategoriaFinanceiraSaldo entrada;
     entrada.FFilial = inteiro32(filial.fil);
     entrada.FDataCaixa = filial.ultimoCaixa;
     entrada.FPeriodoCaixa = inteiro32(filial.ultimoPeriodo);
@@ -60,15 +60,15 @@ FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais,
   return resultado;
 }
 
-cloud::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
+documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
                                                       std::string_view Contrato, std::string_view Tipo,
                                                       std::string_view Inscricao) {
-  cloud::TLibFiltrosCategoriaFinanceira filtro;
+  documents::TLibFiltrosCategoriaFinanceira filtro;
   filtro.FContrato = std::string(Contrato);
   filtro.FTipo = std::string(Tipo);
   filtro.FInscricao = std::string(Inscricao);
   for (const auto& filial : filiais) {
-    cloud::TLibCategoriaFinanceiraSaldo entrada;
+    documents::TLibCategoriaFinanceiraSaldo entrada;
     entrada.FFilial = inteiro32(filial.fil);
     entrada.FDataCaixa = filial.ultimoCaixa;
     entrada.FPeriodoCaixa = inteiro32(filial.ultimoPeriodo);
@@ -77,8 +77,8 @@ cloud::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::Fil
   return filtro;
 }
 
-cloud::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
-                                                             const cloud::TCategoriaFinSaldoRootClass& nuvem,
+documents::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
+                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
                                                              std::int32_t diasVencimentoMatriz,
                                                              std::string_view Tipo, std::string_view Inscricao) {
   const auto& saldo = primeiraEntradaDaNuvem(nuvem);
@@ -87,13 +87,13 @@ cloud::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCat
   cliente.FCheque = local.cheque + saldo.FSaldoCheque;
   cliente.FConsignado = local.consignado + saldo.FSaldoConsignado;
   cliente.FDiasVencimento = std::max(nuvem.FDiasVencimento, diasVencimentoMatriz);
-  cloud::TCategoriaFinanceiraRootClass documento;
+  documents::TCategoriaFinanceiraRootClass documento;
   documento.FCategoriaFinanceira.push_back(categoriaDoDocumento(local.categoria));
   documento.FCliente.push_back(std::move(cliente));
   return documento;
 }
 
-MapaDeFiliais mapaDeFiliais(const cloud::TCategoriaFinSaldoRootClass& nuvem) {
+MapaDeFiliais mapaDeFiliais(const documents::TCategoriaFinSaldoRootClass& nuvem) {
   MapaDeFiliais mapa;
   for (const auto& entrada : nuvem.FCategoriaFinanceira) {
     mapa[entrada.FFilial] = {entrada.FSaldoCheque.toDouble(), entrada.FSaldoReceber.toDouble(),
@@ -112,14 +112,14 @@ Money moneyDoMapa(double valor) {
   return Money::fromUnits(static_cast<std::int64_t>(arredondado));
 }
 
-cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
+documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
                                                           const erp::CrediarioCategoriaRow& categoria,
                                                           const MapaDeFiliais& mapa,
-                                                          const cloud::TCategoriaFinSaldoRootClass& nuvem,
+                                                          const documents::TCategoriaFinSaldoRootClass& nuvem,
                                                           std::int32_t diasVencimentoMatriz, std::string_view Tipo,
                                                           std::string_view Inscricao) {
   auto cliente = clienteDe(Tipo, Inscricao);
-  const auto acumular = [&cliente](const cloud::TFilialClass& filial) {
+  const auto acumular = [&cliente](const documents::TFilialClass& filial) {
     cliente.FReceber += filial.FReceber;
     cliente.FCheque += filial.FCheque;
     cliente.FConsignado += filial.FConsignado;
@@ -128,7 +128,7 @@ cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp:
 
   std::set<std::int32_t> filiaisDoErp;
   for (const auto& row : filiais) {
-    cloud::TFilialClass filial;
+    documents::TFilialClass filial;
     filial.FFIL_COD = inteiro32(row.fil);
     filial.FReceber = row.receber;
     filial.FCheque = row.cheque;
@@ -145,7 +145,7 @@ cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp:
   // incluirFiliaisCloud: the branches only the cloud knows, after the ERP's.
   for (const auto& [codigo, saldo] : mapa) {
     if (filiaisDoErp.contains(codigo)) continue;
-    cloud::TFilialClass filial;
+    documents::TFilialClass filial;
     filial.FFIL_COD = codigo;
     filial.FReceber = moneyDoMapa(saldo.Receber);
     filial.FCheque = moneyDoMapa(saldo.Cheque);
@@ -160,19 +160,19 @@ cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp:
   cliente.FCrediarioPago = categoria.pagos + nuvem.FCrediarioPago;
   cliente.FPagamentoLocal = nuvem.FPagamentoLocal;
 
-  cloud::TCategoriaFinanceiraRootClass documento;
+  documents::TCategoriaFinanceiraRootClass documento;
   documento.FCategoriaFinanceira.push_back(categoriaDoDocumento(categoria.categoria));
   documento.FCliente.push_back(std::move(cliente));
   return documento;
 }
 
-cloud::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
-                                                             const cloud::TCategoriaFinSaldoRootClass& nuvem,
+documents::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
+                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
                                                              std::string_view Tipo, std::string_view Inscricao) {
   const auto& saldo = primeiraEntradaDaNuvem(nuvem);
   auto cliente = clienteDe(Tipo, Inscricao);
   cliente.FReceber = receberLocal + saldo.FSaldoReceber;
-  cloud::TCategoriaFinanceiraRootClass documento;  // no category entry
+  documents::TCategoriaFinanceiraRootClass documento;  // no category entry
   documento.FCliente.push_back(std::move(cliente));
   return documento;
 }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/categoria_financeira_result.h"
-#include "cloud/categoria_financeira_root.h"
-#include "cloud/filtros_cloud.h"
+#include "documents/categoria_financeira_result.h"
+#include "documents/categoria_financeira_root.h"
+#include "documents/filtros_cloud.h"
 #include "erp/erp_reads.h"
 #include "platform/money.h"
 
@@ -25,8 +25,8 @@ std::int32_t filialDoChamador(std::string_view Filial);
 
 // A category of the ERP as the answer documents carry it; FCTF_APE stays
 // empty, as only the register reads it.
-inline cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::CategoriaFinanceiraRow& row) {
-  cloud::TCategoriaFinanceiraClass categoria;
+inline documents::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::CategoriaFinanceiraRow& row) {
+  documents::TCategoriaFinanceiraClass categoria;
   categoria.FCTF_COD = static_cast<std::int32_t>(row.cod);
   categoria.FCTF_NOM = row.nom;
   categoria.FCTF_CKL = row.ckl;
@@ -44,7 +44,7 @@ inline cloud::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::Categori
 // The category-balance filter and the largest number of days overdue that it
 // found among the branches (FDiasVencimentoMatriz).
 struct FiltroCategoria {
-  cloud::TLibFiltrosCategoriaFinanceira filtro;
+  documents::TLibFiltrosCategoriaFinanceira filtro;
   std::int32_t diasVencimentoMatriz = 0;
 };
 
@@ -57,7 +57,7 @@ FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais,
 
 // The instalment-credit filter: contract, type and number, one entry per
 // active branch; its own branch and every entry's RetornoLista stay 0.
-cloud::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
+documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
                                                       std::string_view Contrato, std::string_view Tipo,
                                                       std::string_view Inscricao);
 
@@ -67,13 +67,13 @@ inline constexpr std::string_view kNuvemSemCategoria =
 
 // The reply's first balance entry, the one the single-figure balances use.
 // Throws korvo::Error (kNuvemSemCategoria) when the reply has none.
-const cloud::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const cloud::TCategoriaFinSaldoRootClass& nuvem);
+const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const documents::TCategoriaFinSaldoRootClass& nuvem);
 
 // Category balance: the ERP row plus the first entry of the cloud reply, the
 // larger of the two days-overdue figures. Throws korvo::Error
 // (kNuvemSemCategoria) when the reply has no entry.
-cloud::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
-                                                             const cloud::TCategoriaFinSaldoRootClass& nuvem,
+documents::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
+                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
                                                              std::int32_t diasVencimentoMatriz,
                                                              std::string_view Tipo, std::string_view Inscricao);
 
@@ -87,7 +87,7 @@ using MapaDeFiliais = std::map<std::int32_t, TSaldoCategoria>;
 
 // Every entry of the reply under its branch; a later entry for the same
 // branch replaces the earlier one.
-MapaDeFiliais mapaDeFiliais(const cloud::TCategoriaFinSaldoRootClass& nuvem);
+MapaDeFiliais mapaDeFiliais(const documents::TCategoriaFinSaldoRootClass& nuvem);
 
 // A map amount back as money, to the nearest ten-thousandth (ties to even):
 // every money value that went in comes back unchanged.
@@ -97,18 +97,18 @@ Money moneyDoMapa(double valor);
 // map's amounts for it added; then the branches only the map holds, in code
 // order; totals over all of them; the crediário figures of the category row
 // plus the reply's.
-cloud::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
+documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
                                                           const erp::CrediarioCategoriaRow& categoria,
                                                           const MapaDeFiliais& mapa,
-                                                          const cloud::TCategoriaFinSaldoRootClass& nuvem,
+                                                          const documents::TCategoriaFinSaldoRootClass& nuvem,
                                                           std::int32_t diasVencimentoMatriz, std::string_view Tipo,
                                                           std::string_view Inscricao);
 
 // Customer credit balance: the local open balance plus the first entry's
 // "saldoReceber". Throws korvo::Error (kNuvemSemCategoria) when the reply has
 // no entry.
-cloud::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
-                                                             const cloud::TCategoriaFinSaldoRootClass& nuvem,
+documents::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
+                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
                                                              std::string_view Tipo, std::string_view Inscricao);
 
 }  // namespace korvo

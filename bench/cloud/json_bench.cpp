@@ -16,10 +16,10 @@
 #include <string>
 
 #include "bench/results/results.h"
-#include "cloud/categoria_financeira_result.h"
-#include "cloud/categoria_financeira_root.h"
+#include "documents/categoria_financeira_result.h"
+#include "documents/categoria_financeira_root.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 using Json = nlohmann::json;
@@ -151,7 +151,7 @@ void ReadCloudAnswer_NlohmannParseAndExtract(benchmark::State& state) {
 BENCHMARK(ReadCloudAnswer_NlohmannParseAndExtract);
 
 }  // namespace
-}  // namespace korvo::cloud
+}  // namespace korvo::documents
 
 int main(int argc, char** argv) {
   using korvo::bench::RunTimes;

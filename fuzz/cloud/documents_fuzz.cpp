@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/categoria_financeira_result.h"
-#include "cloud/receber_update.h"
+#include "documents/categoria_financeira_result.h"
+#include "documents/receber_update.h"
 #include "platform/error.h"
 
 namespace {
@@ -35,7 +35,7 @@ void readWriteRead(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  readWriteRead<korvo::cloud::TCategoriaFinSaldoRootClass>(text);
-  readWriteRead<korvo::cloud::TReceberUpdateArray>(text);
+  readWriteRead<korvo::documents::TCategoriaFinSaldoRootClass>(text);
+  readWriteRead<korvo::documents::TReceberUpdateArray>(text);
   return 0;
 }

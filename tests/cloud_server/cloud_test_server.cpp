@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cloud/categoria_financeira_result.h"
+#include "documents/categoria_financeira_result.h"
 #include "platform/error.h"
 
 namespace korvo::testing {
@@ -100,7 +100,7 @@ void CloudTestServer::script(const std::string& method, CloudScript what) {
 }
 
 void CloudTestServer::setFigures(const std::string& json) {
-  const auto document = cloud::TCategoriaFinSaldoRootClass::FromJsonString(json);
+  const auto document = documents::TCategoriaFinSaldoRootClass::FromJsonString(json);
   std::lock_guard lock(mutex_);
   figures_ = document.ToJsonString();
 }

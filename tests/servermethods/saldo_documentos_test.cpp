@@ -19,7 +19,7 @@ DateTime dia(int ano, int mes, int d) {
   return valor;
 }
 
-cloud::TCategoriaFinanceiraSaldoClass entrada(int filial, std::string_view receber, std::string_view cheque = "0",
+documents::TCategoriaFinanceiraSaldoClass entrada(int filial, std::string_view receber, std::string_view cheque = "0",
                                               std::string_view consignado = "0") {
   return {money(receber), money(cheque), money(consignado), filial};
 }
@@ -40,7 +40,7 @@ TEST(MontarFiltro, OneEntryPerBranchTheFirstGraceDaysAndTheLargestOverdue) {
   EXPECT_EQ(filtro.FCategoriaDia, 5);
   ASSERT_EQ(filtro.FCategoriaFinanceiraSaldo.size(), 3U);
   EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[1],
-            (cloud::TLibCategoriaFinanceiraSaldo{.FFilial = 2, .FPeriodoCaixa = 0, .FRetornoLista = 1,
+            (documents::TLibCategoriaFinanceiraSaldo{.FFilial = 2, .FPeriodoCaixa = 0, .FRetornoLista = 1,
                                                  .FDataCaixa = dia(2000, 1, 1)}));
   EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[2].FRetornoLista, 1);
 
@@ -73,7 +73,7 @@ TEST(FiltroCrediario, BranchesWithTheirCashDayAndNothingElse) {
   EXPECT_EQ(filtro.FCategoriaDia, 0);
   ASSERT_EQ(filtro.FCategoriaFinanceiraSaldo.size(), 2U);
   EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[0],
-            (cloud::TLibCategoriaFinanceiraSaldo{.FFilial = 1, .FPeriodoCaixa = 2, .FRetornoLista = 0,
+            (documents::TLibCategoriaFinanceiraSaldo{.FFilial = 1, .FPeriodoCaixa = 2, .FRetornoLista = 0,
                                                  .FDataCaixa = dia(2024, 3, 1)}));
 }
 
@@ -82,7 +82,7 @@ TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) 
   local.categoria = {3, "", "OURO", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "N"};
   local.receber = money("150.25");
   local.consignado = money("24.69");
-  cloud::TCategoriaFinSaldoRootClass nuvem;
+  documents::TCategoriaFinSaldoRootClass nuvem;
   nuvem.FDiasVencimento = 3;
   nuvem.FCategoriaFinanceira = {entrada(0, "49.75", "0", "0.31"), entrada(0, "1000", "1000", "1000")};
 
@@ -99,7 +99,7 @@ TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) 
 
   // A customer the ERP does not hold: the cloud amounts alone.
   documento = documentoSaldoCategoria({}, nuvem, 0, "F", "999");
-  EXPECT_EQ(documento.FCategoriaFinanceira.at(0), cloud::TCategoriaFinanceiraClass{});
+  EXPECT_EQ(documento.FCategoriaFinanceira.at(0), documents::TCategoriaFinanceiraClass{});
   EXPECT_EQ(documento.FCliente.at(0).FReceber, money("49.75"));
   EXPECT_EQ(documento.FCliente.at(0).FCOL_INF, "999");
 
@@ -110,7 +110,7 @@ TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) 
 TEST(DocumentoSaldoFilial, ErpBranchesWithTheirCloudShareThenTheCloudOnlyBranches) {
   const std::vector<erp::SaldoFilialRow> filiais = {{1, money("100"), money("10"), money("0")},
                                                     {2, money("50"), money("0"), money("1.5")}};
-  cloud::TCategoriaFinSaldoRootClass nuvem;
+  documents::TCategoriaFinSaldoRootClass nuvem;
   nuvem.FDiasVencimento = 7;
   nuvem.FCrediarioVencido = money("1.1");
   nuvem.FCrediarioAVencer = money("2.2");
@@ -130,9 +130,9 @@ TEST(DocumentoSaldoFilial, ErpBranchesWithTheirCloudShareThenTheCloudOnlyBranche
   const auto& cliente = documento.FCliente[0];
   ASSERT_EQ(cliente.FFilial.size(), 3U);
   // Branch 2 named twice by the cloud: the later entry counts.
-  EXPECT_EQ(cliente.FFilial[0], (cloud::TFilialClass{money("10"), money("100"), 1, money("0")}));
-  EXPECT_EQ(cliente.FFilial[1], (cloud::TFilialClass{money("0"), money("75"), 2, money("1.6")}));
-  EXPECT_EQ(cliente.FFilial[2], (cloud::TFilialClass{money("0.0001"), money("40"), 3, money("0")}));
+  EXPECT_EQ(cliente.FFilial[0], (documents::TFilialClass{money("10"), money("100"), 1, money("0")}));
+  EXPECT_EQ(cliente.FFilial[1], (documents::TFilialClass{money("0"), money("75"), 2, money("1.6")}));
+  EXPECT_EQ(cliente.FFilial[2], (documents::TFilialClass{money("0.0001"), money("40"), 3, money("0")}));
   EXPECT_EQ(cliente.FReceber, money("215"));
   EXPECT_EQ(cliente.FCheque, money("10.0001"));
   EXPECT_EQ(cliente.FConsignado, money("1.6"));
@@ -144,7 +144,7 @@ TEST(DocumentoSaldoFilial, ErpBranchesWithTheirCloudShareThenTheCloudOnlyBranche
   EXPECT_EQ(cliente.FPagamentoLocal, money("5.55"));
   EXPECT_EQ(documento.FCategoriaFinanceira.at(0).FCTF_COD, 2);
 
-  const auto vazio = documentoSaldoFilial({}, {}, {}, cloud::TCategoriaFinSaldoRootClass{}, 0, "F", "1");
+  const auto vazio = documentoSaldoFilial({}, {}, {}, documents::TCategoriaFinSaldoRootClass{}, 0, "F", "1");
   EXPECT_TRUE(vazio.FCliente.at(0).FFilial.empty());
   EXPECT_EQ(vazio.FCliente.at(0).FReceber, Money());
 }
@@ -159,7 +159,7 @@ TEST(DocumentoSaldoFilial, EveryMoneyAmountComesBackFromTheMapUnchanged) {
 }
 
 TEST(DocumentoSaldoCrediario, LocalBalancePlusTheFirstCloudEntry) {
-  cloud::TCategoriaFinSaldoRootClass nuvem;
+  documents::TCategoriaFinSaldoRootClass nuvem;
   nuvem.FCategoriaFinanceira = {entrada(0, "30", "7", "8"), entrada(0, "1000")};
   nuvem.FCrediarioPago = money("9");
   EXPECT_EQ(documentoSaldoCrediario(money("150.25"), nuvem, "F", "123").ToJsonString(),

@@ -1,8 +1,10 @@
-#include "cloud/record_writer.h"
+#include "documents/record_writer.h"
 
 #include <cstdint>
 
-namespace korvo::cloud {
+#include "documents/record_layout.h"
+
+namespace korvo::documents {
 namespace {
 
 void writeRecords(JsonWriter& writer, const RecordLayout& element, const void* records) {
@@ -73,4 +75,4 @@ void writeRecord(JsonWriter& writer, const RecordLayout& layout, const void* rec
   writer.endObject();
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -1,11 +1,11 @@
-#include "cloud/iso8601.h"
+#include "documents/iso8601.h"
 
 #include <cstdint>
 #include <string>
 
 #include "platform/error.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 class Cursor {
@@ -94,4 +94,4 @@ DateTime parseIso8601(std::string_view text) {
   return value;
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

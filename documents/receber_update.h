@@ -1,26 +1,33 @@
 #pragma once
 
+#include <boost/describe/class.hpp>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "cloud/record_table.h"
+#include "documents/record_json.h"
+#include "documents/record_kinds.h"
+#include "platform/date_time.h"
 #include "platform/json_depth.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // One receivable, named by its ERP key, with the cloud identifier to set.
-#define KORVO_CLOUD_TReceberUpdate(F)                                                               \
-  F(INT32, FREC_MCX) F(INT32, FREC_FIL) F(DATETIME, FREC_DTA) F(GUID, FREC_GUID) F(INT32, FREC_PAR) \
-  F(INT32, FREC_PER)
-
 struct TReceberUpdate {
-  KORVO_CLOUD_TReceberUpdate(KORVO_CLOUD_DECLARE)
+  std::int32_t FREC_MCX = 0;
+  std::int32_t FREC_FIL = 0;
+  DateTime FREC_DTA;
+  Guid FREC_GUID;
+  std::int32_t FREC_PAR = 0;
+  std::int32_t FREC_PER = 0;
 
-  std::string ToJsonString() const;
-  static TReceberUpdate FromJsonString(std::string_view json);
+  std::string ToJsonString() const { return RecordJson<TReceberUpdate>::write(*this); }
+  static TReceberUpdate FromJsonString(std::string_view json) { return RecordJson<TReceberUpdate>::read(json); }
   friend bool operator==(const TReceberUpdate&, const TReceberUpdate&) = default;
 };
+BOOST_DESCRIBE_STRUCT(TReceberUpdate, (), (FREC_MCX, FREC_FIL, FREC_DTA, FREC_GUID, FREC_PAR, FREC_PER))
 
 // What a batch to be written may hold.
 struct ReceberBatchLimits {
@@ -29,13 +36,11 @@ struct ReceberBatchLimits {
 };
 
 // A batch of updates; its list travels as {"listHelper":[n],"items":[...]}.
-#define KORVO_CLOUD_TReceberUpdateArray(F) F(LIST, FItems, TReceberUpdate)
-
 struct TReceberUpdateArray {
-  KORVO_CLOUD_TReceberUpdateArray(KORVO_CLOUD_DECLARE)
+  List<TReceberUpdate> FItems;
 
-  std::string ToJsonString() const;
-  static TReceberUpdateArray FromJsonString(std::string_view json);
+  std::string ToJsonString() const { return RecordJson<TReceberUpdateArray>::write(*this); }
+  static TReceberUpdateArray FromJsonString(std::string_view json) { return RecordJson<TReceberUpdateArray>::read(json); }
   // As FromJsonString, but a batch whose identifiers are to be written into
   // the ERP database, where FromJsonString's reading of anything odd as 0
   // would stamp a receivable that no one named. Every entry's key members
@@ -53,5 +58,6 @@ struct TReceberUpdateArray {
   static TReceberUpdateArray FromJsonStringParaRemover(std::string_view json, const ReceberBatchLimits& limits = {});
   friend bool operator==(const TReceberUpdateArray&, const TReceberUpdateArray&) = default;
 };
+BOOST_DESCRIBE_STRUCT(TReceberUpdateArray, (), (FItems))
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -1,10 +1,10 @@
-#include "cloud/number_text.h"
+#include "documents/number_text.h"
 
 #include <string>
 
 #include "platform/error.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -92,4 +92,4 @@ std::optional<Money> moneyFromNumberText(std::string_view text) {
   return Money::parse(plain);
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

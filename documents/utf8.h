@@ -4,10 +4,10 @@
 // under their own namespace.
 #include "platform/utf8.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 using platform::decodeUtf8;
 using platform::isWellFormedUtf8;
 using platform::repairUtf8;
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -4,7 +4,7 @@
 
 #include "platform/date_time.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // Reads an ISO 8601 date (yyyy-mm-dd or yyyymmdd) or date-time (the date, 'T',
 // hh[:nn[:ss[.fff]]] in extended or basic form, then an optional zone 'Z',
@@ -14,4 +14,4 @@ namespace korvo::cloud {
 // 9999, throws korvo::Error.
 DateTime parseIso8601(std::string_view text);
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

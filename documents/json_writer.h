@@ -7,7 +7,7 @@
 #include "platform/date_time.h"
 #include "platform/money.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 
 // Appends JSON tokens to a string in the one form every program of the family
 // reads: no white space, plain ASCII (see appendJsonString), money in general
@@ -61,4 +61,4 @@ void appendMoney(std::string& out, Money value);
 // A value that is no real date of the years 1 to 9999 gives the zero date.
 void appendDateTime(std::string& out, const DateTime& value);
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

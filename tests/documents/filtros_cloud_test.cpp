@@ -1,10 +1,10 @@
-#include "cloud/filtros_cloud.h"
+#include "documents/filtros_cloud.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 constexpr const char* kZeroSubFilters =
@@ -76,4 +76,4 @@ TEST(FiltrosCloud, RoundTrip) {
 }
 
 }  // namespace
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

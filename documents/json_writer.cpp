@@ -1,11 +1,11 @@
-#include "cloud/json_writer.h"
+#include "documents/json_writer.h"
 
 #include <array>
 #include <charconv>
 
-#include "cloud/utf8.h"
+#include "documents/utf8.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 // 0: copied as is; 'u': \u escape; any other: '\\' followed by that character.
@@ -251,4 +251,4 @@ void appendDateTime(std::string& out, const DateTime& value) {
   out.append(text, sizeof text);
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cloud/record_layout.h"
 #include "platform/error.h"
 #include "platform/json_depth.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
+
+struct RecordLayout;
 
 // The message of a read whose text is not one JSON object; callers of the
 // family match it.
@@ -47,11 +48,4 @@ struct JsonReadOptions {
 // strings are read as U+FFFD.
 void readRecord(std::string_view json, const RecordLayout& layout, void* record, const JsonReadOptions& options = {});
 
-template <class Record>
-Record recordFromJson(std::string_view json, const RecordLayoutOf<Record>& layout, const JsonReadOptions& options = {}) {
-  Record record{};
-  readRecord(json, layout, &record, options);
-  return record;
-}
-
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

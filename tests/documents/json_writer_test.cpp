@@ -1,10 +1,10 @@
-#include "cloud/json_writer.h"
+#include "documents/json_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 std::string jsonString(std::string_view utf8) {
@@ -116,4 +116,4 @@ TEST(JsonWriter, PlacesCommasAndNoWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

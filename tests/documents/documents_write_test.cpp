@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "cloud/categoria_financeira_result.h"
-#include "cloud/categoria_financeira_root.h"
-#include "cloud/cheque_devolvido_result.h"
-#include "cloud/receber_update.h"
+#include "documents/categoria_financeira_result.h"
+#include "documents/categoria_financeira_root.h"
+#include "documents/cheque_devolvido_result.h"
+#include "documents/receber_update.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 Money money(const char* text) { return Money::parse(text); }
@@ -88,4 +88,4 @@ TEST(DocumentWrite, UpdatesUseTheListObjectForm) {
 }
 
 }  // namespace
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

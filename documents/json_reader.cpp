@@ -1,4 +1,4 @@
-#include "cloud/json_reader.h"
+#include "documents/json_reader.h"
 
 #include <cstdint>
 #include <limits>
@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cloud/iso8601.h"
-#include "cloud/json_writer.h"
-#include "cloud/number_text.h"
-#include "cloud/utf8.h"
+#include "documents/iso8601.h"
+#include "documents/record_layout.h"
+#include "documents/json_writer.h"
+#include "documents/number_text.h"
+#include "documents/utf8.h"
 #include "platform/ascii.h"
 #include "platform/decimal.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 using Json = nlohmann::json;
@@ -185,7 +186,7 @@ class RecordFiller {
     if (ignoring()) return true;
     auto& frame = top();
     if (frame.type == FrameType::Root || frame.type == FrameType::Record) {
-      // Members mostly come in table order: start looking after the last match.
+      // Members mostly come in layout order: start looking after the last match.
       const auto fields = frame.layout->fields;
       const auto* next = frame.field == nullptr ? fields.data() : frame.field + 1;
       frame.field = findField(name, next, fields.data() + fields.size());
@@ -526,4 +527,4 @@ void readRecord(std::string_view json, const RecordLayout& layout, void* record,
   again.throwIfFailed();
 }
 
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -3,14 +3,14 @@
 #include <map>
 #include <string>
 
-#include "cloud/categoria_financeira_result.h"
-#include "cloud/categoria_financeira_root.h"
-#include "cloud/cheque_devolvido_result.h"
-#include "cloud/json_reader.h"
-#include "cloud/receber_update.h"
+#include "documents/categoria_financeira_result.h"
+#include "documents/categoria_financeira_root.h"
+#include "documents/cheque_devolvido_result.h"
+#include "documents/json_reader.h"
+#include "documents/receber_update.h"
 #include "platform/error.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 Money money(const char* text) { return Money::parse(text); }
@@ -344,4 +344,4 @@ TEST(DocumentRead, EveryRecordRoundTrips) {
 }
 
 }  // namespace
-}  // namespace korvo::cloud
+}  // namespace korvo::documents

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "cloud/iso8601.h"
-#include "cloud/number_text.h"
+#include "documents/iso8601.h"
+#include "documents/number_text.h"
 #include "platform/error.h"
 
-namespace korvo::cloud {
+namespace korvo::documents {
 namespace {
 
 TEST(MoneyFromNumberText, ReadsJsonNumbersToTheTenThousandthHalfToEven) {
@@ -62,4 +62,4 @@ TEST(Iso8601, ReadsDatesAndDateTimesAndAppliesOffsets) {
 }
 
 }  // namespace
-}  // namespace korvo::cloud
+}  // namespace korvo::documents
