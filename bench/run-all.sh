@@ -15,7 +15,7 @@
 #   --database    an ERP database already filled by erp_demo_generate, used instead; its
 #                 size sets the time limits and sample counts: --scale if given, else 1
 #                 (the demo store)
-#   --only        these benchmarks alone: log json erp statements http methods cloud memory
+#   --only        these benchmarks alone: log json soap erp statements http methods cloud memory
 #                 sessions
 #   --no-build    use the programs already in the build directory
 #   --strict      also exit 3 when a figure misses its goal
@@ -55,7 +55,7 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 
-all_benches=(log json erp statements http methods cloud memory sessions)
+all_benches=(log json soap erp statements http methods cloud memory sessions)
 selected=()
 for bench in "${all_benches[@]}"; do
   if [[ -z $only || ",$only," == *",$bench,"* ]]; then selected+=("$bench"); fi
@@ -96,6 +96,7 @@ expected_of() {
   case "$1" in
     log) echo "log-1mb-vs-empty" ;;
     json) echo "json-write-vs-nlohmann json-read-vs-nlohmann" ;;
+    soap) echo "soap-write-vs-pugixml-print soap-read-vs-pugixml-parse" ;;
     erp) echo "erp-layer-vs-bare:busiest erp-layer-vs-bare:ordinary" ;;
     statements) echo "statement-vs-reference:branch-filter statement-vs-reference:branch-balance statement-vs-reference:category-balance" ;;
     http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session" ;;
@@ -113,6 +114,7 @@ for bench in "${selected[@]}"; do
   case "$bench" in
     log) targets+=(log_bench) ;;
     json) targets+=(cloud_json_bench) ;;
+    soap) targets+=(soap_records_bench) ;;
     erp) targets+=(firebird_query_bench) ;;
     statements) targets+=(firebird_statement_bench) ;;
     http | memory) targets+=(korvo_datasnap_bench_server korvo_datasnap_load) ;;
@@ -211,7 +213,8 @@ set_command() {
   case "$1" in
     # Refilling the megabyte between rounds, untimed, takes most of its time.
     log) command=("$bin/util/log_bench" "${gbench[@]}" "--benchmark_min_time=$log_min_time") ;;
-    json) command=("$bin/cloud/cloud_json_bench" "${gbench[@]}") ;;
+    json) command=("$bin/documents/cloud_json_bench" "${gbench[@]}") ;;
+    soap) command=("$bin/soap/soap_records_bench" "${gbench[@]}") ;;
     # Its times are mostly the Firebird server's and vary widely on a busy
     # machine: more, shorter repetitions give a steadier median.
     erp) command=(env "${erp_env[@]}" "$bin/firebird/firebird_query_bench" "${gbench[@]}"
@@ -230,6 +233,7 @@ describe() {
   case "$1" in
     log) echo "log writer: 1 MB log against an empty one" ;;
     json) echo "JSON writer and reader against nlohmann-json" ;;
+    soap) echo "SOAP record writer and reader against pugixml's own half" ;;
     erp) echo "ERP layer against the bare Firebird client" ;;
     statements) echo "each ERP statement against its reference text" ;;
     http) echo "korvo over HTTP against nginx (wrk)" ;;
