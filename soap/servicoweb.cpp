@@ -1,10 +1,10 @@
 #include "soap/servicoweb.h"
 
 #include <array>
-#include <concepts>
 #include <type_traits>
 
 #include "platform/error.h"
+#include "soap/xml_records.h"
 
 namespace korvo::soap {
 namespace {
@@ -12,39 +12,15 @@ namespace {
 using platform::soap::childElement;
 using platform::soap::isNil;
 
-template <class Registro>
-concept Gravavel = requires(const Registro& registro, pugi::xml_node no) { registro.escrever(no); };
-
-template <class T>
-inline constexpr bool kEhRegistro = false;
-template <class Registro>
-inline constexpr bool kEhRegistro<std::unique_ptr<Registro>> = true;
-
-// Writes the parameter elements of one request, in the order of the calls.
+// Writes the parameter elements of one request, in the order of the calls,
+// each in the form its type says (xml::writeElement).
 class Pedido {
  public:
   explicit Pedido(pugi::xml_node operacao) : operacao_(operacao) {}
 
-  void operator()(std::string_view nome, const std::string& valor) {
-    xml::escrever(operacao_, nome, std::string_view(valor));
-  }
-  void operator()(std::string_view nome, std::int16_t valor) { xml::escrever(operacao_, nome, valor); }
-  void operator()(std::string_view nome, std::int32_t valor) { xml::escrever(operacao_, nome, valor); }
-  void operator()(std::string_view nome, double valor) { xml::escrever(operacao_, nome, valor); }
-  void operator()(std::string_view nome, bool valor) { xml::escrever(operacao_, nome, valor); }
-  void operator()(std::string_view nome, const std::optional<DateTime>& valor) {
-    xml::escrever(operacao_, nome, valor, false);
-  }
-  void operator()(std::string_view nome, const TByteDynArray& valor) {
-    xml::escrever(operacao_, nome, std::span<const std::uint8_t>(valor));
-  }
-  template <Gravavel Registro>
-  void operator()(std::string_view nome, const Registro& registro) {
-    xml::escreverRegistro(operacao_, nome, &registro);
-  }
-  template <class Lista>
-  void lista(std::string_view nome, std::string_view item, const Lista& valores) {
-    xml::escreverLista(operacao_, nome, item, valores);
+  template <class Valor>
+  void operator()(std::string_view nome, const Valor& valor) {
+    xml::writeElement(operacao_, nome, valor);
   }
 
  private:
@@ -55,26 +31,17 @@ const auto semParametros = [](Pedido&) {};
 
 std::string nomeResultado(std::string_view operacao) { return std::string(operacao) + "Result"; }
 
-// The result element, or an empty node when it is absent or nil.
-pugi::xml_node resultado(const platform::soap::SoapResponse& resposta, std::string_view operacao) {
-  auto no = childElement(resposta.element(), nomeResultado(operacao));
-  return no && !isNil(no) ? no : pugi::xml_node{};
-}
-
+// Reads the "<operation>Result" element. A text, bytes, record or array
+// result may be absent or nil (empty text, no bytes, no record, an empty
+// array); an int or boolean result is required.
 template <class Resultado>
 Resultado lerResultado(const platform::soap::SoapResponse& resposta, std::string_view operacao) {
-  auto no = resultado(resposta, operacao);
-  if constexpr (std::is_same_v<Resultado, std::string>) {
-    return no ? xml::texto(no) : std::string{};
-  } else if constexpr (std::is_same_v<Resultado, TByteDynArray>) {
-    return no ? xml::lerBytes(no) : TByteDynArray{};
-  } else if constexpr (kEhRegistro<Resultado>) {
-    return no ? xml::lerRegistro<typename Resultado::element_type>(no) : nullptr;
+  auto no = childElement(resposta.element(), nomeResultado(operacao));
+  if (no && !isNil(no)) return xml::readValue<Resultado>(no);
+  if constexpr (std::is_same_v<Resultado, bool> || std::is_same_v<Resultado, std::int32_t>) {
+    throw Error("A resposta de " + std::string(operacao) + " não tem o elemento " + nomeResultado(operacao));
   } else {
-    // int and boolean results are required.
-    if (!no) throw Error("A resposta de " + std::string(operacao) + " não tem o elemento " + nomeResultado(operacao));
-    if constexpr (std::is_same_v<Resultado, bool>) return xml::lerBool(no);
-    else return xml::lerInt(no);
+    return Resultado{};
   }
 }
 
@@ -191,25 +158,13 @@ std::span<const std::string_view> servicowebSoap::operacoes() {
   return kOperacoes;
 }
 
-template <class Escrita>
-platform::soap::SoapResponse servicowebSoap::enviar(std::string_view operacao, const Escrita& escrever) {
+template <class Resultado, class Escrita>
+Resultado servicowebSoap::chamar(std::string_view operacao, const Escrita& escrever) {
   platform::soap::SoapRequest pedido(namespace_, operacao);
   Pedido parametros(pedido.operation());
   escrever(parametros);
-  return rio_->call(soapAction(operacao), pedido, operacao);
-}
-
-template <class Resultado, class Escrita>
-Resultado servicowebSoap::chamar(std::string_view operacao, const Escrita& escrever) {
-  auto resposta = enviar(operacao, escrever);
+  auto resposta = rio_->call(soapAction(operacao), pedido, operacao);
   if constexpr (!std::is_void_v<Resultado>) return lerResultado<Resultado>(resposta, operacao);
-}
-
-template <class Lista, class Escrita>
-Lista servicowebSoap::chamarLista(std::string_view operacao, std::string_view item, const Escrita& escrever) {
-  auto resposta = enviar(operacao, escrever);
-  auto no = resultado(resposta, operacao);
-  return no ? xml::lerLista<Lista>(no, item) : Lista{};
 }
 
 std::string servicowebSoap::GetIP(const std::string& contrato, std::int16_t codfilial) {
@@ -325,11 +280,11 @@ std::string servicowebSoap::GetListaBackup(const std::string& Contrato, std::int
 }
 
 std::string servicowebSoap::SetCobranca(const ArrayOfCobrancaKorvo2& Boletos) {
-  return chamar<std::string>("SetCobranca", [&](Pedido& p) { p.lista("Boletos", "CobrancaKorvo", Boletos); });
+  return chamar<std::string>("SetCobranca", [&](Pedido& p) { p("Boletos", Boletos); });
 }
 
 ArrayOfCobrancaKorvo2 servicowebSoap::GetCobranca(const std::string& Contrato) {
-  return chamarLista<ArrayOfCobrancaKorvo2>("GetCobranca", "CobrancaKorvo", [&](Pedido& p) { p("Contrato", Contrato); });
+  return chamar<ArrayOfCobrancaKorvo2>("GetCobranca", [&](Pedido& p) { p("Contrato", Contrato); });
 }
 
 std::string servicowebSoap::SetXmlNfeCanc(const TByteDynArray& Byte_, const std::string& Chave) {
@@ -356,16 +311,16 @@ std::string servicowebSoap::teste() {
   return chamar<std::string>("teste", semParametros);
 }
 
-std::unique_ptr<KorvoMobile2> servicowebSoap::GetCaminhoApp(const std::string& contrato, const std::string& token) {
-  return chamar<std::unique_ptr<KorvoMobile2>>("GetCaminhoApp", [&](Pedido& p) { p("contrato", contrato); p("token", token); });
+std::optional<KorvoMobile2> servicowebSoap::GetCaminhoApp(const std::string& contrato, const std::string& token) {
+  return chamar<std::optional<KorvoMobile2>>("GetCaminhoApp", [&](Pedido& p) { p("contrato", contrato); p("token", token); });
 }
 
 std::int32_t servicowebSoap::SetCaminhoApp(const std::string& token, const std::string& contrato, const std::string& caminho, std::int32_t porta) {
   return chamar<std::int32_t>("SetCaminhoApp", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("caminho", caminho); p("porta", porta); });
 }
 
-std::unique_ptr<DispositivoRepresentante2> servicowebSoap::SetDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& versaoUsuario) {
-  return chamar<std::unique_ptr<DispositivoRepresentante2>>("SetDispositivoRepresentante", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("versaoUsuario", versaoUsuario); });
+std::optional<DispositivoRepresentante2> servicowebSoap::SetDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& versaoUsuario) {
+  return chamar<std::optional<DispositivoRepresentante2>>("SetDispositivoRepresentante", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("versaoUsuario", versaoUsuario); });
 }
 
 std::int32_t servicowebSoap::SetSituacaoDispositivoRepresentante(const std::string& token, const std::string& contrato, const std::string& situacao, std::int32_t usuario) {
@@ -373,7 +328,7 @@ std::int32_t servicowebSoap::SetSituacaoDispositivoRepresentante(const std::stri
 }
 
 ArrayOfDispositivoRepresentante2 servicowebSoap::GetDispositivoRepresentante(const std::string& token, const std::string& contrato) {
-  return chamarLista<ArrayOfDispositivoRepresentante2>("GetDispositivoRepresentante", "DispositivoRepresentante", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+  return chamar<ArrayOfDispositivoRepresentante2>("GetDispositivoRepresentante", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
 }
 
 std::int32_t servicowebSoap::SetPlataformaDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t colaborador, std::int32_t dispositivo, const std::string& plataforma) {
@@ -381,23 +336,23 @@ std::int32_t servicowebSoap::SetPlataformaDispositivoRepresentante(const std::st
 }
 
 std::string servicowebSoap::SetUsuarioConsultaOnLine(const ArrayOfUsuarioConsultaOnLine& Usuarios) {
-  return chamar<std::string>("SetUsuarioConsultaOnLine", [&](Pedido& p) { p.lista("Usuarios", "UsuarioConsultaOnLine", Usuarios); });
+  return chamar<std::string>("SetUsuarioConsultaOnLine", [&](Pedido& p) { p("Usuarios", Usuarios); });
 }
 
-std::unique_ptr<UsuarioConsultaOnLine2> servicowebSoap::GetUsuarioConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& senha) {
-  return chamar<std::unique_ptr<UsuarioConsultaOnLine2>>("GetUsuarioConsultaOnLine", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("senha", senha); });
+std::optional<UsuarioConsultaOnLine2> servicowebSoap::GetUsuarioConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& senha) {
+  return chamar<std::optional<UsuarioConsultaOnLine2>>("GetUsuarioConsultaOnLine", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("senha", senha); });
 }
 
 std::string servicowebSoap::SetCaixaConsultaOnLine(const ArrayOfCaixaConsultaOnLine2& Caixas) {
-  return chamar<std::string>("SetCaixaConsultaOnLine", [&](Pedido& p) { p.lista("Caixas", "CaixaConsultaOnLine", Caixas); });
+  return chamar<std::string>("SetCaixaConsultaOnLine", [&](Pedido& p) { p("Caixas", Caixas); });
 }
 
 ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final) {
-  return chamarLista<ArrayOfCaixaConsultaOnLine2>("GetCaixaConsultaOnLine", "CaixaConsultaOnLine", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("inicial", inicial); p("final", final); });
+  return chamar<ArrayOfCaixaConsultaOnLine2>("GetCaixaConsultaOnLine", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("inicial", inicial); p("final", final); });
 }
 
 ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaGeral(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final, std::int32_t periodo) {
-  return chamarLista<ArrayOfCaixaConsultaOnLine2>("GetCaixaGeral", "CaixaConsultaOnLine", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("inicial", inicial); p("final", final); p("periodo", periodo); });
+  return chamar<ArrayOfCaixaConsultaOnLine2>("GetCaixaGeral", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("inicial", inicial); p("final", final); p("periodo", periodo); });
 }
 
 std::int32_t servicowebSoap::SetContratoConsultaOnLine(const std::string& token, const std::string& contrato, const std::string& caixa, const std::string& venda, const std::string& estoque, const std::string& produto) {
@@ -405,11 +360,11 @@ std::int32_t servicowebSoap::SetContratoConsultaOnLine(const std::string& token,
 }
 
 ArrayOfKorvoBusiness2 servicowebSoap::GetContratoConsultaOnLine(const std::string& token, const std::string& contrato) {
-  return chamarLista<ArrayOfKorvoBusiness2>("GetContratoConsultaOnLine", "KorvoBusiness", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+  return chamar<ArrayOfKorvoBusiness2>("GetContratoConsultaOnLine", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
 }
 
-std::unique_ptr<DispositivoRepresentante2> servicowebSoap::SetObjetoDispositivoRepresentante(const DispositivoRepresentante2& obj) {
-  return chamar<std::unique_ptr<DispositivoRepresentante2>>("SetObjetoDispositivoRepresentante", [&](Pedido& p) { p("obj", obj); });
+std::optional<DispositivoRepresentante2> servicowebSoap::SetObjetoDispositivoRepresentante(const DispositivoRepresentante2& obj) {
+  return chamar<std::optional<DispositivoRepresentante2>>("SetObjetoDispositivoRepresentante", [&](Pedido& p) { p("obj", obj); });
 }
 
 std::int32_t servicowebSoap::SetFilialEcommerce(const std::string& contrato, std::int16_t Filial) {
@@ -421,7 +376,7 @@ std::int32_t servicowebSoap::SetFilialEcommercePlataforma(const std::string& con
 }
 
 ArrayOfEcommerceCrm2 servicowebSoap::GetFilialEcommerce(const std::string& token, const std::string& contrato, const std::string& Plataforma) {
-  return chamarLista<ArrayOfEcommerceCrm2>("GetFilialEcommerce", "EcommerceCrm", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("Plataforma", Plataforma); });
+  return chamar<ArrayOfEcommerceCrm2>("GetFilialEcommerce", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("Plataforma", Plataforma); });
 }
 
 std::int32_t servicowebSoap::SetEcommerce(const Ecommerce& ecommerce) {
@@ -429,27 +384,27 @@ std::int32_t servicowebSoap::SetEcommerce(const Ecommerce& ecommerce) {
 }
 
 ArrayOfAutorizacao servicowebSoap::GetAutorizacao(const Autorizacao& autorizacao) {
-  return chamarLista<ArrayOfAutorizacao>("GetAutorizacao", "Autorizacao", [&](Pedido& p) { p("autorizacao", autorizacao); });
+  return chamar<ArrayOfAutorizacao>("GetAutorizacao", [&](Pedido& p) { p("autorizacao", autorizacao); });
 }
 
-std::unique_ptr<Autorizacao> servicowebSoap::SetAutorizacao(const Autorizacao& autorizacao) {
-  return chamar<std::unique_ptr<Autorizacao>>("SetAutorizacao", [&](Pedido& p) { p("autorizacao", autorizacao); });
+std::optional<Autorizacao> servicowebSoap::SetAutorizacao(const Autorizacao& autorizacao) {
+  return chamar<std::optional<Autorizacao>>("SetAutorizacao", [&](Pedido& p) { p("autorizacao", autorizacao); });
 }
 
-std::unique_ptr<KorvoRFID2> servicowebSoap::GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato, const std::string& token) {
-  return chamar<std::unique_ptr<KorvoRFID2>>("GetEmpresaKorvoRFID", [&](Pedido& p) { p("documento", documento); p("contrato", contrato); p("token", token); });
+std::optional<KorvoRFID2> servicowebSoap::GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato, const std::string& token) {
+  return chamar<std::optional<KorvoRFID2>>("GetEmpresaKorvoRFID", [&](Pedido& p) { p("documento", documento); p("contrato", contrato); p("token", token); });
 }
 
 std::string servicowebSoap::SetKorvoMaloteBusiness(const MaloteBusiness& malote) {
   return chamar<std::string>("SetKorvoMaloteBusiness", [&](Pedido& p) { p("malote", malote); });
 }
 
-std::unique_ptr<AzureFiltroSelecao> servicowebSoap::GetKorvoFiltroSelecao(const AzureFiltroSelecao& filtros) {
-  return chamar<std::unique_ptr<AzureFiltroSelecao>>("GetKorvoFiltroSelecao", [&](Pedido& p) { p("filtros", filtros); });
+std::optional<AzureFiltroSelecao> servicowebSoap::GetKorvoFiltroSelecao(const AzureFiltroSelecao& filtros) {
+  return chamar<std::optional<AzureFiltroSelecao>>("GetKorvoFiltroSelecao", [&](Pedido& p) { p("filtros", filtros); });
 }
 
 ArrayOfVendaConsultaOnLine servicowebSoap::GetVendaConsultaOnLine(const AzureFiltroSelecao& filtros, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final) {
-  return chamarLista<ArrayOfVendaConsultaOnLine>("GetVendaConsultaOnLine", "VendaConsultaOnLine", [&](Pedido& p) { p("filtros", filtros); p("inicial", inicial); p("final", final); });
+  return chamar<ArrayOfVendaConsultaOnLine>("GetVendaConsultaOnLine", [&](Pedido& p) { p("filtros", filtros); p("inicial", inicial); p("final", final); });
 }
 
 std::int32_t servicowebSoap::SetFilialMNF(const std::string& token, const std::string& contrato, std::int16_t Filial, std::int16_t tipo, double perc) {
@@ -457,19 +412,19 @@ std::int32_t servicowebSoap::SetFilialMNF(const std::string& token, const std::s
 }
 
 ArrayOfDashboardConsultaOnline servicowebSoap::GetDashboardConsultaOnline(const AzureFiltroSelecao& filtros) {
-  return chamarLista<ArrayOfDashboardConsultaOnline>("GetDashboardConsultaOnline", "DashboardConsultaOnline", [&](Pedido& p) { p("filtros", filtros); });
+  return chamar<ArrayOfDashboardConsultaOnline>("GetDashboardConsultaOnline", [&](Pedido& p) { p("filtros", filtros); });
 }
 
 std::string servicowebSoap::SetKorvoMaloteBusinessByte(const TByteDynArray& maloteByte) {
   return chamar<std::string>("SetKorvoMaloteBusinessByte", [&](Pedido& p) { p("maloteByte", maloteByte); });
 }
 
-std::unique_ptr<AzureVersaoSistema> servicowebSoap::SetVersaoSistema(const AzureVersaoSistema& versao) {
-  return chamar<std::unique_ptr<AzureVersaoSistema>>("SetVersaoSistema", [&](Pedido& p) { p("versao", versao); });
+std::optional<AzureVersaoSistema> servicowebSoap::SetVersaoSistema(const AzureVersaoSistema& versao) {
+  return chamar<std::optional<AzureVersaoSistema>>("SetVersaoSistema", [&](Pedido& p) { p("versao", versao); });
 }
 
 ArrayOfAzureVersaoSistema servicowebSoap::GetVersaoSistema(const AzureVersaoSistema& versao) {
-  return chamarLista<ArrayOfAzureVersaoSistema>("GetVersaoSistema", "AzureVersaoSistema", [&](Pedido& p) { p("versao", versao); });
+  return chamar<ArrayOfAzureVersaoSistema>("GetVersaoSistema", [&](Pedido& p) { p("versao", versao); });
 }
 
 std::int32_t servicowebSoap::RemoveVersaoSistema(const AzureVersaoSistema& versao) {
@@ -481,7 +436,7 @@ std::int32_t servicowebSoap::RemoveSistemaFilial(const std::string& token, const
 }
 
 ArrayOfEstoqueConsultaOnline servicowebSoap::GetEstoqueConsultaOnline(const AzureFiltroSelecao& filtros, const std::string& posicaoEstoque, std::int32_t selectTop) {
-  return chamarLista<ArrayOfEstoqueConsultaOnline>("GetEstoqueConsultaOnline", "EstoqueConsultaOnline", [&](Pedido& p) { p("filtros", filtros); p("posicaoEstoque", posicaoEstoque); p("selectTop", selectTop); });
+  return chamar<ArrayOfEstoqueConsultaOnline>("GetEstoqueConsultaOnline", [&](Pedido& p) { p("filtros", filtros); p("posicaoEstoque", posicaoEstoque); p("selectTop", selectTop); });
 }
 
 std::string servicowebSoap::SetKorvoMaloteEcommerce(const MaloteEcommerce& malote) {
@@ -493,19 +448,19 @@ std::string servicowebSoap::SetKorvoMaloteEcommerceByte(const TByteDynArray& mal
 }
 
 ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceProduto(const std::string& token, const std::string& contrato, std::int32_t ecommerce, std::int32_t codigoInclusao) {
-  return chamarLista<ArrayOfEcommerceProdutoEstoque2>("GetListaEcommerceProduto", "EcommerceProdutoEstoque", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("ecommerce", ecommerce); p("codigoInclusao", codigoInclusao); });
+  return chamar<ArrayOfEcommerceProdutoEstoque2>("GetListaEcommerceProduto", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("ecommerce", ecommerce); p("codigoInclusao", codigoInclusao); });
 }
 
 ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceEstoque(const std::string& token, const std::string& contrato, const std::string& filiais, std::int32_t ecommerce, std::int32_t codigoAtualizacao) {
-  return chamarLista<ArrayOfEcommerceProdutoEstoque2>("GetListaEcommerceEstoque", "EcommerceProdutoEstoque", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("filiais", filiais); p("ecommerce", ecommerce); p("codigoAtualizacao", codigoAtualizacao); });
+  return chamar<ArrayOfEcommerceProdutoEstoque2>("GetListaEcommerceEstoque", [&](Pedido& p) { p("token", token); p("contrato", contrato); p("filiais", filiais); p("ecommerce", ecommerce); p("codigoAtualizacao", codigoAtualizacao); });
 }
 
 std::string servicowebSoap::GetVersaoDodoDodo(const std::string& token, const std::string& contrato) {
   return chamar<std::string>("GetVersaoDodoDodo", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
 }
 
-std::unique_ptr<AzureHorarioVerao2> servicowebSoap::GetHorarioVerao(const std::string& token) {
-  return chamar<std::unique_ptr<AzureHorarioVerao2>>("GetHorarioVerao", [&](Pedido& p) { p("token", token); });
+std::optional<AzureHorarioVerao2> servicowebSoap::GetHorarioVerao(const std::string& token) {
+  return chamar<std::optional<AzureHorarioVerao2>>("GetHorarioVerao", [&](Pedido& p) { p("token", token); });
 }
 
 std::int32_t servicowebSoap::SetHorarioVerao(const AzureHorarioVerao2& horarios) {
@@ -513,11 +468,11 @@ std::int32_t servicowebSoap::SetHorarioVerao(const AzureHorarioVerao2& horarios)
 }
 
 void servicowebSoap::SetAzureSimplesNacional(const ArrayOfAzureSimplesNacional2& azureSimplesNacional) {
-  chamar<void>("SetAzureSimplesNacional", [&](Pedido& p) { p.lista("azureSimplesNacional", "AzureSimplesNacional", azureSimplesNacional); });
+  chamar<void>("SetAzureSimplesNacional", [&](Pedido& p) { p("azureSimplesNacional", azureSimplesNacional); });
 }
 
 ArrayOfAzureSimplesNacional2 servicowebSoap::GetAzureSimplesNacional(const std::string& token) {
-  return chamarLista<ArrayOfAzureSimplesNacional2>("GetAzureSimplesNacional", "AzureSimplesNacional", [&](Pedido& p) { p("token", token); });
+  return chamar<ArrayOfAzureSimplesNacional2>("GetAzureSimplesNacional", [&](Pedido& p) { p("token", token); });
 }
 
 bool servicowebSoap::SetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote) {
@@ -525,19 +480,19 @@ bool servicowebSoap::SetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote
 }
 
 ArrayOfAzureDataHoraMalote servicowebSoap::GetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote) {
-  return chamarLista<ArrayOfAzureDataHoraMalote>("GetDataHoraMalote", "AzureDataHoraMalote", [&](Pedido& p) { p("DataHoraMalote", DataHoraMalote); });
+  return chamar<ArrayOfAzureDataHoraMalote>("GetDataHoraMalote", [&](Pedido& p) { p("DataHoraMalote", DataHoraMalote); });
 }
 
-std::unique_ptr<AzureEstacaoBackup> servicowebSoap::SetAzureEstacaoBackup(const AzureEstacaoBackup& parametro) {
-  return chamar<std::unique_ptr<AzureEstacaoBackup>>("SetAzureEstacaoBackup", [&](Pedido& p) { p("parametro", parametro); });
+std::optional<AzureEstacaoBackup> servicowebSoap::SetAzureEstacaoBackup(const AzureEstacaoBackup& parametro) {
+  return chamar<std::optional<AzureEstacaoBackup>>("SetAzureEstacaoBackup", [&](Pedido& p) { p("parametro", parametro); });
 }
 
 ArrayOfAzureEstacaoBackup servicowebSoap::GetAzureEstacaoBackup(const AzureEstacaoBackup& parametro) {
-  return chamarLista<ArrayOfAzureEstacaoBackup>("GetAzureEstacaoBackup", "AzureEstacaoBackup", [&](Pedido& p) { p("parametro", parametro); });
+  return chamar<ArrayOfAzureEstacaoBackup>("GetAzureEstacaoBackup", [&](Pedido& p) { p("parametro", parametro); });
 }
 
 ArrayOfAzureVersaoSistema servicowebSoap::GetListagemSistemas(const AzureVersaoSistema& parametro) {
-  return chamarLista<ArrayOfAzureVersaoSistema>("GetListagemSistemas", "AzureVersaoSistema", [&](Pedido& p) { p("parametro", parametro); });
+  return chamar<ArrayOfAzureVersaoSistema>("GetListagemSistemas", [&](Pedido& p) { p("parametro", parametro); });
 }
 
 std::string servicowebSoap::SetAzureEstacaoLog(const AzureEstacaoLog& parametro) {
@@ -556,28 +511,28 @@ std::string servicowebSoap::GetServidorDadosPorCodigo(const std::string& token, 
   return chamar<std::string>("GetServidorDadosPorCodigo", [&](Pedido& p) { p("token", token); p("codigoServidor", codigoServidor); });
 }
 
-std::unique_ptr<AzureControleExecucao> servicowebSoap::SetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& regraCartaoPresente) {
-  return chamar<std::unique_ptr<AzureControleExecucao>>("SetAzureRegraCartaoPresente", [&](Pedido& p) { p("regraCartaoPresente", regraCartaoPresente); });
+std::optional<AzureControleExecucao> servicowebSoap::SetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& regraCartaoPresente) {
+  return chamar<std::optional<AzureControleExecucao>>("SetAzureRegraCartaoPresente", [&](Pedido& p) { p("regraCartaoPresente", regraCartaoPresente); });
 }
 
-std::unique_ptr<AzureRegraCartaoPresente> servicowebSoap::GetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& parametro) {
-  return chamar<std::unique_ptr<AzureRegraCartaoPresente>>("GetAzureRegraCartaoPresente", [&](Pedido& p) { p("parametro", parametro); });
+std::optional<AzureRegraCartaoPresente> servicowebSoap::GetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& parametro) {
+  return chamar<std::optional<AzureRegraCartaoPresente>>("GetAzureRegraCartaoPresente", [&](Pedido& p) { p("parametro", parametro); });
 }
 
-std::unique_ptr<AzureControleExecucao> servicowebSoap::SetAzureMovimentoCartaoPresente(const MaloteCartaoPresente& malote) {
-  return chamar<std::unique_ptr<AzureControleExecucao>>("SetAzureMovimentoCartaoPresente", [&](Pedido& p) { p("malote", malote); });
+std::optional<AzureControleExecucao> servicowebSoap::SetAzureMovimentoCartaoPresente(const MaloteCartaoPresente& malote) {
+  return chamar<std::optional<AzureControleExecucao>>("SetAzureMovimentoCartaoPresente", [&](Pedido& p) { p("malote", malote); });
 }
 
 ArrayOfAzureCartaoPresente servicowebSoap::GetAzureMovimentoCartaoPresente(const AzureCartaoPresente& parametro) {
-  return chamarLista<ArrayOfAzureCartaoPresente>("GetAzureMovimentoCartaoPresente", "AzureCartaoPresente", [&](Pedido& p) { p("parametro", parametro); });
+  return chamar<ArrayOfAzureCartaoPresente>("GetAzureMovimentoCartaoPresente", [&](Pedido& p) { p("parametro", parametro); });
 }
 
-std::unique_ptr<AzureCartaoPresente> servicowebSoap::GetAzureSaldoCartaoPresente(const AzureCartaoPresente& parametro) {
-  return chamar<std::unique_ptr<AzureCartaoPresente>>("GetAzureSaldoCartaoPresente", [&](Pedido& p) { p("parametro", parametro); });
+std::optional<AzureCartaoPresente> servicowebSoap::GetAzureSaldoCartaoPresente(const AzureCartaoPresente& parametro) {
+  return chamar<std::optional<AzureCartaoPresente>>("GetAzureSaldoCartaoPresente", [&](Pedido& p) { p("parametro", parametro); });
 }
 
-std::unique_ptr<AzureDocumentoFiscal> servicowebSoap::GetAzureDocumentoFiscal(const AzureDocumentoFiscal& parametro) {
-  return chamar<std::unique_ptr<AzureDocumentoFiscal>>("GetAzureDocumentoFiscal", [&](Pedido& p) { p("parametro", parametro); });
+std::optional<AzureDocumentoFiscal> servicowebSoap::GetAzureDocumentoFiscal(const AzureDocumentoFiscal& parametro) {
+  return chamar<std::optional<AzureDocumentoFiscal>>("GetAzureDocumentoFiscal", [&](Pedido& p) { p("parametro", parametro); });
 }
 
 std::string servicowebSoap::KorvoRavidudaIP(const std::string& contrato, std::int16_t codfilial) {
@@ -588,8 +543,8 @@ std::string servicowebSoap::SetKorvoIntegradorWebService(const std::string& cont
   return chamar<std::string>("SetKorvoIntegradorWebService", [&](Pedido& p) { p("contrato", contrato); p("porta", porta); });
 }
 
-std::unique_ptr<KorvoMobile2> servicowebSoap::GetKorvoIntegradorWebService(const std::string& token, const std::string& contrato) {
-  return chamar<std::unique_ptr<KorvoMobile2>>("GetKorvoIntegradorWebService", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+std::optional<KorvoMobile2> servicowebSoap::GetKorvoIntegradorWebService(const std::string& token, const std::string& contrato) {
+  return chamar<std::optional<KorvoMobile2>>("GetKorvoIntegradorWebService", [&](Pedido& p) { p("token", token); p("contrato", contrato); });
 }
 
 std::string servicowebSoap::Whois() {
