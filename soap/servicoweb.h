@@ -28,7 +28,7 @@ using TByteDynArray = std::vector<std::uint8_t>;
 // empty array); an int or boolean result must be there. A nil item of an
 // array of records is an entry without value (std::nullopt). A SOAP fault, an
 // HTTP error status or a transport failure raises korvo::Error; nothing is
-// retried.
+// retried. Each definition sends its own name (__func__) as the operation.
 //
 // The port keeps no state between calls, so several threads may share it.
 class servicowebSoap {
@@ -39,7 +39,8 @@ class servicowebSoap {
   platform::soap::HttpRio& rio() const { return *rio_; }
   // The SOAP action of an operation.
   std::string soapAction(std::string_view operacao) const;
-  // The operations of the port type, in declaration order.
+  // The operations of the port type, in declaration order (listed once, in
+  // servicoweb.cpp, where each entry names its member).
   static std::span<const std::string_view> operacoes();
 
   std::string GetIP(const std::string& contrato, std::int16_t codfilial);
