@@ -56,10 +56,10 @@ void TControllerServico::iniciarServicoParado(TEnumSistema Sistema, const Aviso&
 void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
   try {
     soap::AzureVersaoSistema pedido;
-    pedido.token(TFrmDM::instancia().settings().text(platform::setting::kWebServiceToken));
-    pedido.sistema(0);
-    pedido.data(DateTime::now());
-    pedido.quantidade(0);
+    pedido.token = TFrmDM::instancia().settings().text(platform::setting::kWebServiceToken);
+    pedido.sistema = 0;
+    pedido.data = DateTime::now();
+    pedido.quantidade = 0;
     TDAOServico::inativarTodos();
     auto sistemas = WebService.GetListagemSistemas(pedido);
     // A nil item is no system: writing it as code 0 would overwrite row 0.

@@ -111,7 +111,7 @@ void TDAOServico::inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& S
     // The listing runs on the same shared query, inside the transaction and
     // under the lock that gravar holds, so no other write slips in between.
     for (auto& servico : listagemSistemas()) {
-      if (servico.FCodigo == Sistema.sistema()) {
+      if (servico.FCodigo == Sistema.sistema) {
         atual = std::move(servico);
         break;
       }
@@ -119,9 +119,12 @@ void TDAOServico::inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& S
     query.setSql(
         "INSERT OR REPLACE INTO SERVICO (CODIGO,SISTEMA,SERVICO,EXECUTAR,ATUALIZAR,MONITORAR,VERSAO,SITUACAO) VALUES "
         "(:CODIGO,:SISTEMA,:SERVICO,:EXECUTAR,:ATUALIZAR,:MONITORAR,:VERSAO,:SITUACAO) ");
-    query.param("CODIGO", std::int64_t{Sistema.sistema()});
-    query.param("SISTEMA", std::string_view(Sistema.descricao()));
-    query.param("SERVICO", std::string_view(Sistema.servicoWindows()));
+    // A text the service left out is written empty.
+    const auto descricao = Sistema.descricao.value_or("");
+    const auto servicoWindows = Sistema.servicoWindows.value_or("");
+    query.param("CODIGO", std::int64_t{Sistema.sistema});
+    query.param("SISTEMA", std::string_view(descricao));
+    query.param("SERVICO", std::string_view(servicoWindows));
     query.param("EXECUTAR", std::string_view(atual.FExecutar));
     query.param("ATUALIZAR", std::string_view(atual.FAtualizar));
     query.param("MONITORAR", std::string_view(atual.FMonitorar));

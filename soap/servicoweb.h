@@ -24,12 +24,12 @@ using TByteDynArray = std::vector<std::uint8_t>;
 // in the service namespace with one child per parameter, in order (records
 // as nested elements, arrays as item elements, bytes as Base64). The answer's
 // "<operation>Result" element is read into the result: a text, bytes, record
-// or array result may be absent (empty text, no bytes, no record, an empty
-// array); an int or boolean result must be there. A nil item of an array of
-// records is a null entry of the array. A SOAP fault, an HTTP error
-// status or a transport failure raises korvo::Error; nothing is retried.
+// or array result may be absent (empty text, no bytes, std::nullopt, an
+// empty array); an int or boolean result must be there. A nil item of an
+// array of records is an entry without value (std::nullopt). A SOAP fault, an
+// HTTP error status or a transport failure raises korvo::Error; nothing is
+// retried. Each definition sends its own name (__func__) as the operation.
 //
-// Records passed in stay owned by the caller; records returned belong to it.
 // The port keeps no state between calls, so several threads may share it.
 class servicowebSoap {
  public:
@@ -39,7 +39,8 @@ class servicowebSoap {
   platform::soap::HttpRio& rio() const { return *rio_; }
   // The SOAP action of an operation.
   std::string soapAction(std::string_view operacao) const;
-  // The operations of the port type, in declaration order.
+  // The operations of the port type, in declaration order (listed once, in
+  // servicoweb.cpp, where each entry names its member).
   static std::span<const std::string_view> operacoes();
 
   std::string GetIP(const std::string& contrato, std::int16_t codfilial);
@@ -78,34 +79,34 @@ class servicowebSoap {
   std::string SetXmlNfe(const TByteDynArray& Byte_, const std::string& Chave);
   TByteDynArray GetXmlNfe(const std::string& Chave);
   std::string teste();
-  std::unique_ptr<KorvoMobile2> GetCaminhoApp(const std::string& contrato, const std::string& token);
+  std::optional<KorvoMobile2> GetCaminhoApp(const std::string& contrato, const std::string& token);
   std::int32_t SetCaminhoApp(const std::string& token, const std::string& contrato, const std::string& caminho, std::int32_t porta);
-  std::unique_ptr<DispositivoRepresentante2> SetDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& versaoUsuario);
+  std::optional<DispositivoRepresentante2> SetDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& versaoUsuario);
   std::int32_t SetSituacaoDispositivoRepresentante(const std::string& token, const std::string& contrato, const std::string& situacao, std::int32_t usuario);
   ArrayOfDispositivoRepresentante2 GetDispositivoRepresentante(const std::string& token, const std::string& contrato);
   std::int32_t SetPlataformaDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t colaborador, std::int32_t dispositivo, const std::string& plataforma);
   std::string SetUsuarioConsultaOnLine(const ArrayOfUsuarioConsultaOnLine& Usuarios);
-  std::unique_ptr<UsuarioConsultaOnLine2> GetUsuarioConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& senha);
+  std::optional<UsuarioConsultaOnLine2> GetUsuarioConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& senha);
   std::string SetCaixaConsultaOnLine(const ArrayOfCaixaConsultaOnLine2& Caixas);
   ArrayOfCaixaConsultaOnLine2 GetCaixaConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final);
   ArrayOfCaixaConsultaOnLine2 GetCaixaGeral(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final, std::int32_t periodo);
   std::int32_t SetContratoConsultaOnLine(const std::string& token, const std::string& contrato, const std::string& caixa, const std::string& venda, const std::string& estoque, const std::string& produto);
   ArrayOfKorvoBusiness2 GetContratoConsultaOnLine(const std::string& token, const std::string& contrato);
-  std::unique_ptr<DispositivoRepresentante2> SetObjetoDispositivoRepresentante(const DispositivoRepresentante2& obj);
+  std::optional<DispositivoRepresentante2> SetObjetoDispositivoRepresentante(const DispositivoRepresentante2& obj);
   std::int32_t SetFilialEcommerce(const std::string& contrato, std::int16_t Filial);
   std::int32_t SetFilialEcommercePlataforma(const std::string& contrato, std::int16_t Filial, std::int16_t Plataforma);
   ArrayOfEcommerceCrm2 GetFilialEcommerce(const std::string& token, const std::string& contrato, const std::string& Plataforma);
   std::int32_t SetEcommerce(const Ecommerce& ecommerce);
   ArrayOfAutorizacao GetAutorizacao(const Autorizacao& autorizacao);
-  std::unique_ptr<Autorizacao> SetAutorizacao(const Autorizacao& autorizacao);
-  std::unique_ptr<KorvoRFID2> GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato, const std::string& token);
+  std::optional<Autorizacao> SetAutorizacao(const Autorizacao& autorizacao);
+  std::optional<KorvoRFID2> GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato, const std::string& token);
   std::string SetKorvoMaloteBusiness(const MaloteBusiness& malote);
-  std::unique_ptr<AzureFiltroSelecao> GetKorvoFiltroSelecao(const AzureFiltroSelecao& filtros);
+  std::optional<AzureFiltroSelecao> GetKorvoFiltroSelecao(const AzureFiltroSelecao& filtros);
   ArrayOfVendaConsultaOnLine GetVendaConsultaOnLine(const AzureFiltroSelecao& filtros, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final);
   std::int32_t SetFilialMNF(const std::string& token, const std::string& contrato, std::int16_t Filial, std::int16_t tipo, double perc);
   ArrayOfDashboardConsultaOnline GetDashboardConsultaOnline(const AzureFiltroSelecao& filtros);
   std::string SetKorvoMaloteBusinessByte(const TByteDynArray& maloteByte);
-  std::unique_ptr<AzureVersaoSistema> SetVersaoSistema(const AzureVersaoSistema& versao);
+  std::optional<AzureVersaoSistema> SetVersaoSistema(const AzureVersaoSistema& versao);
   ArrayOfAzureVersaoSistema GetVersaoSistema(const AzureVersaoSistema& versao);
   std::int32_t RemoveVersaoSistema(const AzureVersaoSistema& versao);
   std::int32_t RemoveSistemaFilial(const std::string& token, const std::string& contrato, std::int16_t codfilial, std::int16_t sistema);
@@ -115,37 +116,33 @@ class servicowebSoap {
   ArrayOfEcommerceProdutoEstoque2 GetListaEcommerceProduto(const std::string& token, const std::string& contrato, std::int32_t ecommerce, std::int32_t codigoInclusao);
   ArrayOfEcommerceProdutoEstoque2 GetListaEcommerceEstoque(const std::string& token, const std::string& contrato, const std::string& filiais, std::int32_t ecommerce, std::int32_t codigoAtualizacao);
   std::string GetVersaoDodoDodo(const std::string& token, const std::string& contrato);
-  std::unique_ptr<AzureHorarioVerao2> GetHorarioVerao(const std::string& token);
+  std::optional<AzureHorarioVerao2> GetHorarioVerao(const std::string& token);
   std::int32_t SetHorarioVerao(const AzureHorarioVerao2& horarios);
   void SetAzureSimplesNacional(const ArrayOfAzureSimplesNacional2& azureSimplesNacional);
   ArrayOfAzureSimplesNacional2 GetAzureSimplesNacional(const std::string& token);
   bool SetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote);
   ArrayOfAzureDataHoraMalote GetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote);
-  std::unique_ptr<AzureEstacaoBackup> SetAzureEstacaoBackup(const AzureEstacaoBackup& parametro);
+  std::optional<AzureEstacaoBackup> SetAzureEstacaoBackup(const AzureEstacaoBackup& parametro);
   ArrayOfAzureEstacaoBackup GetAzureEstacaoBackup(const AzureEstacaoBackup& parametro);
   ArrayOfAzureVersaoSistema GetListagemSistemas(const AzureVersaoSistema& parametro);
   std::string SetAzureEstacaoLog(const AzureEstacaoLog& parametro);
   std::string InativarAzureEstacaoBackup(const AzureEstacaoBackup& parametro);
   std::int32_t SetKorvoBackup(const AzureKorvoBackup& backup);
   std::string GetServidorDadosPorCodigo(const std::string& token, std::int32_t codigoServidor);
-  std::unique_ptr<AzureControleExecucao> SetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& regraCartaoPresente);
-  std::unique_ptr<AzureRegraCartaoPresente> GetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& parametro);
-  std::unique_ptr<AzureControleExecucao> SetAzureMovimentoCartaoPresente(const MaloteCartaoPresente& malote);
+  std::optional<AzureControleExecucao> SetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& regraCartaoPresente);
+  std::optional<AzureRegraCartaoPresente> GetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& parametro);
+  std::optional<AzureControleExecucao> SetAzureMovimentoCartaoPresente(const MaloteCartaoPresente& malote);
   ArrayOfAzureCartaoPresente GetAzureMovimentoCartaoPresente(const AzureCartaoPresente& parametro);
-  std::unique_ptr<AzureCartaoPresente> GetAzureSaldoCartaoPresente(const AzureCartaoPresente& parametro);
-  std::unique_ptr<AzureDocumentoFiscal> GetAzureDocumentoFiscal(const AzureDocumentoFiscal& parametro);
+  std::optional<AzureCartaoPresente> GetAzureSaldoCartaoPresente(const AzureCartaoPresente& parametro);
+  std::optional<AzureDocumentoFiscal> GetAzureDocumentoFiscal(const AzureDocumentoFiscal& parametro);
   std::string KorvoRavidudaIP(const std::string& contrato, std::int16_t codfilial);
   std::string SetKorvoIntegradorWebService(const std::string& contrato, std::int32_t porta);
-  std::unique_ptr<KorvoMobile2> GetKorvoIntegradorWebService(const std::string& token, const std::string& contrato);
+  std::optional<KorvoMobile2> GetKorvoIntegradorWebService(const std::string& token, const std::string& contrato);
   std::string Whois();
 
  private:
   template <class Resultado, class Escrita>
   Resultado chamar(std::string_view operacao, const Escrita& escrever);
-  template <class Lista, class Escrita>
-  Lista chamarLista(std::string_view operacao, std::string_view item, const Escrita& escrever);
-  template <class Escrita>
-  platform::soap::SoapResponse enviar(std::string_view operacao, const Escrita& escrever);
 
   std::shared_ptr<platform::soap::HttpRio> rio_;
   std::string namespace_;

@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,65 +56,5 @@ void escrever(pugi::xml_node pai, std::string_view nome, std::span<const std::ui
 void escrever(pugi::xml_node pai, std::string_view nome, const std::optional<DateTime>& valor, bool nillable);
 
 pugi::xml_node novoElemento(pugi::xml_node pai, std::string_view nome);
-
-// A record element: its properties as children, or nil for no object.
-template <class Registro>
-void escreverRegistro(pugi::xml_node pai, std::string_view nome, const Registro* registro) {
-  auto no = novoElemento(pai, nome);
-  if (registro) registro->escrever(no);
-  else platform::soap::setNil(no);
-}
-
-template <class Registro>
-void escreverRegistro(pugi::xml_node pai, std::string_view nome, const std::unique_ptr<Registro>& registro) {
-  escreverRegistro(pai, nome, registro.get());
-}
-
-inline void escreverItem(pugi::xml_node pai, std::string_view item, double valor) { escrever(pai, item, valor); }
-
-template <class Registro>
-void escreverItem(pugi::xml_node pai, std::string_view item, const std::unique_ptr<Registro>& registro) {
-  escreverRegistro(pai, item, registro.get());
-}
-
-// An array element: one item element per value.
-template <class Lista>
-void escreverLista(pugi::xml_node pai, std::string_view nome, std::string_view item, const Lista& lista) {
-  auto no = novoElemento(pai, nome);
-  for (const auto& valor : lista) escreverItem(no, item, valor);
-}
-
-inline void lerItem(const pugi::xml_node& no, std::vector<double>& lista) { lista.push_back(lerDouble(no)); }
-
-template <class Registro>
-void lerItem(const pugi::xml_node& no, std::vector<std::unique_ptr<Registro>>& lista) {
-  // A nil item is no object: it stays a null entry, at its position, so that
-  // the caller sees it rather than an empty record that looks real.
-  if (isNil(no)) {
-    lista.push_back(nullptr);
-    return;
-  }
-  auto registro = std::make_unique<Registro>();
-  registro->ler(no);
-  lista.push_back(std::move(registro));
-}
-
-// Reads the item elements named `item` of an array element; others are
-// ignored. In an array of records a nil item is a null entry.
-template <class Lista>
-Lista lerLista(const pugi::xml_node& no, std::string_view item) {
-  Lista lista;
-  for (auto filho = no.first_child(); filho; filho = filho.next_sibling()) {
-    if (filho.type() == pugi::node_element && localName(filho) == item) lerItem(filho, lista);
-  }
-  return lista;
-}
-
-template <class Registro>
-std::unique_ptr<Registro> lerRegistro(const pugi::xml_node& no) {
-  auto registro = std::make_unique<Registro>();
-  registro->ler(no);
-  return registro;
-}
 
 }  // namespace korvo::soap::xml

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/soap/soap_envelope.h"
 #include "soap/servicoweb_registros.h"
+#include "soap/xml_records.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string escrito(const Registro& registro) {
   pugi::xml_document document;
   auto raiz = document.append_child("r");
   raiz.append_attribute("xmlns:xsi") = std::string(platform::soap::kSchemaInstanceNamespace).c_str();
-  registro.escrever(raiz);
+  soap::xml::writeMembers(raiz, registro);
   std::ostringstream out;
   document.save(out, "", pugi::format_raw);
   return out.str();
@@ -33,8 +34,8 @@ void idaEVolta(const Registro& registro) {
   auto primeiro = escrito(registro);
   pugi::xml_document document;
   if (!document.load_string(primeiro.c_str(), platform::soap::kParseOptions)) std::abort();
-  Registro relido;
-  relido.ler(document.document_element());
+  Registro relido{};
+  soap::xml::readMembers(document.document_element(), relido);
   if (escrito(relido) != primeiro) std::abort();
 }
 
@@ -45,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     auto resposta = platform::soap::SoapResponse::read(text, "GetListagemSistemas");
     auto resultado = platform::soap::childElement(resposta.element(), "GetListagemSistemasResult");
-    auto lista = soap::xml::lerLista<soap::ArrayOfAzureVersaoSistema>(resultado, "AzureVersaoSistema");
+    auto lista = soap::xml::readArray<soap::ArrayOfAzureVersaoSistema>(resultado);
     for (const auto& sistema : lista) {
-      if (sistema) idaEVolta(*sistema);  // a nil item is a null entry
+      if (sistema) idaEVolta(*sistema);  // a nil item is an entry without record
     }
-    if (resultado) idaEVolta(*soap::xml::lerRegistro<soap::MaloteBusiness>(resultado));
+    if (resultado) idaEVolta(soap::xml::readRecord<soap::MaloteBusiness>(resultado));
   } catch (const Error&) {
   }
   return 0;

@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "soap/servicoweb_registros.h"
+#include "soap/xml_records.h"
 
 namespace korvo::soap {
 namespace {
@@ -18,7 +19,7 @@ std::string xmlDe(const Registro& registro, const char* nome = "r") {
   pugi::xml_document document;
   auto raiz = document.append_child("raiz");
   raiz.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-  xml::escreverRegistro(raiz, nome, &registro);
+  xml::writeRecord(raiz, nome, registro);
   std::ostringstream out;
   raiz.first_child().print(out, "", pugi::format_raw);
   return out.str();
@@ -28,27 +29,27 @@ template <class Registro>
 Registro lerDe(const std::string& texto) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(texto.c_str()));
-  Registro registro;
-  registro.ler(document.document_element());
+  Registro registro{};
+  xml::readMembers(document.document_element(), registro);
   return registro;
 }
 
 TEST(Registros, ANewRecordIsEmptyAndWritesOnlyItsPlainFields) {
   AzureVersaoSistema versao;
-  EXPECT_EQ(versao.token(), "");
-  EXPECT_FALSE(versao.token_Specified());
-  EXPECT_EQ(versao.sistema(), 0);
-  EXPECT_FALSE(versao.data().has_value());
+  EXPECT_EQ(versao.token.value_or(""), "");
+  EXPECT_FALSE(versao.token.has_value());
+  EXPECT_EQ(versao.sistema, 0);
+  EXPECT_FALSE(versao.data.has_value());
   // A non-nillable date-time without a value is left out.
   EXPECT_EQ(xmlDe(versao), "<r><sistema>0</sistema><quantidade>0</quantidade></r>");
 }
 
 TEST(Registros, AssignedTextIsWrittenEvenWhenEmpty) {
   AzureVersaoSistema versao;
-  versao.erro("");
-  EXPECT_TRUE(versao.erro_Specified());
-  versao.servicoWindows("S");
-  versao.token("t&<>");
+  versao.erro = "";
+  EXPECT_TRUE(versao.erro.has_value());
+  versao.servicoWindows = "S";
+  versao.token = "t&<>";
   EXPECT_EQ(xmlDe(versao),
             "<r><token>t&amp;&lt;&gt;</token><sistema>0</sistema><quantidade>0</quantidade><erro/>"
             "<servicoWindows>S</servicoWindows></r>");
@@ -56,19 +57,19 @@ TEST(Registros, AssignedTextIsWrittenEvenWhenEmpty) {
 
 TEST(Registros, ElementOrderNillableDateTimesAndItemNames) {
   MaloteBusiness malote;
-  malote.tipoExecucao("C");
-  auto filial = std::make_unique<AzureFilial>();
-  filial->codigo(2);
-  malote.filial(std::move(filial));
+  malote.tipoExecucao = "C";
+  AzureFilial filial;
+  filial.codigo = 2;
+  malote.filial = filial;
   ArrayOfCaixaConsultaOnLine2 caixas;
   for (int i = 0; i < 3; ++i) {
-    auto caixa = std::make_unique<CaixaConsultaOnLine>();
-    caixa->Periodo(i);
-    caixa->DataCaixa(DateTime{2026, 3, 4 + i, 0, 0, 0, 0});
+    CaixaConsultaOnLine caixa;
+    caixa.Periodo = i;
+    caixa.DataCaixa = DateTime{2026, 3, 4 + i, 0, 0, 0, 0};
     caixas.push_back(std::move(caixa));
   }
-  malote.listaCaixa(std::move(caixas));
-  malote.listaProduto({});
+  malote.listaCaixa = std::move(caixas);
+  malote.listaProduto = ArrayOfAzureProduto{};
 
   pugi::xml_document document;
   ASSERT_TRUE(document.load_string(xmlDe(malote).c_str()));
@@ -85,45 +86,46 @@ TEST(Registros, ElementOrderNillableDateTimesAndItemNames) {
   EXPECT_STREQ(primeiro.last_child().name(), "Crediario");  // Erro and Apelido were never assigned
 }
 
-TEST(Registros, ReadingAssignsWhatIsPresentThroughTheProperties) {
+TEST(Registros, ReadingAssignsWhatIsPresentThroughTheMembers) {
   auto malote = lerDe<MaloteBusiness>(
       "<m><token>abc</token><filial><codigo>5</codigo><apelido>LOJA</apelido></filial>"
       "<listaCaixa><CaixaConsultaOnLine><Periodo>1</Periodo><Dinheiro>10.5</Dinheiro></CaixaConsultaOnLine>"
       "<CaixaConsultaOnLine><DataCaixa>2026-01-31T23:59:59.9999</DataCaixa></CaixaConsultaOnLine>"
       "</listaCaixa><desconhecido>x</desconhecido></m>");
-  EXPECT_EQ(malote.token(), "abc");
-  ASSERT_NE(malote.filial(), nullptr);
-  EXPECT_EQ(malote.filial()->codigo(), 5);
-  EXPECT_EQ(malote.filial()->apelido(), "LOJA");
-  EXPECT_FALSE(malote.filial()->contrato_Specified());
-  ASSERT_EQ(malote.listaCaixa().size(), 2u);
-  EXPECT_TRUE(malote.listaCaixa_Specified());
-  EXPECT_EQ(malote.listaCaixa()[0]->Periodo(), 1);
-  EXPECT_DOUBLE_EQ(malote.listaCaixa()[0]->Dinheiro(), 10.5);
-  EXPECT_EQ(*malote.listaCaixa()[1]->DataCaixa(), (DateTime{2026, 1, 31, 23, 59, 59, 999}));
-  EXPECT_FALSE(malote.listaVenda_Specified());
-  EXPECT_FALSE(malote.tipoExecucao_Specified());
+  EXPECT_EQ(malote.token, "abc");
+  ASSERT_TRUE(malote.filial.has_value());
+  EXPECT_EQ(malote.filial->codigo, 5);
+  EXPECT_EQ(malote.filial->apelido, "LOJA");
+  EXPECT_FALSE(malote.filial->contrato.has_value());
+  ASSERT_TRUE(malote.listaCaixa.has_value());
+  ASSERT_EQ(malote.listaCaixa->size(), 2u);
+  EXPECT_EQ((*malote.listaCaixa)[0]->Periodo, 1);
+  EXPECT_DOUBLE_EQ((*malote.listaCaixa)[0]->Dinheiro, 10.5);
+  EXPECT_EQ(*(*malote.listaCaixa)[1]->DataCaixa, (DateTime{2026, 1, 31, 23, 59, 59, 999}));
+  EXPECT_FALSE(malote.listaVenda.has_value());
+  EXPECT_FALSE(malote.tipoExecucao.has_value());
 }
 
 TEST(Registros, ArraysOfDoublesAndBooleans) {
   DashboardConsultaOnline painel;
-  painel.listaVendaSemanal({1.5, -2, 1e300});
+  painel.listaVendaSemanal = ArrayOfDouble{1.5, -2, 1e300};
   auto texto = xmlDe(painel);
   EXPECT_NE(texto.find("<listaVendaSemanal><double>1.5</double><double>-2</double><double>1e+300</double>"
                        "</listaVendaSemanal>"),
             std::string::npos)
       << texto;
   auto lido = lerDe<DashboardConsultaOnline>(texto);
-  EXPECT_EQ(lido.listaVendaSemanal(), (ArrayOfDouble{1.5, -2, 1e300}));
+  EXPECT_EQ(lido.listaVendaSemanal, (ArrayOfDouble{1.5, -2, 1e300}));
 
   auto filtro = lerDe<AzureFiltroSelecao>(
       "<f><pesquisarCor>true</pesquisarCor><pesquisarMarca>1</pesquisarMarca><pesquisarGrupo>false</pesquisarGrupo>"
       "<listaCor><AzureCor><codigo>7</codigo></AzureCor></listaCor></f>");
-  EXPECT_TRUE(filtro.pesquisarCor());
-  EXPECT_TRUE(filtro.pesquisarMarca());
-  EXPECT_FALSE(filtro.pesquisarGrupo());
-  ASSERT_EQ(filtro.listaCor().size(), 1u);
-  EXPECT_EQ(filtro.listaCor()[0]->codigo(), 7);
+  EXPECT_TRUE(filtro.pesquisarCor);
+  EXPECT_TRUE(filtro.pesquisarMarca);
+  EXPECT_FALSE(filtro.pesquisarGrupo);
+  ASSERT_TRUE(filtro.listaCor.has_value());
+  ASSERT_EQ(filtro.listaCor->size(), 1u);
+  EXPECT_EQ((*filtro.listaCor)[0]->codigo, 7);
 }
 
 TEST(Registros, MalformedValuesAreErrors) {
@@ -137,18 +139,21 @@ TEST(Registros, MalformedValuesAreErrors) {
   EXPECT_THROW(lerDe<DashboardConsultaOnline>("<d><totalMes>inf</totalMes></d>"), Error);
 }
 
-TEST(Registros, TwinsShareTheirXmlTypeAndProperties) {
+TEST(Registros, TwinsShareTheirXmlTypeAndMembers) {
   static_assert(std::is_base_of_v<KorvoRFID2, KorvoRFID>);
   EXPECT_EQ(KorvoRFID::kXmlType, "KorvoRFID");
   EXPECT_EQ(KorvoRFID2::kXmlType, "KorvoRFID");
   EXPECT_EQ(UsuarioConsultaOnLine::kXmlType, UsuarioConsultaOnLine2::kXmlType);
   EXPECT_EQ(DispositivoRepresentante::kXmlType, "DispositivoRepresentante");
   KorvoRFID gemeo;
-  gemeo.razao("R");
+  gemeo.razao = "R";
   EXPECT_EQ(xmlDe(gemeo), "<r><razao>R</razao></r>");
-  // A twin held through its base is destroyed whole.
-  std::unique_ptr<AzureHorarioVerao2> base = std::make_unique<AzureHorarioVerao>();
-  base->token("t");
+  // A twin adds nothing to its base, so a twin held as its base loses nothing.
+  static_assert(sizeof(AzureHorarioVerao) == sizeof(AzureHorarioVerao2));
+  AzureHorarioVerao gemeoVerao;
+  gemeoVerao.token = "t";
+  AzureHorarioVerao2 base = gemeoVerao;
+  EXPECT_EQ(base.token, "t");
 }
 
 TEST(Registros, EveryRecordAndArrayTypeIsRegistered) {

@@ -36,10 +36,10 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
   return count;
 }
 
-std::unique_ptr<AzureCor> cor(int codigo, const std::string& descricao) {
-  auto registro = std::make_unique<AzureCor>();
-  registro->codigo(codigo);
-  registro->descricao(descricao);
+AzureCor cor(int codigo, const std::string& descricao) {
+  AzureCor registro;
+  registro.codigo = codigo;
+  registro.descricao = descricao;
   return registro;
 }
 
@@ -77,12 +77,8 @@ TEST(RequestWellFormed, AStrictParserAcceptsEveryKindOfRequest) {
       {"booleans and arrays in a record",
        [](servicowebSoap& p) {
          AzureFiltroSelecao filtros;
-         filtros.pesquisarCor(true);
-         ArrayOfAzureCor cores;
-         cores.push_back(cor(1, "AZUL"));
-         cores.push_back(nullptr);
-         cores.push_back(cor(2, "VERDE & AMARELO"));
-         filtros.listaCor(std::move(cores));
+         filtros.pesquisarCor = true;
+         filtros.listaCor = ArrayOfAzureCor{cor(1, "AZUL"), std::nullopt, cor(2, "VERDE & AMARELO")};
          p.GetDashboardConsultaOnline(filtros);
        }},
       {"dateTime with a value",
@@ -94,8 +90,8 @@ TEST(RequestWellFormed, AStrictParserAcceptsEveryKindOfRequest) {
       {"nillable dateTime, nil and with a value",
        [&](servicowebSoap& p) {
          AzureDataHoraMalote malote;
-         malote.Token("t");
-         malote.DataHoraRecebimento(quando);
+         malote.Token = "t";
+         malote.DataHoraRecebimento = quando;
          p.SetDataHoraMalote(malote);
        }},
       {"Base64",
@@ -108,30 +104,30 @@ TEST(RequestWellFormed, AStrictParserAcceptsEveryKindOfRequest) {
       {"a record",
        [&](servicowebSoap& p) {
          AzureVersaoSistema versao;
-         versao.token("QELUN7362=");
-         versao.sistema(9);
-         versao.versao("20.008.01");
-         versao.descricao("INTEGRADOR <SERVICE>");
-         versao.data(quando);
-         versao.servicoWindows("S");
+         versao.token = "QELUN7362=";
+         versao.sistema = 9;
+         versao.versao = "20.008.01";
+         versao.descricao = "INTEGRADOR <SERVICE>";
+         versao.data = quando;
+         versao.servicoWindows = "S";
          p.SetVersaoSistema(versao);
        }},
       {"an array of records",
        [&](servicowebSoap& p) {
          ArrayOfAzureSimplesNacional2 lista;
-         lista.push_back(std::make_unique<AzureSimplesNacional>());
-         lista.back()->cnpj("00111222000133");
-         lista.back()->dataAtualizacao(quando);
-         lista.push_back(std::make_unique<AzureSimplesNacional>());
+         lista.emplace_back(AzureSimplesNacional{});
+         lista.back()->cnpj = "00111222000133";
+         lista.back()->dataAtualizacao = quando;
+         lista.emplace_back(AzureSimplesNacional{});
          p.SetAzureSimplesNacional(lista);
        }},
       {"the request of the service list refresh",
        [&](servicowebSoap& p) {
          AzureVersaoSistema pedido;
-         pedido.token("QELUN7362=");
-         pedido.sistema(0);
-         pedido.data(quando);
-         pedido.quantidade(0);
+         pedido.token = "QELUN7362=";
+         pedido.sistema = 0;
+         pedido.data = quando;
+         pedido.quantidade = 0;
          p.GetListagemSistemas(pedido);
        }},
   };

@@ -134,7 +134,7 @@ TEST_F(ServicoAzureTest, AnEmptyAnswerLeavesEveryRowInactive) {
 TEST_F(ServicoAzureTest, InserirAtualizarDropsItsErrorAndLeavesNothingOpen) {
   executarSql("DROP TABLE SERVICO");
   soap::AzureVersaoSistema sistema;
-  sistema.sistema(9);
+  sistema.sistema = 9;
   EXPECT_NO_THROW(TDAOServico::inserirAtualizarSistemaAzure(sistema));
   EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
 }

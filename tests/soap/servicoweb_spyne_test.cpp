@@ -40,10 +40,10 @@ class ServicowebSpyneTest : public ::testing::Test {
 
   static AzureVersaoSistema pedido(const std::string& token) {
     AzureVersaoSistema registro;
-    registro.token(token);
-    registro.sistema(0);
-    registro.data(DateTime{2026, 12, 15, 14, 30, 0, 5});
-    registro.quantidade(0);
+    registro.token = token;
+    registro.sistema = 0;
+    registro.data = DateTime{2026, 12, 15, 14, 30, 0, 5};
+    registro.quantidade = 0;
     return registro;
   }
 
@@ -58,25 +58,25 @@ TEST_F(ServicowebSpyneTest, TheRefreshRequestPassesValidationAndTheListIsRead) {
 
   ASSERT_EQ(sistemas.size(), 3u);
   // The first item is the request as spyne read it.
-  ASSERT_NE(sistemas[0], nullptr);
+  ASSERT_TRUE(sistemas[0].has_value());
   const auto& eco = *sistemas[0];
-  EXPECT_EQ(eco.token(), "QELUN7362=");
-  EXPECT_EQ(eco.sistema(), 0);
-  EXPECT_EQ(eco.quantidade(), 0);
-  ASSERT_TRUE(eco.data().has_value());
-  EXPECT_EQ(*eco.data(), (DateTime{2026, 12, 15, 14, 30, 0, 5}));
-  EXPECT_EQ(eco.erro(), "");  // spyne saw no descricao: unset texts are not sent
-  EXPECT_TRUE(eco.erro_Specified());
-  EXPECT_FALSE(eco.versao_Specified());
-  ASSERT_NE(sistemas[1], nullptr);
-  EXPECT_EQ(sistemas[1]->sistema(), 9);
-  EXPECT_EQ(sistemas[1]->descricao(), "INTEGRADOR SERVICE");
-  EXPECT_EQ(sistemas[1]->versao(), "20.008.01");
-  EXPECT_EQ(sistemas[1]->servicoWindows(), "S");
-  EXPECT_FALSE(sistemas[1]->data().has_value());
-  ASSERT_NE(sistemas[2], nullptr);
-  EXPECT_EQ(sistemas[2]->sistema(), 12);
-  EXPECT_EQ(sistemas[2]->descricao(), "NOVO SISTEMA");
+  EXPECT_EQ(eco.token, "QELUN7362=");
+  EXPECT_EQ(eco.sistema, 0);
+  EXPECT_EQ(eco.quantidade, 0);
+  ASSERT_TRUE(eco.data.has_value());
+  EXPECT_EQ(*eco.data, (DateTime{2026, 12, 15, 14, 30, 0, 5}));
+  EXPECT_EQ(eco.erro, "");  // spyne saw no descricao: unset texts are not sent
+  EXPECT_TRUE(eco.erro.has_value());
+  EXPECT_FALSE(eco.versao.has_value());
+  ASSERT_TRUE(sistemas[1].has_value());
+  EXPECT_EQ(sistemas[1]->sistema, 9);
+  EXPECT_EQ(sistemas[1]->descricao, "INTEGRADOR SERVICE");
+  EXPECT_EQ(sistemas[1]->versao, "20.008.01");
+  EXPECT_EQ(sistemas[1]->servicoWindows, "S");
+  EXPECT_FALSE(sistemas[1]->data.has_value());
+  ASSERT_TRUE(sistemas[2].has_value());
+  EXPECT_EQ(sistemas[2]->sistema, 12);
+  EXPECT_EQ(sistemas[2]->descricao, "NOVO SISTEMA");
 }
 
 TEST_F(ServicowebSpyneTest, ListAnswersWithNilItemsAndWithoutItems) {
@@ -94,30 +94,30 @@ TEST_F(ServicowebSpyneTest, ListAnswersWithNilItemsAndWithoutItems) {
     SCOPED_TRACE(c.token);
     auto lista = porta_->GetListagemSistemas(pedido(c.token));
     std::vector<int> lidos;
-    for (const auto& item : lista) lidos.push_back(item ? item->sistema() : -1);
+    for (const auto& item : lista) lidos.push_back(item ? item->sistema : -1);
     EXPECT_EQ(lidos, c.sistemas);
   }
 }
 
 TEST_F(ServicowebSpyneTest, ARecordGoesThereAndComesBack) {
   AzureVersaoSistema versao;
-  versao.token("t");
-  versao.sistema(7);
-  versao.versao("1.2.3");
-  versao.descricao("Ação <&> \"aspas\" 'simples' \xE2\x82\xAC");
-  versao.data(DateTime{2026, 2, 3, 4, 5, 6, 789});
+  versao.token = "t";
+  versao.sistema = 7;
+  versao.versao = "1.2.3";
+  versao.descricao = "Ação <&> \"aspas\" 'simples' \xE2\x82\xAC";
+  versao.data = DateTime{2026, 2, 3, 4, 5, 6, 789};
   // spyne refuses negative ints of ten digits ("longer than 10 characters"),
   // valid xs:int though they are; a shorter one still shows the sign goes through.
-  versao.quantidade(-123456789);
+  versao.quantidade = -123456789;
 
   auto volta = porta_->SetVersaoSistema(versao);
 
-  ASSERT_NE(volta, nullptr);
-  EXPECT_EQ(volta->erro(), "lido: 7|1.2.3|2026-02-03 04:05:06.789000");
-  EXPECT_EQ(volta->descricao(), versao.descricao());
-  EXPECT_EQ(volta->quantidade(), versao.quantidade());
-  EXPECT_EQ(volta->data(), versao.data());
-  EXPECT_FALSE(volta->servicoWindows_Specified());
+  ASSERT_TRUE(volta.has_value());
+  EXPECT_EQ(volta->erro, "lido: 7|1.2.3|2026-02-03 04:05:06.789000");
+  EXPECT_EQ(volta->descricao.value_or(""), versao.descricao.value_or(""));
+  EXPECT_EQ(volta->quantidade, versao.quantidade);
+  EXPECT_EQ(volta->data, versao.data);
+  EXPECT_FALSE(volta->servicoWindows.has_value());
 }
 
 TEST_F(ServicowebSpyneTest, Base64BytesArriveWhole) {
@@ -162,10 +162,10 @@ TEST_F(ServicowebSpyneTest, NillableDateTimesAndABooleanResult) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AzureDataHoraMalote malote;
-    malote.Token("t");
-    malote.Filial(1);
-    malote.DataHoraTransmissao(c.transmissao);
-    malote.DataHoraRecebimento(c.recebimento);
+    malote.Token = "t";
+    malote.Filial = 1;
+    malote.DataHoraTransmissao = c.transmissao;
+    malote.DataHoraRecebimento = c.recebimento;
     EXPECT_EQ(porta_->SetDataHoraMalote(malote), c.ambas);
   }
 }

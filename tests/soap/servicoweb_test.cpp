@@ -80,10 +80,10 @@ TEST_F(ServicowebTest, GetListagemSistemasSendsTheRequestRecordAndReadsTheList) 
                                   "<data xsi:nil=\"true\" /></AzureVersaoSistema>"
                                   "</GetListagemSistemasResult>"));
   AzureVersaoSistema pedido;
-  pedido.token("QELUN7362=");
-  pedido.sistema(0);
-  pedido.data(DateTime{2026, 12, 15, 14, 30, 0, 5});
-  pedido.quantidade(0);
+  pedido.token = "QELUN7362=";
+  pedido.sistema = 0;
+  pedido.data = DateTime{2026, 12, 15, 14, 30, 0, 5};
+  pedido.quantidade = 0;
 
   auto sistemas = porta_->GetListagemSistemas(pedido);
 
@@ -105,22 +105,22 @@ TEST_F(ServicowebTest, GetListagemSistemasSendsTheRequestRecordAndReadsTheList) 
 
   ASSERT_EQ(sistemas.size(), 2u);
   const auto& integrador = *sistemas[0];
-  EXPECT_EQ(integrador.sistema(), 9);
-  EXPECT_EQ(integrador.descricao(), "INTEGRADOR SERVICE");
-  EXPECT_EQ(integrador.servicoWindows(), "S");
-  EXPECT_TRUE(integrador.servicoWindows_Specified());
-  EXPECT_TRUE(integrador.token_Specified());  // present, though empty
-  EXPECT_EQ(integrador.token(), "");
-  EXPECT_EQ(integrador.erro(), "");
-  EXPECT_FALSE(integrador.erro_Specified());
-  EXPECT_EQ(integrador.quantidade(), 2);
-  ASSERT_TRUE(integrador.data().has_value());
-  EXPECT_EQ(*integrador.data(), (DateTime{2026, 12, 15, 10, 20, 30, 250}));
+  EXPECT_EQ(integrador.sistema, 9);
+  EXPECT_EQ(integrador.descricao, "INTEGRADOR SERVICE");
+  EXPECT_EQ(integrador.servicoWindows, "S");
+  EXPECT_TRUE(integrador.servicoWindows.has_value());
+  EXPECT_TRUE(integrador.token.has_value());  // present, though empty
+  EXPECT_EQ(integrador.token, "");
+  EXPECT_EQ(integrador.erro.value_or(""), "");
+  EXPECT_FALSE(integrador.erro.has_value());
+  EXPECT_EQ(integrador.quantidade, 2);
+  ASSERT_TRUE(integrador.data.has_value());
+  EXPECT_EQ(*integrador.data, (DateTime{2026, 12, 15, 10, 20, 30, 250}));
   const auto& vizarara = *sistemas[1];
-  EXPECT_EQ(vizarara.sistema(), 4);
-  EXPECT_FALSE(vizarara.data().has_value());
-  EXPECT_FALSE(vizarara.servicoWindows_Specified());
-  EXPECT_EQ(vizarara.quantidade(), 0);
+  EXPECT_EQ(vizarara.sistema, 4);
+  EXPECT_FALSE(vizarara.data.has_value());
+  EXPECT_FALSE(vizarara.servicoWindows.has_value());
+  EXPECT_EQ(vizarara.quantidade, 0);
 }
 
 TEST_F(ServicowebTest, AnAbsentOrEmptyListIsAnEmptyArray) {
@@ -258,13 +258,13 @@ TEST_F(ServicowebTest, ResultsByKind) {
   server_.answerWith(soapResponse("Whois", ""));
   EXPECT_EQ(porta_->Whois(), "");
   server_.answerWith(soapResponse("GetHorarioVerao", ""));
-  EXPECT_EQ(porta_->GetHorarioVerao("t"), nullptr);
+  EXPECT_FALSE(porta_->GetHorarioVerao("t").has_value());
   server_.answerWith(soapResponse("GetHorarioVerao",
                                   "<GetHorarioVeraoResult><dataInicial>01/11</dataInicial></GetHorarioVeraoResult>"));
   auto horario = porta_->GetHorarioVerao("t");
-  ASSERT_NE(horario, nullptr);
-  EXPECT_EQ(horario->dataInicial(), "01/11");
-  EXPECT_FALSE(horario->dataFinal_Specified());
+  ASSERT_TRUE(horario.has_value());
+  EXPECT_EQ(horario->dataInicial, "01/11");
+  EXPECT_FALSE(horario->dataFinal.has_value());
   server_.answerWith(soapResponse("SetDataHoraMalote", "<SetDataHoraMaloteResult>true</SetDataHoraMaloteResult>"));
   EXPECT_TRUE(porta_->SetDataHoraMalote(AzureDataHoraMalote{}));
   server_.answerWith(soapResponse("SetDataHoraMalote", ""));
@@ -276,9 +276,9 @@ TEST_F(ServicowebTest, ResultsByKind) {
 TEST_F(ServicowebTest, SetAzureSimplesNacionalHasNoResultToRead) {
   server_.answerWith(soapResponse("SetAzureSimplesNacional", ""));
   ArrayOfAzureSimplesNacional2 lista;
-  lista.push_back(std::make_unique<AzureSimplesNacional>());
-  lista.back()->cnpj("00111222000133");
-  lista.push_back(std::make_unique<AzureSimplesNacional>());
+  lista.emplace_back(AzureSimplesNacional{});
+  lista.back()->cnpj = "00111222000133";
+  lista.emplace_back(AzureSimplesNacional{});
   EXPECT_NO_THROW(porta_->SetAzureSimplesNacional(lista));
   SentEnvelope sent(onlyRequest().body);
   auto parametro = sent.operation().child("azureSimplesNacional");
@@ -298,9 +298,9 @@ TEST_F(ServicowebTest, ArrayResultsUseTheirItemNames) {
                                   "</GetDispositivoRepresentanteResult>"));
   auto lista = porta_->GetDispositivoRepresentante("t", "c");
   ASSERT_EQ(lista.size(), 2u);
-  ASSERT_NE(lista[0], nullptr);
-  EXPECT_EQ(lista[0]->usuario(), 3);
-  EXPECT_EQ(lista[1], nullptr);  // the nil item keeps its place as no object
+  ASSERT_TRUE(lista[0].has_value());
+  EXPECT_EQ(lista[0]->usuario, 3);
+  EXPECT_FALSE(lista[1].has_value());  // the nil item keeps its place as no object
 }
 
 TEST_F(ServicowebTest, TheWsdlBranchPostsToTheAddressTheWsdlNames) {
