@@ -19,7 +19,7 @@
 #include "bench/results/results.h"
 #include "platform/soap/soap_envelope.h"
 #include "soap/servicoweb_registros.h"
-#include "soap/xml_valores.h"
+#include "soap/xml_records.h"
 
 namespace korvo::soap {
 namespace {
@@ -29,31 +29,32 @@ constexpr std::string_view kNamespace = "http://servicoweb.test/";
 
 // The elements of one boleto (CobrancaKorvo), by kind; the reader matches them
 // by name, so their order here does not matter.
-constexpr std::string_view kNumbers[] = {"ID",         "Parcela",           "TotParcela",     "Tolerancia",
-                                         "MargemSuperior", "InicioNossoNumero", "FimNossoNumero", "DiasProtesto",
-                                         "FormaProtesto"};
+constexpr std::string_view kNumbers[] = {
+    "ID",           "Parcela",      "TotParcela", "Tolerancia", "MargemSuperior", "InicioNossoNumero", "FimNossoNumero",
+    "DiasProtesto", "FormaProtesto"};
 constexpr std::string_view kAmounts[] = {"Valor", "Multa", "Juro"};
 constexpr std::string_view kDates[] = {"Emissao", "Vencto"};
 constexpr std::string_view kTexts[] = {
-    "Contrato",    "Documento",   "Nota",        "Nosso_Numero", "Obs1",          "Obs2",         "COL_RAZ",
-    "COL_INF",     "COL_END",     "COL_NRO",     "COL_BAI",      "COL_CEP",       "COL_MUN_NOM",  "COL_MUN_EST",
-    "COL_EMA",     "COL_WEB",     "EMP_RAZ",     "EMP_INF",      "EMP_END",       "EMP_NRO",      "EMP_BAI",
-    "EMP_CEP",     "EMP_MUN_NOM", "EMP_MUN_EST", "EMP_EMA",      "EMP_WEB",       "Banco",        "Agencia",
-    "DigAgencia",  "ContaCorrente", "DigContaCorrente", "CodigoCedente", "LayoutBoleto", "InstrucaoCaixa",
-    "TipoCobranca"};
+    "Contrato",         "Documento",     "Nota",         "Nosso_Numero",   "Obs1",        "Obs2",
+    "COL_RAZ",          "COL_INF",       "COL_END",      "COL_NRO",        "COL_BAI",     "COL_CEP",
+    "COL_MUN_NOM",      "COL_MUN_EST",   "COL_EMA",      "COL_WEB",        "EMP_RAZ",     "EMP_INF",
+    "EMP_END",          "EMP_NRO",       "EMP_BAI",      "EMP_CEP",        "EMP_MUN_NOM", "EMP_MUN_EST",
+    "EMP_EMA",          "EMP_WEB",       "Banco",        "Agencia",        "DigAgencia",  "ContaCorrente",
+    "DigContaCorrente", "CodigoCedente", "LayoutBoleto", "InstrucaoCaixa", "TipoCobranca"};
 
 // GetCobranca's answer as the service sends it.
 std::string cobrancaAnswer() {
   std::ostringstream body;
-  body << R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/")"
-       << R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><soap:Body><GetCobrancaResponse xmlns=")"
-       << kNamespace << R"("><GetCobrancaResult>)";
+  body
+      << R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/")"
+      << R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><soap:Body><GetCobrancaResponse xmlns=")"
+      << kNamespace << R"("><GetCobrancaResult>)";
   for (int n = 1; n <= kBoletos; ++n) {
     body << "<CobrancaKorvo>";
     for (auto name : kNumbers) body << '<' << name << '>' << n << "</" << name << '>';
     for (auto name : kAmounts) body << '<' << name << '>' << n << ".25</" << name << '>';
-    for (auto name : kDates) body << '<' << name << ">2026-12-" << (n % 28 + 1 < 10 ? "0" : "") << n % 28 + 1
-                                  << "T10:20:30</" << name << '>';
+    for (auto name : kDates)
+      body << '<' << name << ">2026-12-" << (n % 28 + 1 < 10 ? "0" : "") << n % 28 + 1 << "T10:20:30</" << name << '>';
     for (auto name : kTexts) body << '<' << name << ">texto " << n << " de cobrança &amp; cia</" << name << '>';
     body << "</CobrancaKorvo>";
   }
@@ -64,12 +65,12 @@ std::string cobrancaAnswer() {
 ArrayOfCobrancaKorvo2 readBoletos(std::string_view answer) {
   const auto response = platform::soap::SoapResponse::read(answer, "GetCobranca");
   const auto result = platform::soap::childElement(response.element(), "GetCobrancaResult");
-  return xml::lerLista<ArrayOfCobrancaKorvo2>(result, "CobrancaKorvo");
+  return xml::readArray<ArrayOfCobrancaKorvo2>(result);
 }
 
 std::string writeRequest(const ArrayOfCobrancaKorvo2& boletos) {
   platform::soap::SoapRequest request(kNamespace, "SetCobranca");
-  xml::escreverLista(request.operation(), "Boletos", "CobrancaKorvo", boletos);
+  xml::writeArray(request.operation(), "Boletos", boletos);
   return request.text();
 }
 
@@ -119,8 +120,9 @@ int main(int argc, char** argv) {
   using korvo::bench::RunTimes;
   return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
     constexpr auto cpu = RunTimes::Clock::Cpu;
-    times.printRatio("soap-write-vs-pugixml-print", "WriteCobrancaRequest_Ours", "WriteCobrancaRequest_PugixmlPrintOnly",
+    times.printRatio("soap-write-vs-pugixml-print", "WriteCobrancaRequest_Ours",
+                     "WriteCobrancaRequest_PugixmlPrintOnly", cpu);
+    times.printRatio("soap-read-vs-pugixml-parse", "ReadCobrancaAnswer_Ours", "ReadCobrancaAnswer_PugixmlParseOnly",
                      cpu);
-    times.printRatio("soap-read-vs-pugixml-parse", "ReadCobrancaAnswer_Ours", "ReadCobrancaAnswer_PugixmlParseOnly", cpu);
   });
 }
