@@ -45,8 +45,7 @@ CloudConnectionOptions CloudConnectionOptions::fromSettings(const platform::Sett
   options.timeout = std::chrono::milliseconds(rangedSetting(settings, platform::setting::kCloudTimeoutMs, 1, 3600000));
   options.maxReplyBytes = static_cast<std::size_t>(
       rangedSetting(settings, platform::setting::kCloudMaxReplyBytes, 1024, 1024LL * 1024 * 1024));
-  options.maxJsonDepth =
-      static_cast<std::size_t>(rangedSetting(settings, platform::setting::kJsonMaxDepth, 8, 1024));
+  options.maxJsonDepth = static_cast<std::size_t>(rangedSetting(settings, platform::setting::kJsonMaxDepth, 8, 1024));
   options.user = settings.text(platform::setting::kCloudUser);
   options.password = settings.text(platform::setting::kCloudPassword);
   return options;
@@ -65,9 +64,8 @@ struct ConexaoMongoWebService::Link {
 };
 
 bool ConexaoMongoWebService::CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return platform::asciiLower(x) < platform::asciiLower(y);
-  });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return platform::asciiLower(x) < platform::asciiLower(y); });
 }
 
 ConexaoMongoWebService::ConexaoMongoWebService(CloudConnectionOptions options) : options_(std::move(options)) {
@@ -99,15 +97,15 @@ void ConexaoMongoWebService::Open() {
   const auto port = portOf(Param("Port"));
   auto link = std::make_unique<Link>();
   if (options_.transport == CloudTransport::Rest) {
-    link->http.emplace(host, port,
-                       platform::net::HttpClientOptions{options_.timeout, options_.maxReplyBytes, options_.user,
-                                                        options_.password});
+    link->http.emplace(
+        host, port,
+        platform::net::HttpClientOptions{options_.timeout, options_.maxReplyBytes, options_.user, options_.password});
     link->http->connect();
     link->dbx = std::make_unique<RestDbxConnection>(*link->http, Param("DatasnapContext"), options_.maxJsonDepth);
   } else {
-    link->tcp.emplace(host, port, options_.user, options_.password,
-                      platform::datasnap::TcpClientOptions{options_.timeout, options_.maxReplyBytes,
-                                                           options_.maxJsonDepth});
+    link->tcp.emplace(
+        host, port, options_.user, options_.password,
+        platform::datasnap::TcpClientOptions{options_.timeout, options_.maxReplyBytes, options_.maxJsonDepth});
     link->dbx = std::make_unique<TcpDbxConnection>(*link->tcp);
   }
   link_ = std::move(link);

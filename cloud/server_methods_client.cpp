@@ -71,24 +71,32 @@ std::string TServerMethodsClient::Ping() {
   return textOf(cmd.Parameter(0).value, "Ping");
 }
 
-void TServerMethodsClient::DsProviderReceberBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender, TDBXValue& OwnerData) {
+void TServerMethodsClient::DsProviderReceberBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender,
+                                                             TDBXValue& OwnerData) {
   callProvider(FDsProviderReceberBeforeGetRecordsCommand, "DsProviderReceberBeforeGetRecords", Sender, OwnerData);
 }
 
-void TServerMethodsClient::DsProviderColaboradorBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender, TDBXValue& OwnerData) {
-  callProvider(FDsProviderColaboradorBeforeGetRecordsCommand, "DsProviderColaboradorBeforeGetRecords", Sender, OwnerData);
+void TServerMethodsClient::DsProviderColaboradorBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender,
+                                                                 TDBXValue& OwnerData) {
+  callProvider(FDsProviderColaboradorBeforeGetRecordsCommand, "DsProviderColaboradorBeforeGetRecords", Sender,
+               OwnerData);
 }
 
-void TServerMethodsClient::DsProviderLanctoCaixaBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender, TDBXValue& OwnerData) {
-  callProvider(FDsProviderLanctoCaixaBeforeGetRecordsCommand, "DsProviderLanctoCaixaBeforeGetRecords", Sender, OwnerData);
+void TServerMethodsClient::DsProviderLanctoCaixaBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender,
+                                                                 TDBXValue& OwnerData) {
+  callProvider(FDsProviderLanctoCaixaBeforeGetRecordsCommand, "DsProviderLanctoCaixaBeforeGetRecords", Sender,
+               OwnerData);
 }
 
-void TServerMethodsClient::DsProviderChequeBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender, TDBXValue& OwnerData) {
+void TServerMethodsClient::DsProviderChequeBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender,
+                                                            TDBXValue& OwnerData) {
   callProvider(FDsProviderChequeBeforeGetRecordsCommand, "DsProviderChequeBeforeGetRecords", Sender, OwnerData);
 }
 
-void TServerMethodsClient::DsProviderLanctoCaixaFilialBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender, TDBXValue& OwnerData) {
-  callProvider(FDsProviderLanctoCaixaFilialBeforeGetRecordsCommand, "DsProviderLanctoCaixaFilialBeforeGetRecords", Sender, OwnerData);
+void TServerMethodsClient::DsProviderLanctoCaixaFilialBeforeGetRecords(std::unique_ptr<TDataSnapObject>& Sender,
+                                                                       TDBXValue& OwnerData) {
+  callProvider(FDsProviderLanctoCaixaFilialBeforeGetRecordsCommand, "DsProviderLanctoCaixaFilialBeforeGetRecords",
+               Sender, OwnerData);
 }
 
 std::string TServerMethodsClient::EchoString(const std::string& Value) {
@@ -140,7 +148,8 @@ std::string TServerMethodsClient::FindDocumentColaboradorEmpresaOcorrencia(const
 }
 
 std::string TServerMethodsClient::DeleteDocumentColaboradorEmpresaOcorrencia(const std::string& Value) {
-  return callText(FDeleteDocumentColaboradorEmpresaOcorrenciaCommand, "DeleteDocumentColaboradorEmpresaOcorrencia", Value);
+  return callText(FDeleteDocumentColaboradorEmpresaOcorrenciaCommand, "DeleteDocumentColaboradorEmpresaOcorrencia",
+                  Value);
 }
 
 std::string TServerMethodsClient::FindDocumentSaldoCrediarioCliente(const std::string& Value) {

@@ -17,15 +17,20 @@ struct Entrada {
 // Indexed by code.
 constexpr std::array<Entrada, 10> kCatalogo{{
     {"RAVIDUDA", "LogRaviduda.log", "raviduda.exe", "Korvoguardian", "guardian"},
-    {"KORVO CONFIGURADOR", "LogKorvoConfigurador.log", "korvoconfigurador.exe", "Korvokorvoconfigurador", "korvo_configurador"},
+    {"KORVO CONFIGURADOR", "LogKorvoConfigurador.log", "korvoconfigurador.exe", "Korvokorvoconfigurador",
+     "korvo_configurador"},
     {"BACKUP SERVICE", "LogBackupService.log", "backupservice.exe", "Korvobackupservice", "backup_service"},
     {"BUSINESS SERVICE", "LogBusinessService.log", "businessservice.exe", "Korvobusinessservice", "business_service"},
-    {"ECOMMERCE SERVICE", "LogEcommerceService.log", "ecommerceservice.exe", "Korvoecommerceservice", "ecommerce_service"},
-    {"REPRESENTANTE SERVICE", "LogRepresentanteService.log", "representanteservice.exe", "Korvorepresentanteservice", "representante_service"},
+    {"ECOMMERCE SERVICE", "LogEcommerceService.log", "ecommerceservice.exe", "Korvoecommerceservice",
+     "ecommerce_service"},
+    {"REPRESENTANTE SERVICE", "LogRepresentanteService.log", "representanteservice.exe", "Korvorepresentanteservice",
+     "representante_service"},
     {"RAVIDUDA SERVICE", "LogRivudiziRururer.log", "rivudizirururer.exe", "Korvorivudizirururer", "raviduda_service"},
     {"KORVO REPRESENTANTE", "LogKorvoRepresentante.log", "Tomcat8.exe", "Tomcat8", "korvo_representante"},
-    {"CHEQUERECEBER SERVICE", "LogChequeReceberService.log", "chequereceberservice.exe", "Korvochequereceberservice", "chequereceber_service"},
-    {"INTEGRADOR SERVICE", "LogDavudizevuRazidiz.log", "davudizevurazidiz.exe", "Korvodavudizevurazidiz", "integrador_service"},
+    {"CHEQUERECEBER SERVICE", "LogChequeReceberService.log", "chequereceberservice.exe", "Korvochequereceberservice",
+     "chequereceber_service"},
+    {"INTEGRADOR SERVICE", "LogDavudizevuRazidiz.log", "davudizevurazidiz.exe", "Korvodavudizevurazidiz",
+     "integrador_service"},
 }};
 
 constexpr Entrada kExcecao{"EXCEPTION", "LogException.log", "", "", ""};
@@ -33,7 +38,7 @@ constexpr Entrada kExcecao{"EXCEPTION", "LogException.log", "", "", ""};
 const Entrada& entrada(TEnumSistema sistema) {
   const auto codigo = static_cast<int>(sistema);
   return codigo >= 0 && codigo < static_cast<int>(kCatalogo.size()) ? kCatalogo[static_cast<std::size_t>(codigo)]
-                                                                     : kExcecao;
+                                                                    : kExcecao;
 }
 
 }  // namespace

@@ -5,13 +5,19 @@ namespace korvo::core {
 
 int TModelEstacao::divisaoEmThreads() const {
   switch (FDivisao) {
-    case 1: return 10;
-    case 2: return 6;
-    case 4: return 5;
-    case 8: return 3;
+    case 1:
+      return 10;
+    case 2:
+      return 6;
+    case 4:
+      return 5;
+    case 8:
+      return 3;
     case 16:
-    case 32: return 2;
-    default: return 1;
+    case 32:
+      return 2;
+    default:
+      return 1;
   }
 }
 
@@ -46,8 +52,6 @@ int TModelEstacao::identificarUnidadeBackup() const {
   return unidade >= 'C' && unidade <= 'I' ? unidade - 'C' + 3 : 3;
 }
 
-std::string TModelEstacao::getConexao() const {
-  return FMaquina + "/" + std::to_string(FPorta) + ":" + FArquivoFDB;
-}
+std::string TModelEstacao::getConexao() const { return FMaquina + "/" + std::to_string(FPorta) + ":" + FArquivoFDB; }
 
 }  // namespace korvo::core

@@ -72,8 +72,8 @@ struct TClienteClass {
   friend bool operator==(const TClienteClass&, const TClienteClass&) = default;
 };
 BOOST_DESCRIBE_STRUCT(TClienteClass, (),
-                      (FCheque, FCOL_INF, FCOL_TIP, FConsignado, FReceber, FDiasVencimento, FFilial,
-                       FCrediarioVencido, FCrediarioAVencer, FCrediarioEmitido, FCrediarioPago, FPagamentoLocal))
+                      (FCheque, FCOL_INF, FCOL_TIP, FConsignado, FReceber, FDiasVencimento, FFilial, FCrediarioVencido,
+                       FCrediarioAVencer, FCrediarioEmitido, FCrediarioPago, FPagamentoLocal))
 
 // The answer of the category and credit methods.
 struct TCategoriaFinanceiraRootClass {

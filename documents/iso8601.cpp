@@ -90,7 +90,8 @@ DateTime parseIso8601(std::string_view text) {
     value = DateTime::fromEpochMilliseconds(value.epochMilliseconds() - std::int64_t{offsetMinutes} * 60'000);
   }
   // The family's date type spans the years 1 to 9999.
-  if (value.year < 1 || value.year > 9999) throw Error("'" + std::string(text.substr(0, 40)) + "' is out of the range of dates");
+  if (value.year < 1 || value.year > 9999)
+    throw Error("'" + std::string(text.substr(0, 40)) + "' is out of the range of dates");
   return value;
 }
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "documents/iso8601.h"
-#include "documents/record_layout.h"
 #include "documents/json_writer.h"
 #include "documents/number_text.h"
+#include "documents/record_layout.h"
 #include "documents/utf8.h"
 #include "platform/ascii.h"
 #include "platform/decimal.h"
@@ -53,8 +53,7 @@ Integer wholeOrZero(const Scalar& value) {
   using Limits = std::numeric_limits<Integer>;
   switch (value.type) {
     case Scalar::Type::Signed:
-      return value.integer >= Limits::min() && value.integer <= Limits::max() ? static_cast<Integer>(value.integer)
-                                                                               : 0;
+      return value.integer >= Limits::min() && value.integer <= Limits::max() ? static_cast<Integer>(value.integer) : 0;
     case Scalar::Type::Unsigned:
       return value.unsignedInteger <= static_cast<std::uint64_t>(Limits::max())
                  ? static_cast<Integer>(value.unsignedInteger)
@@ -149,9 +148,9 @@ class RecordFiller {
     ListMember listMember = ListMember::None;
     std::int64_t count = -1;  // ListObject: the count of "listHelper"; -1 until read
     bool sawItems = false;
-    std::size_t index = 0;  // ListHelper and ListItems: elements seen so far
+    std::size_t index = 0;                // ListHelper and ListItems: elements seen so far
     std::size_t firstMissing = SIZE_MAX;  // ListObject: first element of "items" that is no entry object
-    bool ended = false;  // Array: an absent entry ended the entries read
+    bool ended = false;                   // Array: an absent entry ended the entries read
   };
 
   static Frame recordFrame(const RecordLayout& layout, void* record) { return {FrameType::Root, &layout, record}; }

@@ -26,8 +26,12 @@ constexpr std::array<char, 128> kAsciiEscapes = [] {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void appendUnicodeEscape(std::string& out, unsigned codeUnit) {
-  const char escape[] = {'\\', 'u', kHexDigits[(codeUnit >> 12) & 0xF], kHexDigits[(codeUnit >> 8) & 0xF],
-                         kHexDigits[(codeUnit >> 4) & 0xF], kHexDigits[codeUnit & 0xF]};
+  const char escape[] = {'\\',
+                         'u',
+                         kHexDigits[(codeUnit >> 12) & 0xF],
+                         kHexDigits[(codeUnit >> 8) & 0xF],
+                         kHexDigits[(codeUnit >> 4) & 0xF],
+                         kHexDigits[codeUnit & 0xF]};
   out.append(escape, sizeof escape);
 }
 

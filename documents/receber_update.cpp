@@ -26,8 +26,10 @@ std::int32_t wholeNumber(const std::string& text, std::string_view member, Colum
   const auto where = std::string(member) + " of entry " + std::to_string(entry);
   if (text.empty()) throw Error(where + " is missing, null or empty");
   std::optional<std::int32_t> value;
-  if (column == Column::integer) value = parseDecimal<std::int32_t>(text);
-  else if (const auto small = parseDecimal<std::int16_t>(text)) value = *small;
+  if (column == Column::integer)
+    value = parseDecimal<std::int32_t>(text);
+  else if (const auto small = parseDecimal<std::int16_t>(text))
+    value = *small;
   if (!value) throw Error(where + " is not a whole number that fits the column: '" + text + "'");
   return *value;
 }
@@ -57,7 +59,8 @@ TReceberUpdate withCheckedGuid(const EntryText& read, std::size_t entry) {
   TReceberUpdate update;
   update.FREC_GUID = wholeNumber(read.get<&TReceberUpdate::FREC_GUID>(), "rEC_GUID", Column::integer, entry);
   // As the plain read: a date given must be one, a missing one is no error.
-  if (!read.get<&TReceberUpdate::FREC_DTA>().empty()) update.FREC_DTA = wellFormedDate(read.get<&TReceberUpdate::FREC_DTA>(), entry);
+  if (!read.get<&TReceberUpdate::FREC_DTA>().empty())
+    update.FREC_DTA = wellFormedDate(read.get<&TReceberUpdate::FREC_DTA>(), entry);
   return update;
 }
 

@@ -40,7 +40,9 @@ struct TReceberUpdateArray {
   List<TReceberUpdate> FItems;
 
   std::string ToJsonString() const { return RecordJson<TReceberUpdateArray>::write(*this); }
-  static TReceberUpdateArray FromJsonString(std::string_view json) { return RecordJson<TReceberUpdateArray>::read(json); }
+  static TReceberUpdateArray FromJsonString(std::string_view json) {
+    return RecordJson<TReceberUpdateArray>::read(json);
+  }
   // As FromJsonString, but a batch whose identifiers are to be written into
   // the ERP database, where FromJsonString's reading of anything odd as 0
   // would stamp a receivable that no one named. Every entry's key members

@@ -155,7 +155,8 @@ template <class Holder, class Value, class Reach>
 constexpr FieldLayout fieldOf(std::string_view name, Reach) {
   constexpr auto address = [](void* holder) -> void* { return &Reach{}(*static_cast<Holder*>(holder)); };
   if constexpr (std::is_same_v<Value, Guid>) {
-    return {name, FieldKind::Int32, [](void* holder) -> void* { return &Reach{}(*static_cast<Holder*>(holder)).value; }};
+    return {name, FieldKind::Int32,
+            [](void* holder) -> void* { return &Reach{}(*static_cast<Holder*>(holder)).value; }};
   } else if constexpr (std::is_same_v<Value, std::int32_t>) {
     return {name, FieldKind::Int32, address};
   } else if constexpr (std::is_same_v<Value, std::int64_t>) {

@@ -2,8 +2,8 @@
 
 #include "documents/json_reader.h"
 #include "documents/json_writer.h"
-#include "documents/record_json.h"
 #include "documents/record_description.h"
+#include "documents/record_json.h"
 #include "documents/record_writer.h"
 
 namespace korvo::documents {

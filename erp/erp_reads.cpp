@@ -97,7 +97,7 @@ std::vector<FilialCaixaRow> readActiveBranches(Query& query) {
 }
 
 std::vector<CategoriaFinanceiraRow> readFinancialCategories(Query& query, std::string_view tipo,
-                                                             std::string_view inscricao) {
+                                                            std::string_view inscricao) {
   reopen(query, inscricao.empty() ? allCategoriesSql() : customerCategorySql(tipo, inscricao));
   return everyRow<CategoriaFinanceiraRow>(query, categoryWithNickname);
 }

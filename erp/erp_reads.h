@@ -43,8 +43,8 @@ struct CategoriaFinanceiraRow {
 // Every category when `inscricao` is empty (then `tipo` is not looked at);
 // otherwise the category of each CLIENTE row of the customer with that type
 // and number. Rows in the order the database returns them.
-std::vector<CategoriaFinanceiraRow> readFinancialCategories(platform::firebird::Query& query,
-                                                             std::string_view tipo, std::string_view inscricao);
+std::vector<CategoriaFinanceiraRow> readFinancialCategories(platform::firebird::Query& query, std::string_view tipo,
+                                                            std::string_view inscricao);
 
 // How many cheques of company 1 the customer has, and how many came back.
 struct ChequesCliente {
@@ -54,8 +54,7 @@ struct ChequesCliente {
   friend bool operator==(const ChequesCliente&, const ChequesCliente&) = default;
 };
 
-ChequesCliente readReturnedCheques(platform::firebird::Query& query, std::string_view tipo,
-                                    std::string_view inscricao);
+ChequesCliente readReturnedCheques(platform::firebird::Query& query, std::string_view tipo, std::string_view inscricao);
 
 // One active branch of company 1 with a FIL_SEN, as the category-balance
 // filter sends it: last cash date (1 January 2000 without any), last cash
@@ -88,7 +87,7 @@ struct SaldoCategoriaRow {
 };
 
 SaldoCategoriaRow readCategoryBalance(platform::firebird::Query& query, std::string_view tipo,
-                                    std::string_view inscricao);
+                                      std::string_view inscricao);
 
 // The customer's totals at one active branch where there is anything.
 struct SaldoFilialRow {

@@ -55,15 +55,15 @@ DateTime DateTime::now() {
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(clock.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,           local.tm_hour,
           local.tm_min,         local.tm_sec,     static_cast<int>(millis)};
 }
 
 std::int64_t DateTime::epochDays() const { return daysFromCivil(year, month, day) - kEpochOffsetDays; }
 
 std::int64_t DateTime::epochMilliseconds() const {
-  return epochDays() * kMillisecondsPerDay +
-         ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
+  return epochDays() * kMillisecondsPerDay + ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 +
+         millisecond;
 }
 
 DateTime DateTime::fromEpochMilliseconds(std::int64_t milliseconds) {
@@ -79,9 +79,8 @@ DateTime DateTime::fromEpochMilliseconds(std::int64_t milliseconds) {
 }
 
 bool DateTime::isValid() const {
-  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour >= 0 &&
-         hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && millisecond >= 0 &&
-         millisecond < 1000;
+  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour >= 0 && hour < 24 &&
+         minute >= 0 && minute < 60 && second >= 0 && second < 60 && millisecond >= 0 && millisecond < 1000;
 }
 
 namespace {

@@ -11,10 +11,10 @@ namespace korvo::platform {
 // A launcher in the freedesktop.org Desktop Entry format (.desktop file), the
 // Linux desktops' counterpart of a Windows shell link.
 struct DesktopEntry {
-  std::string name;                 // the launcher's title
-  std::filesystem::path program;    // what it runs
-  std::string arguments;            // command-line text: split at blanks, "double quotes" group
-  std::string workingDirectory;     // empty: the desktop's default
+  std::string name;               // the launcher's title
+  std::filesystem::path program;  // what it runs
+  std::string arguments;          // command-line text: split at blanks, "double quotes" group
+  std::string workingDirectory;   // empty: the desktop's default
 };
 
 // The current user's desktop folder: XDG_DESKTOP_DIR from

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -22,8 +22,7 @@ namespace {
 
 // Defaults are the values the family's programs are built with.
 constexpr std::array kDefinitions{
-    SettingDefinition{setting::kRemoteUser, "korvo", false,
-                      "the only user name the remote-method server accepts"},
+    SettingDefinition{setting::kRemoteUser, "korvo", false, "the only user name the remote-method server accepts"},
     SettingDefinition{setting::kRemotePassword, "qelun7362=", true,
                       "the only password the remote-method server accepts"},
     SettingDefinition{setting::kErpAdminPassword, "vantiroce", true,
@@ -34,10 +33,12 @@ constexpr std::array kDefinitions{
                       "code page of ERP text in columns of character set NONE (WIN1252 or ISO8859_1)"},
     SettingDefinition{setting::kErpStatementTimeoutMs, "30000", false,
                       "milliseconds an ERP statement (or transaction start, commit or rollback) may run before it is "
-                      "cancelled", SettingKind::integer, 100, 3'600'000},
+                      "cancelled",
+                      SettingKind::integer, 100, 3'600'000},
     SettingDefinition{setting::kErpLockTimeoutMs, "10000", false,
                       "milliseconds an ERP statement waits for a row another transaction holds (whole seconds, "
-                      "rounded up)", SettingKind::integer, 1, 3'600'000},
+                      "rounded up)",
+                      SettingKind::integer, 1, 3'600'000},
     SettingDefinition{setting::kWebServiceToken, "QELUN7362=", true,
                       "access token placed in requests to the maker's web service"},
     SettingDefinition{setting::kWebServiceEndpoint, "http://servicoweb.korvo.invalid/servicoweb.asmx", false,
@@ -60,26 +61,28 @@ constexpr std::array kDefinitions{
                       1'073'741'824},
     SettingDefinition{setting::kMigrationCloudHost, "localhost", false,
                       "host name of the cloud document server that schema step 13 writes into every station"},
-    SettingDefinition{setting::kDateSeparator, "/", false,
-                      "date separator of log lines and of the korvo answer"},
-    SettingDefinition{setting::kTimeSeparator, ":", false,
-                      "time separator of log lines and of the korvo answer"},
-    SettingDefinition{setting::kRemoteTcpPort, "211", false,
-                      "TCP port of the remote-method server's TCP transport", SettingKind::integer, 0, 65535},
+    SettingDefinition{setting::kDateSeparator, "/", false, "date separator of log lines and of the korvo answer"},
+    SettingDefinition{setting::kTimeSeparator, ":", false, "time separator of log lines and of the korvo answer"},
+    SettingDefinition{setting::kRemoteTcpPort, "211", false, "TCP port of the remote-method server's TCP transport",
+                      SettingKind::integer, 0, 65535},
     SettingDefinition{setting::kRemoteListenAddress, "0.0.0.0", false,
                       "address both remote-method transports listen on"},
     SettingDefinition{setting::kRemoteSessionTimeoutMs, "1200000", false,
-                      "milliseconds without a request after which a remote session ends", SettingKind::integer, 100, 86'400'000},
+                      "milliseconds without a request after which a remote session ends", SettingKind::integer, 100,
+                      86'400'000},
     SettingDefinition{setting::kRemoteWebRoot, "", false,
                       "directory the HTTP service serves files from; empty: the folder www beside the executable"},
-    SettingDefinition{setting::kRemoteMaxHeaderBytes, "8192", false,
-                      "largest HTTP request header accepted, in bytes", SettingKind::integer, 1024, 1'048'576},
+    SettingDefinition{setting::kRemoteMaxHeaderBytes, "8192", false, "largest HTTP request header accepted, in bytes",
+                      SettingKind::integer, 1024, 1'048'576},
     SettingDefinition{setting::kRemoteMaxBodyBytes, "4194304", false,
-                      "largest HTTP request body or TCP message accepted, in bytes", SettingKind::integer, 1024, 268'435'456},
+                      "largest HTTP request body or TCP message accepted, in bytes", SettingKind::integer, 1024,
+                      268'435'456},
     SettingDefinition{setting::kRemoteReadTimeoutMs, "30000", false,
-                      "milliseconds a caller has to send a whole request once it began", SettingKind::integer, 100, 3'600'000},
+                      "milliseconds a caller has to send a whole request once it began", SettingKind::integer, 100,
+                      3'600'000},
     SettingDefinition{setting::kRemoteIdleTimeoutMs, "120000", false,
-                      "milliseconds an HTTP keep-alive connection may wait for its next request", SettingKind::integer, 100, 3'600'000},
+                      "milliseconds an HTTP keep-alive connection may wait for its next request", SettingKind::integer,
+                      100, 3'600'000},
     SettingDefinition{setting::kRemoteFirstRequestTimeoutMs, "10000", false,
                       "milliseconds a new connection has to send its first request's header (TCP: its first message)",
                       SettingKind::integer, 100, 3'600'000},
@@ -93,35 +96,41 @@ constexpr std::array kDefinitions{
                       SettingKind::integer, 1, 1'000'000},
     SettingDefinition{setting::kRemoteStopWaitMs, "10000", false,
                       "milliseconds a server stop waits for calls in progress", SettingKind::integer, 1, 600'000},
-    SettingDefinition{setting::kRemoteCallThreads, "16", false,
-                      "threads that run remote method calls", SettingKind::integer, 1, 256},
+    SettingDefinition{setting::kRemoteCallThreads, "16", false, "threads that run remote method calls",
+                      SettingKind::integer, 1, 256},
     SettingDefinition{setting::kRemoteBodyBudgetBytes, "134217728", false,
                       "HTTP request bodies held in memory at once, in bytes, over all connections",
                       SettingKind::integer, 1024, 17'179'869'184},
     SettingDefinition{setting::kRemoteProbationTimeoutMs, "60000", false,
-                      "milliseconds a new HTTP session lives unless the caller sends it back",
-                      SettingKind::integer, 100, 86'400'000},
+                      "milliseconds a new HTTP session lives unless the caller sends it back", SettingKind::integer,
+                      100, 86'400'000},
     SettingDefinition{setting::kDatabaseBusyTimeout, "5000", false,
-                      "milliseconds a configuration-database statement waits for another program's lock", SettingKind::integer, 0, 600'000},
-    SettingDefinition{setting::kDatabaseCheckTimeout, "60000", false,
-                      "milliseconds the integrity check of the configuration database may take before the start is refused",
-                      SettingKind::integer, 100, 3'600'000},
+                      "milliseconds a configuration-database statement waits for another program's lock",
+                      SettingKind::integer, 0, 600'000},
+    SettingDefinition{
+        setting::kDatabaseCheckTimeout, "60000", false,
+        "milliseconds the integrity check of the configuration database may take before the start is refused",
+        SettingKind::integer, 100, 3'600'000},
     SettingDefinition{setting::kDatabaseFileMode, "0600", false,
-                      "permissions of a configuration database this service creates (0600, 0640 or 0660); an existing file keeps its own",
+                      "permissions of a configuration database this service creates (0600, 0640 or 0660); an existing "
+                      "file keeps its own",
                       SettingKind::fileMode, 0600, 0660},
-    SettingDefinition{setting::kServiceStartAbandonMs, "10000", false,
-                      "milliseconds a stop requested during the start waits for the start to give up before the process ends at once",
-                      SettingKind::integer, 100, 600'000},
-    SettingDefinition{setting::kServiceStartCommand, "systemctl start --no-block", false,
-                      "command, split at blanks, that asks the service manager to start a service; the name is appended"},
+    SettingDefinition{
+        setting::kServiceStartAbandonMs, "10000", false,
+        "milliseconds a stop requested during the start waits for the start to give up before the process ends at once",
+        SettingKind::integer, 100, 600'000},
+    SettingDefinition{
+        setting::kServiceStartCommand, "systemctl start --no-block", false,
+        "command, split at blanks, that asks the service manager to start a service; the name is appended"},
     SettingDefinition{setting::kRegistryRoot, "/var/lib/davudizevurazidiz/registry", false,
                       "folder of the key store that holds the service's registry key and its Description"},
     SettingDefinition{setting::kUnitDirectory, "/etc/systemd/system", false,
                       "folder where --install writes the systemd unit file"},
-    SettingDefinition{setting::kUnitSearchPath,
-                      "/etc/systemd/system:/run/systemd/system:/usr/local/lib/systemd/system:/usr/lib/systemd/system:/lib/systemd/system",
-                      false,
-                      "folders, separated by ':', searched for the installed unit of a service the watchdog check starts"},
+    SettingDefinition{
+        setting::kUnitSearchPath,
+        "/etc/systemd/system:/run/systemd/system:/usr/local/lib/systemd/system:/usr/lib/systemd/system:/lib/systemd/"
+        "system",
+        false, "folders, separated by ':', searched for the installed unit of a service the watchdog check starts"},
     SettingDefinition{setting::kCloudTransport, "rest", false,
                       "how the cloud document server is reached: rest (DataSnap REST over HTTP) or tcp"},
     SettingDefinition{setting::kCloudTimeoutMs, "15000", false,
@@ -303,9 +312,8 @@ void Settings::applyEnvironment(const Environment& environment) {
   for (const auto& variable : environment) {
     const auto& name = variable.first;
     if (!name.starts_with(kPrefix)) continue;
-    const auto* definition = std::find_if(kDefinitions.begin(), kDefinitions.end(), [&](const auto& d) {
-      return environmentName(d.key) == name;
-    });
+    const auto* definition = std::find_if(kDefinitions.begin(), kDefinitions.end(),
+                                          [&](const auto& d) { return environmentName(d.key) == name; });
     const auto where = "environment variable " + name;
     if (definition == kDefinitions.end()) throw Error(where + ": names no setting");
     assign(*definition, variable.second, where);

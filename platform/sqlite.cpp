@@ -47,7 +47,8 @@ int SqliteDatabase::onBusy(void* self, int attempts) {
   const auto now = Clock::now();
   if (attempts == 0) database.busySince_ = now;
   if (database.stop_.stop_requested()) return 0;
-  const auto left = database.busyTimeout_ - std::chrono::duration_cast<std::chrono::milliseconds>(now - database.busySince_);
+  const auto left =
+      database.busyTimeout_ - std::chrono::duration_cast<std::chrono::milliseconds>(now - database.busySince_);
   if (left <= std::chrono::milliseconds::zero()) return 0;
   std::this_thread::sleep_for(std::min(left, kBusyPause));
   return 1;
@@ -115,9 +116,7 @@ void SqliteDatabase::checkIntegrity(std::chrono::milliseconds timeout) {
                     "the database fails its integrity check (" + found + "); the file was left unchanged");
 }
 
-void SqliteDatabase::fail(int code) const {
-  throw SqliteError(code, sqlite3_errmsg(handle_.get()));
-}
+void SqliteDatabase::fail(int code) const { throw SqliteError(code, sqlite3_errmsg(handle_.get())); }
 
 void SqliteDatabase::execute(std::string_view sql) {
   // sqlite3_exec needs a terminated text; the statements here are short.
@@ -157,8 +156,7 @@ SqliteDatabase::DataVersion SqliteDatabase::dataVersion() {
 
 SqliteStatement::SqliteStatement(SqliteDatabase& database, std::string_view sql) : database_(&database) {
   const char* tail = nullptr;
-  const int code = sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()),
-                                      &statement_, &tail);
+  const int code = sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &statement_, &tail);
   if (code != SQLITE_OK) database.fail(code);
   if (!statement_) throw SqliteError(SQLITE_MISUSE, "The SQL text holds no statement");
 }
@@ -176,8 +174,8 @@ int SqliteStatement::parameterIndex(std::string_view name) const {
 }
 
 void SqliteStatement::bind(std::string_view name, std::string_view text) {
-  const int code = sqlite3_bind_text64(statement_, parameterIndex(name), text.data(), text.size(),
-                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+  const int code =
+      sqlite3_bind_text64(statement_, parameterIndex(name), text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (code != SQLITE_OK) database_->fail(code);
 }
 
@@ -211,9 +209,7 @@ std::string SqliteStatement::columnName(int index) const {
   return name ? name : "";
 }
 
-bool SqliteStatement::isNull(int index) const {
-  return sqlite3_column_type(statement_, index) == SQLITE_NULL;
-}
+bool SqliteStatement::isNull(int index) const { return sqlite3_column_type(statement_, index) == SQLITE_NULL; }
 
 std::string SqliteStatement::text(int index) const {
   // Blobs and texts alike come back as their stored bytes.
@@ -224,9 +220,7 @@ std::string SqliteStatement::text(int index) const {
 
 std::int64_t SqliteStatement::integer(int index) const { return sqlite3_column_int64(statement_, index); }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(database) {
-  database_.execute("BEGIN;");
-}
+SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(database) { database_.execute("BEGIN;"); }
 
 SqliteTransaction::~SqliteTransaction() {
   if (open_ && database_.inTransaction()) {

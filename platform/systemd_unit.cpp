@@ -42,7 +42,9 @@ std::string unitFileText(const ServiceUnit& unit) {
   std::string aliases;
   for (const auto& alias : unit.aliases) aliases += "Alias=" + alias + ".service\n";
   return "[Unit]\n"
-         "Description=" + unit.description + "\n"
+         "Description=" +
+         unit.description +
+         "\n"
          "After=network-online.target firebird3.0.service\n"
          "Wants=network-online.target\n"
          "StartLimitIntervalSec=600\n"
@@ -50,8 +52,12 @@ std::string unitFileText(const ServiceUnit& unit) {
          "\n"
          "[Service]\n"
          "Type=notify\n"
-         "ExecStart=\"" + unit.executable.string() + "\"\n"
-         "WorkingDirectory=" + folder + "\n"
+         "ExecStart=\"" +
+         unit.executable.string() +
+         "\"\n"
+         "WorkingDirectory=" +
+         folder +
+         "\n"
          "Restart=on-failure\n"
          "RestartSec=5\n"
          "TimeoutStartSec=60\n"

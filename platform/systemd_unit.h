@@ -7,7 +7,7 @@
 namespace korvo::platform {
 
 struct ServiceUnit {
-  std::string name;         // the unit is <name>.service
+  std::string name;  // the unit is <name>.service
   std::string description;
   std::filesystem::path executable;
   // Other names of the unit (Alias=, made by `systemctl enable`), such as the

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "documents/categoria_financeira_result.h"
 #include "core/model_estacao.h"
+#include "documents/categoria_financeira_result.h"
 
 namespace korvo {
 

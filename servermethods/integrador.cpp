@@ -11,9 +11,7 @@ platform::firebird::ConnectionOptions conexaoInicial(platform::firebird::Connect
 }  // namespace
 
 TIntegrador::TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencias)
-    : settings_(settings),
-      dependencies_(std::move(dependencias)),
-      Conexao(conexaoInicial(dependencies_.conexaoERP)) {
+    : settings_(settings), dependencies_(std::move(dependencias)), Conexao(conexaoInicial(dependencies_.conexaoERP)) {
   if (!dependencies_.conexaoCloud) dependencies_.conexaoCloud = cloud::cloudConnectionFactory(settings_);
 }
 

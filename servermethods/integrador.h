@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "documents/categoria_financeira_result.h"
 #include "cloud/conexao_datasnap.h"
-#include "documents/filtros_cloud.h"
 #include "cloud/server_methods_client.h"
 #include "core/model_estacao.h"
+#include "documents/categoria_financeira_result.h"
+#include "documents/filtros_cloud.h"
 #include "platform/firebird/connection.h"
 #include "platform/settings.h"
 #include "servermethods/cloud_category_balance.h"
@@ -103,8 +103,9 @@ class TIntegrador {
   // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
   // query fails.
   documents::TLibFiltrosCategoriaFinanceira montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
-                                                              const std::string& Filial, const std::string& Contrato,
-                                                              std::int32_t RetornoLista);
+                                                                  const std::string& Filial,
+                                                                  const std::string& Contrato,
+                                                                  std::int32_t RetornoLista);
   // The branch statement (kind 0) or the category statement (kind 1) of the
   // balance by branch.
   static std::string montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao);
@@ -112,8 +113,8 @@ class TIntegrador {
   // The frame of the methods that answer a document (integrador_frame.h),
   // around the method's own `Steps` (method_steps.h).
   template <class Steps, class... Arguments>
-    requires MethodSteps<Steps, Arguments...>
-  std::string executarMetodo(std::string_view metodo, Arguments&&... arguments);
+  requires MethodSteps<Steps, Arguments...> std::string executarMetodo(std::string_view metodo,
+                                                                       Arguments&&... arguments);
   // The reduced frame of the receivable writes: connect, then `work` under
   // the error guard; no start or end line, Conexao left open.
   template <class Work>

@@ -27,27 +27,60 @@ struct RemoteMethod {
 constexpr std::array<RemoteMethod, 9> kMethods{{
     {"korvo", {}, 0, true, false, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
     {"mongo", {}, 0, true, true, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
-    {"SetReceberUpdateGuid", {"Json"}, 1, false, true, true,
+    {"SetReceberUpdateGuid",
+     {"Json"},
+     1,
+     false,
+     true,
+     true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberUpdateGuid(a[0]);
        return std::nullopt;
      }},
-    {"SetReceberRemoveGuid", {"Json"}, 1, false, true, true,
+    {"SetReceberRemoveGuid",
+     {"Json"},
+     1,
+     false,
+     true,
+     true,
      [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberRemoveGuid(a[0]);
        return std::nullopt;
      }},
-    {"GetSaldoCrediarioCliente", {"Tipo", "Inscricao", "Filial"}, 3, true, true, false,
+    {"GetSaldoCrediarioCliente",
+     {"Tipo", "Inscricao", "Filial"},
+     3,
+     true,
+     true,
+     false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCrediarioCliente(a[0], a[1], a[2]); }},
-    {"GetSaldoCategoriaFinanceira", {"Tipo", "Inscricao", "Filial"}, 3, true, true, false,
+    {"GetSaldoCategoriaFinanceira",
+     {"Tipo", "Inscricao", "Filial"},
+     3,
+     true,
+     true,
+     false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceira(a[0], a[1], a[2]); }},
-    {"GetCadCategoriaFinanceira", {"Tipo", "Inscricao"}, 2, true, true, false,
+    {"GetCadCategoriaFinanceira",
+     {"Tipo", "Inscricao"},
+     2,
+     true,
+     true,
+     false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetCadCategoriaFinanceira(a[0], a[1]); }},
-    {"GetSaldoCategoriaFinanceiraFilial", {"Tipo", "Inscricao", "Filial"}, 3, true, true, false,
-     [](TIntegrador& o, Arguments a) -> MethodResult {
-       return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]);
-     }},
-    {"GetChequeDevolvidoCliente", {"Tipo", "Inscricao"}, 2, true, true, false,
+    {"GetSaldoCategoriaFinanceiraFilial",
+     {"Tipo", "Inscricao", "Filial"},
+     3,
+     true,
+     true,
+     false,
+     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]); }},
+    {"GetChequeDevolvidoCliente",
+     {"Tipo", "Inscricao"},
+     2,
+     true,
+     true,
+     false,
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
 }};
 
@@ -89,7 +122,7 @@ platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory
     serverClass.methods.push_back(std::move(info));
   }
   serverClass.createInstance = [factory = std::move(factory),
-                                 gate = std::move(gate)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
+                                gate = std::move(gate)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
     auto object = factory();
     if (!object) throw Error("The TIntegrador factory made no object");
     return std::make_unique<IntegradorInstance>(std::move(object), gate);

@@ -11,10 +11,10 @@
 namespace korvo {
 
 documents::TLibFiltrosCategoriaFinanceira TIntegrador::montarFiltroCategoria(const std::string& Tipo,
-                                                                         const std::string& Inscricao,
-                                                                         const std::string& Filial,
-                                                                         const std::string& Contrato,
-                                                                         std::int32_t RetornoLista) {
+                                                                             const std::string& Inscricao,
+                                                                             const std::string& Filial,
+                                                                             const std::string& Contrato,
+                                                                             std::int32_t RetornoLista) {
   platform::firebird::Query consulta(Conexao);
   const auto filiais = erp::readFilterBranches(consulta, Tipo, Inscricao);
   FDiasVencimentoMatriz = 0;

@@ -41,11 +41,11 @@ void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
     };
     gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const documents::TReceberUpdate& entrada) {
       erp::writeReceivableGuid(consulta, {.fil = entrada.FREC_FIL,
-                                        .dta = entrada.FREC_DTA,
-                                        .per = entrada.FREC_PER,
-                                        .mcx = entrada.FREC_MCX,
-                                        .par = entrada.FREC_PAR,
-                                        .guid = entrada.FREC_GUID});
+                                          .dta = entrada.FREC_DTA,
+                                          .per = entrada.FREC_PER,
+                                          .mcx = entrada.FREC_MCX,
+                                          .par = entrada.FREC_PAR,
+                                          .guid = entrada.FREC_GUID});
     });
   });
 }

@@ -11,8 +11,8 @@ constexpr std::string_view kMetodo = "GetSaldoCrediarioCliente";
 
 // Asks the cloud for one station, given the active branches to name in the
 // filter.
-using NuvemDoCrediario =
-    std::function<documents::TCategoriaFinSaldoRootClass(const core::TModelEstacao&, const std::vector<erp::FilialCaixaRow>&)>;
+using NuvemDoCrediario = std::function<documents::TCategoriaFinSaldoRootClass(const core::TModelEstacao&,
+                                                                              const std::vector<erp::FilialCaixaRow>&)>;
 
 class SaldoCrediario {
  public:

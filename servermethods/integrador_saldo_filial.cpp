@@ -28,8 +28,7 @@ class SaldoPorFilial {
     platform::firebird::Query categoria(conexao_);
     const auto saldos = erp::readBranchBalances(filiais, sql_(0, tipo_, inscricao_));
     const auto crediario = erp::readCategoryCredit(categoria, sql_(1, tipo_, inscricao_));
-    return documentoSaldoFilial(saldos, crediario, mapa, nuvem.reply, nuvem.diasVencimentoMatriz, tipo_,
-                                inscricao_);
+    return documentoSaldoFilial(saldos, crediario, mapa, nuvem.reply, nuvem.diasVencimentoMatriz, tipo_, inscricao_);
   }
 
  private:

@@ -27,7 +27,8 @@ std::int32_t inteiro32(std::int64_t valor) {
 
 }  // namespace
 
-const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const documents::TCategoriaFinSaldoRootClass& nuvem) {
+const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(
+    const documents::TCategoriaFinSaldoRootClass& nuvem) {
   if (nuvem.FCategoriaFinanceira.empty()) throw Error(std::string(kNuvemSemCategoria));
   return nuvem.FCategoriaFinanceira.front();
 }
@@ -55,14 +56,15 @@ FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais,
     entrada.FPeriodoCaixa = inteiro32(filial.ultimoPeriodo);
     entrada.FRetornoLista = RetornoLista;
     filtro.FCategoriaFinanceiraSaldo.push_back(entrada);
-    if (filial.vencimento > resultado.diasVencimentoMatriz) resultado.diasVencimentoMatriz = inteiro32(filial.vencimento);
+    if (filial.vencimento > resultado.diasVencimentoMatriz)
+      resultado.diasVencimentoMatriz = inteiro32(filial.vencimento);
   }
   return resultado;
 }
 
 documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
-                                                      std::string_view Contrato, std::string_view Tipo,
-                                                      std::string_view Inscricao) {
+                                                          std::string_view Contrato, std::string_view Tipo,
+                                                          std::string_view Inscricao) {
   documents::TLibFiltrosCategoriaFinanceira filtro;
   filtro.FContrato = std::string(Contrato);
   filtro.FTipo = std::string(Tipo);
@@ -78,9 +80,9 @@ documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp:
 }
 
 documents::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
-                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                             std::int32_t diasVencimentoMatriz,
-                                                             std::string_view Tipo, std::string_view Inscricao) {
+                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
+                                                                 std::int32_t diasVencimentoMatriz,
+                                                                 std::string_view Tipo, std::string_view Inscricao) {
   const auto& saldo = primeiraEntradaDaNuvem(nuvem);
   auto cliente = clienteDe(Tipo, Inscricao);
   cliente.FReceber = local.receber + saldo.FSaldoReceber;
@@ -113,11 +115,11 @@ Money moneyDoMapa(double valor) {
 }
 
 documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
-                                                          const erp::CrediarioCategoriaRow& categoria,
-                                                          const MapaDeFiliais& mapa,
-                                                          const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                          std::int32_t diasVencimentoMatriz, std::string_view Tipo,
-                                                          std::string_view Inscricao) {
+                                                              const erp::CrediarioCategoriaRow& categoria,
+                                                              const MapaDeFiliais& mapa,
+                                                              const documents::TCategoriaFinSaldoRootClass& nuvem,
+                                                              std::int32_t diasVencimentoMatriz, std::string_view Tipo,
+                                                              std::string_view Inscricao) {
   auto cliente = clienteDe(Tipo, Inscricao);
   const auto acumular = [&cliente](const documents::TFilialClass& filial) {
     cliente.FReceber += filial.FReceber;
@@ -167,8 +169,8 @@ documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<
 }
 
 documents::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
-                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                             std::string_view Tipo, std::string_view Inscricao) {
+                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
+                                                                 std::string_view Tipo, std::string_view Inscricao) {
   const auto& saldo = primeiraEntradaDaNuvem(nuvem);
   auto cliente = clienteDe(Tipo, Inscricao);
   cliente.FReceber = receberLocal + saldo.FSaldoReceber;

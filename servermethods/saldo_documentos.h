@@ -58,8 +58,8 @@ FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais,
 // The instalment-credit filter: contract, type and number, one entry per
 // active branch; its own branch and every entry's RetornoLista stay 0.
 documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
-                                                      std::string_view Contrato, std::string_view Tipo,
-                                                      std::string_view Inscricao);
+                                                          std::string_view Contrato, std::string_view Tipo,
+                                                          std::string_view Inscricao);
 
 // The message of a cloud reply that holds no balance entry where one is needed.
 inline constexpr std::string_view kNuvemSemCategoria =
@@ -67,15 +67,16 @@ inline constexpr std::string_view kNuvemSemCategoria =
 
 // The reply's first balance entry, the one the single-figure balances use.
 // Throws korvo::Error (kNuvemSemCategoria) when the reply has none.
-const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(const documents::TCategoriaFinSaldoRootClass& nuvem);
+const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(
+    const documents::TCategoriaFinSaldoRootClass& nuvem);
 
 // Category balance: the ERP row plus the first entry of the cloud reply, the
 // larger of the two days-overdue figures. Throws korvo::Error
 // (kNuvemSemCategoria) when the reply has no entry.
 documents::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
-                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                             std::int32_t diasVencimentoMatriz,
-                                                             std::string_view Tipo, std::string_view Inscricao);
+                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
+                                                                 std::int32_t diasVencimentoMatriz,
+                                                                 std::string_view Tipo, std::string_view Inscricao);
 
 // A cloud branch entry's amounts as the branch map keeps them.
 struct TSaldoCategoria {
@@ -98,17 +99,17 @@ Money moneyDoMapa(double valor);
 // order; totals over all of them; the crediário figures of the category row
 // plus the reply's.
 documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
-                                                          const erp::CrediarioCategoriaRow& categoria,
-                                                          const MapaDeFiliais& mapa,
-                                                          const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                          std::int32_t diasVencimentoMatriz, std::string_view Tipo,
-                                                          std::string_view Inscricao);
+                                                              const erp::CrediarioCategoriaRow& categoria,
+                                                              const MapaDeFiliais& mapa,
+                                                              const documents::TCategoriaFinSaldoRootClass& nuvem,
+                                                              std::int32_t diasVencimentoMatriz, std::string_view Tipo,
+                                                              std::string_view Inscricao);
 
 // Customer credit balance: the local open balance plus the first entry's
 // "saldoReceber". Throws korvo::Error (kNuvemSemCategoria) when the reply has
 // no entry.
 documents::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
-                                                             const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                             std::string_view Tipo, std::string_view Inscricao);
+                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
+                                                                 std::string_view Tipo, std::string_view Inscricao);
 
 }  // namespace korvo

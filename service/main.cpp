@@ -95,9 +95,9 @@ int executar(const std::string& diretorio) {
     // running then would hold the process (its destruction waits for it).
     // Leaving without it is safe: the ERP rolls back what it had begun.
     if (const auto retidas = servico.chamadasRetidas(); retidas > 0) {
-      platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,
-                                  std::to_string(retidas) +
-                                      " call(s) still running after the stop; the process ends without them");
+      platform::reportToSystemLog(
+          TKorvoDavudizevuRazidiz::kNomeServico,
+          std::to_string(retidas) + " call(s) still running after the stop; the process ends without them");
       std::_Exit(codigo);
     }
     return codigo;
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   platform::firebird::loadClientLibrary();
 
   const std::string_view opcao = argc > 1 ? argv[1] : "";
-  if (argc > 2 || (!opcao.empty() && opcao != "--install" && opcao != "--uninstall" && opcao != "--help" &&
-                   opcao != "--version")) {
+  if (argc > 2 ||
+      (!opcao.empty() && opcao != "--install" && opcao != "--uninstall" && opcao != "--help" && opcao != "--version")) {
     std::cerr << "davudizevurazidiz: unknown option '" << (argc > 2 ? argv[2] : argv[1]) << "'\n\n" << kUso;
     return 2;
   }

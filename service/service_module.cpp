@@ -34,8 +34,8 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       stopWait_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
       calls_(std::make_shared<CallGate>(writeBudget(settings_))),
       // As many as calls can run at once.
-      erpAttachments_(std::make_shared<platform::firebird::AttachmentPool>(
-          static_cast<std::size_t>(std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
+      erpAttachments_(std::make_shared<platform::firebird::AttachmentPool>(static_cast<std::size_t>(
+          std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
       cloudConnections_(cloud::cloudConnectionFactory(settings_)),
@@ -89,10 +89,9 @@ void TKorvoDavudizevuRazidiz::start() {
   dm.abrirAoLado(directory_, startAbandoned_.get_token());
   core::TControllerServico::atualizarVersaoServico(core::TEnumSistema::DavudizevuRazidiz, kVersao);
 
-  log_ = std::make_unique<util::TLogKorvo>(
-      directory_, core::TEnumSistema::DavudizevuRazidiz,
-      util::FormatoLog{settings_.text(platform::setting::kDateSeparator),
-                       settings_.text(platform::setting::kTimeSeparator)});
+  log_ = std::make_unique<util::TLogKorvo>(directory_, core::TEnumSistema::DavudizevuRazidiz,
+                                           util::FormatoLog{settings_.text(platform::setting::kDateSeparator),
+                                                            settings_.text(platform::setting::kTimeSeparator)});
 
   core::TControllerVersaoSistema::AtualizarBancoDados();
 
@@ -104,7 +103,7 @@ void TKorvoDavudizevuRazidiz::start() {
     if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
       writeLog("Inicio WebServiceDodoDodo");
       core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer,
-                                                    [this](const std::string& line) { writeLog(line); });
+                                                     [this](const std::string& line) { writeLog(line); });
       startServer();
     }
   } catch (...) {
@@ -119,13 +118,13 @@ void TKorvoDavudizevuRazidiz::startServer() {
       core::TControllerEstacao::listagemAtivas(),
       [this](const core::TModelEstacao& estacao) {
         writeLog("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
-                  std::to_string(estacao.FPortaWebServiceDodoDodo));
+                 std::to_string(estacao.FPortaWebServiceDodoDodo));
         // A port number keeps its low 16 bits, as the station tables have always been read.
         server_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
         server_->setHostName(estacao.FServidorWebServiceDodoDodo);
         server_->start();
         writeLog("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
-                  std::to_string(estacao.FPorta));
+                 std::to_string(estacao.FPorta));
       },
       [this](const std::exception& error) { writeLog(error.what()); });
 }
@@ -137,10 +136,9 @@ bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
     const auto stations = core::TControllerEstacao::listagemAtivas();
     // Without a serving station there is nothing to do, which is no failure.
     const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isEstacaoServidora);
-    done = !anyServing ||
-            core::naPrimeiraEstacaoServidora(
-                stations, [&action](const core::TModelEstacao&) { action(); },
-                [this](const std::exception& error) { writeLog(error.what()); });
+    done = !anyServing || core::naPrimeiraEstacaoServidora(
+                              stations, [&action](const core::TModelEstacao&) { action(); },
+                              [this](const std::exception& error) { writeLog(error.what()); });
   } catch (const std::exception& error) {
     writeLog(error.what());
     done = false;
@@ -161,14 +159,14 @@ void TKorvoDavudizevuRazidiz::stop() {
     bool drained = calls_->drain(deadline);
     if (!drained && erpStatements_->running() > 0) {
       writeLog("Parada: " + std::to_string(calls_->running()) + " chamada(s) em andamento após " +
-             std::to_string(stopWait_.count()) + " ms; cancelando " + std::to_string(erpStatements_->running()) +
-             " comando(s) no ERP");
+               std::to_string(stopWait_.count()) + " ms; cancelando " + std::to_string(erpStatements_->running()) +
+               " comando(s) no ERP");
       erpStatements_->cancelAll();
       drained = calls_->drain(std::chrono::steady_clock::now() + kGraceAfterCancel);
     }
     if (!drained) {
       writeLog("Parada com " + std::to_string(calls_->running()) +
-                " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
+               " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
       resourcesKept_ = true;
       return;
     }

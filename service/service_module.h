@@ -42,7 +42,8 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   static constexpr std::string_view kNomeServico = "KorvoDavudizevuRazidiz";
   static constexpr std::string_view kVersao = "20.008.01";
   static constexpr std::string_view kRevisao = "17027";
-  static constexpr std::string_view kChaveRegistro = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KorvoDavudizevuRazidiz";
+  static constexpr std::string_view kChaveRegistro =
+      "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KorvoDavudizevuRazidiz";
 
   // `diretorio` is the executable's folder, ending with a separator.
   TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio);

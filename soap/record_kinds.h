@@ -24,7 +24,7 @@ namespace korvo::soap {
 template <std::size_t N>
 struct XmlTypeName {
   constexpr XmlTypeName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: a literal is its name
-  constexpr operator std::string_view() const { return {text, N - 1}; }        // NOLINT: and reads as one
+  constexpr operator std::string_view() const { return {text, N - 1}; }         // NOLINT: and reads as one
 
   char text[N];
 };

@@ -177,19 +177,38 @@ Resultado servicowebSoap::chamar(std::string_view operacao, const Escrita& escre
 }
 
 std::string servicowebSoap::GetIP(const std::string& contrato, std::int16_t codfilial) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("contrato", contrato); p("codfilial", codfilial); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("codfilial", codfilial);
+  });
 }
 
-std::int32_t servicowebSoap::SetIP(const std::string& contrato, const std::string& ipfilial, std::int16_t codfilial, std::int16_t tipo, const std::string& conexao) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("ipfilial", ipfilial); p("codfilial", codfilial); p("tipo", tipo); p("conexao", conexao); });
+std::int32_t servicowebSoap::SetIP(const std::string& contrato, const std::string& ipfilial, std::int16_t codfilial,
+                                   std::int16_t tipo, const std::string& conexao) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("ipfilial", ipfilial);
+    p("codfilial", codfilial);
+    p("tipo", tipo);
+    p("conexao", conexao);
+  });
 }
 
 std::int32_t servicowebSoap::KorvoIP(const std::string& contrato, const std::string& ipfilial, std::int16_t codfilial) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("ipfilial", ipfilial); p("codfilial", codfilial); });
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("ipfilial", ipfilial);
+    p("codfilial", codfilial);
+  });
 }
 
-std::int32_t servicowebSoap::SetSituacaoFilial(const std::string& contrato, const std::string& situacao, std::int16_t Filial) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("situacao", situacao); p("Filial", Filial); });
+std::int32_t servicowebSoap::SetSituacaoFilial(const std::string& contrato, const std::string& situacao,
+                                               std::int16_t Filial) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("situacao", situacao);
+    p("Filial", Filial);
+  });
 }
 
 std::string servicowebSoap::GetServicoEcommerce(const std::string& contrato) {
@@ -197,15 +216,26 @@ std::string servicowebSoap::GetServicoEcommerce(const std::string& contrato) {
 }
 
 std::int32_t servicowebSoap::SetServicoEcommerce(const std::string& contrato, const std::string& statusservico) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("statusservico", statusservico); });
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("statusservico", statusservico);
+  });
 }
 
 std::string servicowebSoap::GetServicoStore(const std::string& contrato, const std::string& codfilial) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("contrato", contrato); p("codfilial", codfilial); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("codfilial", codfilial);
+  });
 }
 
-std::int32_t servicowebSoap::SetServicoStore(const std::string& contrato, const std::string& codfilial, const std::string& statusservico) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("codfilial", codfilial); p("statusservico", statusservico); });
+std::int32_t servicowebSoap::SetServicoStore(const std::string& contrato, const std::string& codfilial,
+                                             const std::string& statusservico) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("codfilial", codfilial);
+    p("statusservico", statusservico);
+  });
 }
 
 std::string servicowebSoap::GetDescricao(const std::string& codSistema) {
@@ -213,79 +243,167 @@ std::string servicowebSoap::GetDescricao(const std::string& codSistema) {
 }
 
 std::string servicowebSoap::GetDescricaoVersao(const std::string& codSistema, const std::string& Versao) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("codSistema", codSistema); p("Versao", Versao); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("codSistema", codSistema);
+    p("Versao", Versao);
+  });
 }
 
-std::int32_t servicowebSoap::SetVersao(std::int32_t codSistema, const std::string& versao, const std::string& descricao, const std::string& versaoBeta, const std::string& descricaoBeta) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("codSistema", codSistema); p("versao", versao); p("descricao", descricao); p("versaoBeta", versaoBeta); p("descricaoBeta", descricaoBeta); });
+std::int32_t servicowebSoap::SetVersao(std::int32_t codSistema, const std::string& versao, const std::string& descricao,
+                                       const std::string& versaoBeta, const std::string& descricaoBeta) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("codSistema", codSistema);
+    p("versao", versao);
+    p("descricao", descricao);
+    p("versaoBeta", versaoBeta);
+    p("descricaoBeta", descricaoBeta);
+  });
 }
 
-std::int32_t servicowebSoap::SetVersaoWindowsRaviduda(std::int32_t codSistema, const std::string& versao, const std::string& descricao, const std::string& versaoBeta, const std::string& descricaoBeta, const std::string& servicoWindows, const std::string& controleRaviduda) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("codSistema", codSistema); p("versao", versao); p("descricao", descricao); p("versaoBeta", versaoBeta); p("descricaoBeta", descricaoBeta); p("servicoWindows", servicoWindows); p("controleRaviduda", controleRaviduda); });
+std::int32_t servicowebSoap::SetVersaoWindowsRaviduda(std::int32_t codSistema, const std::string& versao,
+                                                      const std::string& descricao, const std::string& versaoBeta,
+                                                      const std::string& descricaoBeta,
+                                                      const std::string& servicoWindows,
+                                                      const std::string& controleRaviduda) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("codSistema", codSistema);
+    p("versao", versao);
+    p("descricao", descricao);
+    p("versaoBeta", versaoBeta);
+    p("descricaoBeta", descricaoBeta);
+    p("servicoWindows", servicoWindows);
+    p("controleRaviduda", controleRaviduda);
+  });
 }
 
 std::string servicowebSoap::GetListaAtualizados(std::int16_t codSistema) {
   return chamar<std::string>(__func__, [&](Pedido& p) { p("codSistema", codSistema); });
 }
 
-std::int32_t servicowebSoap::SetListaVersaoMinimaContratos(const std::string& contrato, std::int16_t sistema, const std::string& versao) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("sistema", sistema); p("versao", versao); });
+std::int32_t servicowebSoap::SetListaVersaoMinimaContratos(const std::string& contrato, std::int16_t sistema,
+                                                           const std::string& versao) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("sistema", sistema);
+    p("versao", versao);
+  });
 }
 
-std::int32_t servicowebSoap::CadastraContrato(const std::string& contrato, const std::string& razao, const std::string& apelido, const std::string& email, const std::string& CpfCnpj) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("razao", razao); p("apelido", apelido); p("email", email); p("CpfCnpj", CpfCnpj); });
+std::int32_t servicowebSoap::CadastraContrato(const std::string& contrato, const std::string& razao,
+                                              const std::string& apelido, const std::string& email,
+                                              const std::string& CpfCnpj) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("razao", razao);
+    p("apelido", apelido);
+    p("email", email);
+    p("CpfCnpj", CpfCnpj);
+  });
 }
 
 std::string servicowebSoap::GetListaTodosClientes(std::int16_t codSistema) {
   return chamar<std::string>(__func__, [&](Pedido& p) { p("codSistema", codSistema); });
 }
 
-std::int32_t servicowebSoap::SetServidorFTP(std::int32_t sevicoftp, const std::string& Host, const std::string& Usuario, const std::string& UsuarioNFE, const std::string& Senha, const std::string& Detalhar) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("sevicoftp", sevicoftp); p("Host", Host); p("Usuario", Usuario); p("UsuarioNFE", UsuarioNFE); p("Senha", Senha); p("Detalhar", Detalhar); });
+std::int32_t servicowebSoap::SetServidorFTP(std::int32_t sevicoftp, const std::string& Host, const std::string& Usuario,
+                                            const std::string& UsuarioNFE, const std::string& Senha,
+                                            const std::string& Detalhar) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("sevicoftp", sevicoftp);
+    p("Host", Host);
+    p("Usuario", Usuario);
+    p("UsuarioNFE", UsuarioNFE);
+    p("Senha", Senha);
+    p("Detalhar", Detalhar);
+  });
 }
 
-std::int32_t servicowebSoap::GetServicoFTP() {
-  return chamar<std::int32_t>(__func__, semParametros);
-}
+std::int32_t servicowebSoap::GetServicoFTP() { return chamar<std::int32_t>(__func__, semParametros); }
 
-std::string servicowebSoap::GetServidorFTP() {
-  return chamar<std::string>(__func__, semParametros);
-}
+std::string servicowebSoap::GetServidorFTP() { return chamar<std::string>(__func__, semParametros); }
 
 std::int32_t servicowebSoap::SetServicoDados(std::int32_t Servico, const std::string& Contrato) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("Servico", Servico); p("Contrato", Contrato); });
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("Servico", Servico);
+    p("Contrato", Contrato);
+  });
 }
 
-std::int32_t servicowebSoap::SetServidorDados(std::int32_t servico, const std::string& Host, const std::string& Usuario, const std::string& UsuarioNFE, const std::string& Senha, const std::string& Detalhar) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("servico", servico); p("Host", Host); p("Usuario", Usuario); p("UsuarioNFE", UsuarioNFE); p("Senha", Senha); p("Detalhar", Detalhar); });
+std::int32_t servicowebSoap::SetServidorDados(std::int32_t servico, const std::string& Host, const std::string& Usuario,
+                                              const std::string& UsuarioNFE, const std::string& Senha,
+                                              const std::string& Detalhar) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("servico", servico);
+    p("Host", Host);
+    p("Usuario", Usuario);
+    p("UsuarioNFE", UsuarioNFE);
+    p("Senha", Senha);
+    p("Detalhar", Detalhar);
+  });
 }
 
 std::string servicowebSoap::GetServidorDados(const std::string& Contrato) {
   return chamar<std::string>(__func__, [&](Pedido& p) { p("Contrato", Contrato); });
 }
 
-std::string servicowebSoap::GetListaServidorDados() {
-  return chamar<std::string>(__func__, semParametros);
+std::string servicowebSoap::GetListaServidorDados() { return chamar<std::string>(__func__, semParametros); }
+
+std::string servicowebSoap::GetListaServicoDados() { return chamar<std::string>(__func__, semParametros); }
+
+std::int32_t servicowebSoap::SetKorvoBackupValidacao(const std::string& Contrato, std::int32_t Filial,
+                                                     std::int32_t Validacao, const std::string& Erro,
+                                                     const std::string& CaminhoCompletoBanco,
+                                                     const std::string& VersaoFB, const std::string& Local_,
+                                                     const std::optional<DateTime>& DataValidacao,
+                                                     std::int32_t TamanhoBaseDados) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("Contrato", Contrato);
+    p("Filial", Filial);
+    p("Validacao", Validacao);
+    p("Erro", Erro);
+    p("CaminhoCompletoBanco", CaminhoCompletoBanco);
+    p("VersaoFB", VersaoFB);
+    p("Local", Local_);
+    p("DataValidacao", DataValidacao);
+    p("TamanhoBaseDados", TamanhoBaseDados);
+  });
 }
 
-std::string servicowebSoap::GetListaServicoDados() {
-  return chamar<std::string>(__func__, semParametros);
+std::int32_t servicowebSoap::SetKorvoBackupEnvioZip(const std::string& Contrato, std::int32_t Filial,
+                                                    std::int32_t TamanhoZip, const std::string& Origem,
+                                                    const std::optional<DateTime>& DataEnvio) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("Contrato", Contrato);
+    p("Filial", Filial);
+    p("TamanhoZip", TamanhoZip);
+    p("Origem", Origem);
+    p("DataEnvio", DataEnvio);
+  });
 }
 
-std::int32_t servicowebSoap::SetKorvoBackupValidacao(const std::string& Contrato, std::int32_t Filial, std::int32_t Validacao, const std::string& Erro, const std::string& CaminhoCompletoBanco, const std::string& VersaoFB, const std::string& Local_, const std::optional<DateTime>& DataValidacao, std::int32_t TamanhoBaseDados) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("Contrato", Contrato); p("Filial", Filial); p("Validacao", Validacao); p("Erro", Erro); p("CaminhoCompletoBanco", CaminhoCompletoBanco); p("VersaoFB", VersaoFB); p("Local", Local_); p("DataValidacao", DataValidacao); p("TamanhoBaseDados", TamanhoBaseDados); });
+std::int32_t servicowebSoap::SetKorvoBackupEnvioZipSistema(const std::string& Contrato, std::int32_t Filial,
+                                                           std::int32_t TamanhoZip, const std::string& Origem,
+                                                           const std::optional<DateTime>& DataEnvio,
+                                                           std::int32_t Sistema) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("Contrato", Contrato);
+    p("Filial", Filial);
+    p("TamanhoZip", TamanhoZip);
+    p("Origem", Origem);
+    p("DataEnvio", DataEnvio);
+    p("Sistema", Sistema);
+  });
 }
 
-std::int32_t servicowebSoap::SetKorvoBackupEnvioZip(const std::string& Contrato, std::int32_t Filial, std::int32_t TamanhoZip, const std::string& Origem, const std::optional<DateTime>& DataEnvio) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("Contrato", Contrato); p("Filial", Filial); p("TamanhoZip", TamanhoZip); p("Origem", Origem); p("DataEnvio", DataEnvio); });
-}
-
-std::int32_t servicowebSoap::SetKorvoBackupEnvioZipSistema(const std::string& Contrato, std::int32_t Filial, std::int32_t TamanhoZip, const std::string& Origem, const std::optional<DateTime>& DataEnvio, std::int32_t Sistema) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("Contrato", Contrato); p("Filial", Filial); p("TamanhoZip", TamanhoZip); p("Origem", Origem); p("DataEnvio", DataEnvio); p("Sistema", Sistema); });
-}
-
-std::string servicowebSoap::GetListaBackup(const std::string& Contrato, std::int32_t Sistema, const std::string& VersaoFB, std::int32_t Validacao, std::int32_t Dias) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Contrato", Contrato); p("Sistema", Sistema); p("VersaoFB", VersaoFB); p("Validacao", Validacao); p("Dias", Dias); });
+std::string servicowebSoap::GetListaBackup(const std::string& Contrato, std::int32_t Sistema,
+                                           const std::string& VersaoFB, std::int32_t Validacao, std::int32_t Dias) {
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("Contrato", Contrato);
+    p("Sistema", Sistema);
+    p("VersaoFB", VersaoFB);
+    p("Validacao", Validacao);
+    p("Dias", Dias);
+  });
 }
 
 std::string servicowebSoap::SetCobranca(const ArrayOfCobrancaKorvo2& Boletos) {
@@ -297,95 +415,194 @@ ArrayOfCobrancaKorvo2 servicowebSoap::GetCobranca(const std::string& Contrato) {
 }
 
 std::string servicowebSoap::SetXmlNfeCanc(const TByteDynArray& Byte_, const std::string& Chave) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Byte", Byte_); p("Chave", Chave); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("Byte", Byte_);
+    p("Chave", Chave);
+  });
 }
 
 std::string servicowebSoap::SetXmlNfeCCE(const TByteDynArray& Byte_, const std::string& Chave, std::int32_t Evento) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Byte", Byte_); p("Chave", Chave); p("Evento", Evento); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("Byte", Byte_);
+    p("Chave", Chave);
+    p("Evento", Evento);
+  });
 }
 
 std::string servicowebSoap::SetXmlNfeDen(const TByteDynArray& Byte_, const std::string& Chave) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Byte", Byte_); p("Chave", Chave); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("Byte", Byte_);
+    p("Chave", Chave);
+  });
 }
 
 std::string servicowebSoap::SetXmlNfe(const TByteDynArray& Byte_, const std::string& Chave) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Byte", Byte_); p("Chave", Chave); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("Byte", Byte_);
+    p("Chave", Chave);
+  });
 }
 
 TByteDynArray servicowebSoap::GetXmlNfe(const std::string& Chave) {
   return chamar<TByteDynArray>(__func__, [&](Pedido& p) { p("Chave", Chave); });
 }
 
-std::string servicowebSoap::teste() {
-  return chamar<std::string>(__func__, semParametros);
-}
+std::string servicowebSoap::teste() { return chamar<std::string>(__func__, semParametros); }
 
 std::optional<KorvoMobile2> servicowebSoap::GetCaminhoApp(const std::string& contrato, const std::string& token) {
-  return chamar<std::optional<KorvoMobile2>>(__func__, [&](Pedido& p) { p("contrato", contrato); p("token", token); });
+  return chamar<std::optional<KorvoMobile2>>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("token", token);
+  });
 }
 
-std::int32_t servicowebSoap::SetCaminhoApp(const std::string& token, const std::string& contrato, const std::string& caminho, std::int32_t porta) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("caminho", caminho); p("porta", porta); });
+std::int32_t servicowebSoap::SetCaminhoApp(const std::string& token, const std::string& contrato,
+                                           const std::string& caminho, std::int32_t porta) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("caminho", caminho);
+    p("porta", porta);
+  });
 }
 
-std::optional<DispositivoRepresentante2> servicowebSoap::SetDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& versaoUsuario) {
-  return chamar<std::optional<DispositivoRepresentante2>>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("versaoUsuario", versaoUsuario); });
+std::optional<DispositivoRepresentante2> servicowebSoap::SetDispositivoRepresentante(const std::string& token,
+                                                                                     const std::string& contrato,
+                                                                                     std::int32_t usuario,
+                                                                                     const std::string& versaoUsuario) {
+  return chamar<std::optional<DispositivoRepresentante2>>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("usuario", usuario);
+    p("versaoUsuario", versaoUsuario);
+  });
 }
 
-std::int32_t servicowebSoap::SetSituacaoDispositivoRepresentante(const std::string& token, const std::string& contrato, const std::string& situacao, std::int32_t usuario) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("situacao", situacao); p("usuario", usuario); });
+std::int32_t servicowebSoap::SetSituacaoDispositivoRepresentante(const std::string& token, const std::string& contrato,
+                                                                 const std::string& situacao, std::int32_t usuario) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("situacao", situacao);
+    p("usuario", usuario);
+  });
 }
 
-ArrayOfDispositivoRepresentante2 servicowebSoap::GetDispositivoRepresentante(const std::string& token, const std::string& contrato) {
-  return chamar<ArrayOfDispositivoRepresentante2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+ArrayOfDispositivoRepresentante2 servicowebSoap::GetDispositivoRepresentante(const std::string& token,
+                                                                             const std::string& contrato) {
+  return chamar<ArrayOfDispositivoRepresentante2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+  });
 }
 
-std::int32_t servicowebSoap::SetPlataformaDispositivoRepresentante(const std::string& token, const std::string& contrato, std::int32_t colaborador, std::int32_t dispositivo, const std::string& plataforma) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("colaborador", colaborador); p("dispositivo", dispositivo); p("plataforma", plataforma); });
+std::int32_t servicowebSoap::SetPlataformaDispositivoRepresentante(const std::string& token,
+                                                                   const std::string& contrato,
+                                                                   std::int32_t colaborador, std::int32_t dispositivo,
+                                                                   const std::string& plataforma) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("colaborador", colaborador);
+    p("dispositivo", dispositivo);
+    p("plataforma", plataforma);
+  });
 }
 
 std::string servicowebSoap::SetUsuarioConsultaOnLine(const ArrayOfUsuarioConsultaOnLine& Usuarios) {
   return chamar<std::string>(__func__, [&](Pedido& p) { p("Usuarios", Usuarios); });
 }
 
-std::optional<UsuarioConsultaOnLine2> servicowebSoap::GetUsuarioConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::string& senha) {
-  return chamar<std::optional<UsuarioConsultaOnLine2>>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("senha", senha); });
+std::optional<UsuarioConsultaOnLine2> servicowebSoap::GetUsuarioConsultaOnLine(const std::string& token,
+                                                                               const std::string& contrato,
+                                                                               std::int32_t usuario,
+                                                                               const std::string& senha) {
+  return chamar<std::optional<UsuarioConsultaOnLine2>>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("usuario", usuario);
+    p("senha", senha);
+  });
 }
 
 std::string servicowebSoap::SetCaixaConsultaOnLine(const ArrayOfCaixaConsultaOnLine2& Caixas) {
   return chamar<std::string>(__func__, [&](Pedido& p) { p("Caixas", Caixas); });
 }
 
-ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaConsultaOnLine(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final) {
-  return chamar<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("inicial", inicial); p("final", final); });
+ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaConsultaOnLine(const std::string& token,
+                                                                   const std::string& contrato, std::int32_t usuario,
+                                                                   const std::optional<DateTime>& inicial,
+                                                                   const std::optional<DateTime>& final) {
+  return chamar<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("usuario", usuario);
+    p("inicial", inicial);
+    p("final", final);
+  });
 }
 
-ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaGeral(const std::string& token, const std::string& contrato, std::int32_t usuario, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final, std::int32_t periodo) {
-  return chamar<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("usuario", usuario); p("inicial", inicial); p("final", final); p("periodo", periodo); });
+ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaGeral(const std::string& token, const std::string& contrato,
+                                                          std::int32_t usuario, const std::optional<DateTime>& inicial,
+                                                          const std::optional<DateTime>& final, std::int32_t periodo) {
+  return chamar<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("usuario", usuario);
+    p("inicial", inicial);
+    p("final", final);
+    p("periodo", periodo);
+  });
 }
 
-std::int32_t servicowebSoap::SetContratoConsultaOnLine(const std::string& token, const std::string& contrato, const std::string& caixa, const std::string& venda, const std::string& estoque, const std::string& produto) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("caixa", caixa); p("venda", venda); p("estoque", estoque); p("produto", produto); });
+std::int32_t servicowebSoap::SetContratoConsultaOnLine(const std::string& token, const std::string& contrato,
+                                                       const std::string& caixa, const std::string& venda,
+                                                       const std::string& estoque, const std::string& produto) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("caixa", caixa);
+    p("venda", venda);
+    p("estoque", estoque);
+    p("produto", produto);
+  });
 }
 
 ArrayOfKorvoBusiness2 servicowebSoap::GetContratoConsultaOnLine(const std::string& token, const std::string& contrato) {
-  return chamar<ArrayOfKorvoBusiness2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+  return chamar<ArrayOfKorvoBusiness2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+  });
 }
 
-std::optional<DispositivoRepresentante2> servicowebSoap::SetObjetoDispositivoRepresentante(const DispositivoRepresentante2& obj) {
+std::optional<DispositivoRepresentante2> servicowebSoap::SetObjetoDispositivoRepresentante(
+    const DispositivoRepresentante2& obj) {
   return chamar<std::optional<DispositivoRepresentante2>>(__func__, [&](Pedido& p) { p("obj", obj); });
 }
 
 std::int32_t servicowebSoap::SetFilialEcommerce(const std::string& contrato, std::int16_t Filial) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("Filial", Filial); });
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("Filial", Filial);
+  });
 }
 
-std::int32_t servicowebSoap::SetFilialEcommercePlataforma(const std::string& contrato, std::int16_t Filial, std::int16_t Plataforma) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("contrato", contrato); p("Filial", Filial); p("Plataforma", Plataforma); });
+std::int32_t servicowebSoap::SetFilialEcommercePlataforma(const std::string& contrato, std::int16_t Filial,
+                                                          std::int16_t Plataforma) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("Filial", Filial);
+    p("Plataforma", Plataforma);
+  });
 }
 
-ArrayOfEcommerceCrm2 servicowebSoap::GetFilialEcommerce(const std::string& token, const std::string& contrato, const std::string& Plataforma) {
-  return chamar<ArrayOfEcommerceCrm2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("Plataforma", Plataforma); });
+ArrayOfEcommerceCrm2 servicowebSoap::GetFilialEcommerce(const std::string& token, const std::string& contrato,
+                                                        const std::string& Plataforma) {
+  return chamar<ArrayOfEcommerceCrm2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("Plataforma", Plataforma);
+  });
 }
 
 std::int32_t servicowebSoap::SetEcommerce(const Ecommerce& ecommerce) {
@@ -400,8 +617,13 @@ std::optional<Autorizacao> servicowebSoap::SetAutorizacao(const Autorizacao& aut
   return chamar<std::optional<Autorizacao>>(__func__, [&](Pedido& p) { p("autorizacao", autorizacao); });
 }
 
-std::optional<KorvoRFID2> servicowebSoap::GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato, const std::string& token) {
-  return chamar<std::optional<KorvoRFID2>>(__func__, [&](Pedido& p) { p("documento", documento); p("contrato", contrato); p("token", token); });
+std::optional<KorvoRFID2> servicowebSoap::GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato,
+                                                              const std::string& token) {
+  return chamar<std::optional<KorvoRFID2>>(__func__, [&](Pedido& p) {
+    p("documento", documento);
+    p("contrato", contrato);
+    p("token", token);
+  });
 }
 
 std::string servicowebSoap::SetKorvoMaloteBusiness(const MaloteBusiness& malote) {
@@ -412,12 +634,25 @@ std::optional<AzureFiltroSelecao> servicowebSoap::GetKorvoFiltroSelecao(const Az
   return chamar<std::optional<AzureFiltroSelecao>>(__func__, [&](Pedido& p) { p("filtros", filtros); });
 }
 
-ArrayOfVendaConsultaOnLine servicowebSoap::GetVendaConsultaOnLine(const AzureFiltroSelecao& filtros, const std::optional<DateTime>& inicial, const std::optional<DateTime>& final) {
-  return chamar<ArrayOfVendaConsultaOnLine>(__func__, [&](Pedido& p) { p("filtros", filtros); p("inicial", inicial); p("final", final); });
+ArrayOfVendaConsultaOnLine servicowebSoap::GetVendaConsultaOnLine(const AzureFiltroSelecao& filtros,
+                                                                  const std::optional<DateTime>& inicial,
+                                                                  const std::optional<DateTime>& final) {
+  return chamar<ArrayOfVendaConsultaOnLine>(__func__, [&](Pedido& p) {
+    p("filtros", filtros);
+    p("inicial", inicial);
+    p("final", final);
+  });
 }
 
-std::int32_t servicowebSoap::SetFilialMNF(const std::string& token, const std::string& contrato, std::int16_t Filial, std::int16_t tipo, double perc) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("Filial", Filial); p("tipo", tipo); p("perc", perc); });
+std::int32_t servicowebSoap::SetFilialMNF(const std::string& token, const std::string& contrato, std::int16_t Filial,
+                                          std::int16_t tipo, double perc) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("Filial", Filial);
+    p("tipo", tipo);
+    p("perc", perc);
+  });
 }
 
 ArrayOfDashboardConsultaOnline servicowebSoap::GetDashboardConsultaOnline(const AzureFiltroSelecao& filtros) {
@@ -440,12 +675,24 @@ std::int32_t servicowebSoap::RemoveVersaoSistema(const AzureVersaoSistema& versa
   return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("versao", versao); });
 }
 
-std::int32_t servicowebSoap::RemoveSistemaFilial(const std::string& token, const std::string& contrato, std::int16_t codfilial, std::int16_t sistema) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("codfilial", codfilial); p("sistema", sistema); });
+std::int32_t servicowebSoap::RemoveSistemaFilial(const std::string& token, const std::string& contrato,
+                                                 std::int16_t codfilial, std::int16_t sistema) {
+  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("codfilial", codfilial);
+    p("sistema", sistema);
+  });
 }
 
-ArrayOfEstoqueConsultaOnline servicowebSoap::GetEstoqueConsultaOnline(const AzureFiltroSelecao& filtros, const std::string& posicaoEstoque, std::int32_t selectTop) {
-  return chamar<ArrayOfEstoqueConsultaOnline>(__func__, [&](Pedido& p) { p("filtros", filtros); p("posicaoEstoque", posicaoEstoque); p("selectTop", selectTop); });
+ArrayOfEstoqueConsultaOnline servicowebSoap::GetEstoqueConsultaOnline(const AzureFiltroSelecao& filtros,
+                                                                      const std::string& posicaoEstoque,
+                                                                      std::int32_t selectTop) {
+  return chamar<ArrayOfEstoqueConsultaOnline>(__func__, [&](Pedido& p) {
+    p("filtros", filtros);
+    p("posicaoEstoque", posicaoEstoque);
+    p("selectTop", selectTop);
+  });
 }
 
 std::string servicowebSoap::SetKorvoMaloteEcommerce(const MaloteEcommerce& malote) {
@@ -456,16 +703,37 @@ std::string servicowebSoap::SetKorvoMaloteEcommerceByte(const TByteDynArray& mal
   return chamar<std::string>(__func__, [&](Pedido& p) { p("maloteByte", maloteByte); });
 }
 
-ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceProduto(const std::string& token, const std::string& contrato, std::int32_t ecommerce, std::int32_t codigoInclusao) {
-  return chamar<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("ecommerce", ecommerce); p("codigoInclusao", codigoInclusao); });
+ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceProduto(const std::string& token,
+                                                                         const std::string& contrato,
+                                                                         std::int32_t ecommerce,
+                                                                         std::int32_t codigoInclusao) {
+  return chamar<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("ecommerce", ecommerce);
+    p("codigoInclusao", codigoInclusao);
+  });
 }
 
-ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceEstoque(const std::string& token, const std::string& contrato, const std::string& filiais, std::int32_t ecommerce, std::int32_t codigoAtualizacao) {
-  return chamar<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); p("filiais", filiais); p("ecommerce", ecommerce); p("codigoAtualizacao", codigoAtualizacao); });
+ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceEstoque(const std::string& token,
+                                                                         const std::string& contrato,
+                                                                         const std::string& filiais,
+                                                                         std::int32_t ecommerce,
+                                                                         std::int32_t codigoAtualizacao) {
+  return chamar<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+    p("filiais", filiais);
+    p("ecommerce", ecommerce);
+    p("codigoAtualizacao", codigoAtualizacao);
+  });
 }
 
 std::string servicowebSoap::GetVersaoDodoDodo(const std::string& token, const std::string& contrato) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+  });
 }
 
 std::optional<AzureHorarioVerao2> servicowebSoap::GetHorarioVerao(const std::string& token) {
@@ -517,18 +785,25 @@ std::int32_t servicowebSoap::SetKorvoBackup(const AzureKorvoBackup& backup) {
 }
 
 std::string servicowebSoap::GetServidorDadosPorCodigo(const std::string& token, std::int32_t codigoServidor) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("token", token); p("codigoServidor", codigoServidor); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("codigoServidor", codigoServidor);
+  });
 }
 
-std::optional<AzureControleExecucao> servicowebSoap::SetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& regraCartaoPresente) {
-  return chamar<std::optional<AzureControleExecucao>>(__func__, [&](Pedido& p) { p("regraCartaoPresente", regraCartaoPresente); });
+std::optional<AzureControleExecucao> servicowebSoap::SetAzureRegraCartaoPresente(
+    const AzureRegraCartaoPresente& regraCartaoPresente) {
+  return chamar<std::optional<AzureControleExecucao>>(
+      __func__, [&](Pedido& p) { p("regraCartaoPresente", regraCartaoPresente); });
 }
 
-std::optional<AzureRegraCartaoPresente> servicowebSoap::GetAzureRegraCartaoPresente(const AzureRegraCartaoPresente& parametro) {
+std::optional<AzureRegraCartaoPresente> servicowebSoap::GetAzureRegraCartaoPresente(
+    const AzureRegraCartaoPresente& parametro) {
   return chamar<std::optional<AzureRegraCartaoPresente>>(__func__, [&](Pedido& p) { p("parametro", parametro); });
 }
 
-std::optional<AzureControleExecucao> servicowebSoap::SetAzureMovimentoCartaoPresente(const MaloteCartaoPresente& malote) {
+std::optional<AzureControleExecucao> servicowebSoap::SetAzureMovimentoCartaoPresente(
+    const MaloteCartaoPresente& malote) {
   return chamar<std::optional<AzureControleExecucao>>(__func__, [&](Pedido& p) { p("malote", malote); });
 }
 
@@ -545,20 +820,28 @@ std::optional<AzureDocumentoFiscal> servicowebSoap::GetAzureDocumentoFiscal(cons
 }
 
 std::string servicowebSoap::KorvoRavidudaIP(const std::string& contrato, std::int16_t codfilial) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("contrato", contrato); p("codfilial", codfilial); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("codfilial", codfilial);
+  });
 }
 
 std::string servicowebSoap::SetKorvoIntegradorWebService(const std::string& contrato, std::int32_t porta) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("contrato", contrato); p("porta", porta); });
+  return chamar<std::string>(__func__, [&](Pedido& p) {
+    p("contrato", contrato);
+    p("porta", porta);
+  });
 }
 
-std::optional<KorvoMobile2> servicowebSoap::GetKorvoIntegradorWebService(const std::string& token, const std::string& contrato) {
-  return chamar<std::optional<KorvoMobile2>>(__func__, [&](Pedido& p) { p("token", token); p("contrato", contrato); });
+std::optional<KorvoMobile2> servicowebSoap::GetKorvoIntegradorWebService(const std::string& token,
+                                                                         const std::string& contrato) {
+  return chamar<std::optional<KorvoMobile2>>(__func__, [&](Pedido& p) {
+    p("token", token);
+    p("contrato", contrato);
+  });
 }
 
-std::string servicowebSoap::Whois() {
-  return chamar<std::string>(__func__, semParametros);
-}
+std::string servicowebSoap::Whois() { return chamar<std::string>(__func__, semParametros); }
 
 std::unique_ptr<servicowebSoap> GetPortaServicoweb(bool UseWSDL, std::string Addr,
                                                    std::shared_ptr<platform::soap::HttpRio> HTTPRIO,

@@ -21,7 +21,10 @@ consteval RegistroTipo arrayOf(std::string_view classe, std::string_view tipoXml
 
 // The registrations name each type by its own name, stringized beside it so
 // that a misspelled name does not compile.
-#define KORVO_SW_REGISTRO(Type) RegistroTipo{#Type, Type::kXmlType, {}}
+#define KORVO_SW_REGISTRO(Type) \
+  RegistroTipo {                \
+#Type, Type::kXmlType, {}   \
+  }
 #define KORVO_SW_ARRAY(Type, XmlType, Element) arrayOf<Type, Element>(#Type, XmlType, #Element)
 
 constexpr std::array kRegistros{

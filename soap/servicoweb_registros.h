@@ -44,20 +44,21 @@ struct CobrancaKorvo {
   std::optional<std::string> Nota, Nosso_Numero;
   double Valor = 0, Multa = 0, Juro = 0;
   std::int32_t Tolerancia = 0;
-  std::optional<std::string> Obs1, Obs2, COL_RAZ, COL_INF, COL_END, COL_NRO, COL_BAI, COL_CEP, COL_MUN_NOM,
-      COL_MUN_EST, COL_EMA, COL_WEB, EMP_RAZ, EMP_INF, EMP_END, EMP_NRO, EMP_BAI, EMP_CEP, EMP_MUN_NOM, EMP_MUN_EST,
-      EMP_EMA, EMP_WEB, Banco, Agencia, DigAgencia, ContaCorrente, DigContaCorrente, CodigoCedente;
+  std::optional<std::string> Obs1, Obs2, COL_RAZ, COL_INF, COL_END, COL_NRO, COL_BAI, COL_CEP, COL_MUN_NOM, COL_MUN_EST,
+      COL_EMA, COL_WEB, EMP_RAZ, EMP_INF, EMP_END, EMP_NRO, EMP_BAI, EMP_CEP, EMP_MUN_NOM, EMP_MUN_EST, EMP_EMA,
+      EMP_WEB, Banco, Agencia, DigAgencia, ContaCorrente, DigContaCorrente, CodigoCedente;
   std::int32_t MargemSuperior = 0;
   std::optional<std::string> LayoutBoleto;
   std::int32_t InicioNossoNumero = 0, FimNossoNumero = 0, DiasProtesto = 0, FormaProtesto = 0;
   std::optional<std::string> InstrucaoCaixa, TipoCobranca;
 };
-BOOST_DESCRIBE_STRUCT(CobrancaKorvo, (), (ID, Contrato, Emissao, Vencto, Documento, Parcela, TotParcela, Nota,
-                      Nosso_Numero, Valor, Multa, Juro, Tolerancia, Obs1, Obs2, COL_RAZ, COL_INF, COL_END, COL_NRO,
-                      COL_BAI, COL_CEP, COL_MUN_NOM, COL_MUN_EST, COL_EMA, COL_WEB, EMP_RAZ, EMP_INF, EMP_END,
-                      EMP_NRO, EMP_BAI, EMP_CEP, EMP_MUN_NOM, EMP_MUN_EST, EMP_EMA, EMP_WEB, Banco, Agencia,
-                      DigAgencia, ContaCorrente, DigContaCorrente, CodigoCedente, MargemSuperior, LayoutBoleto,
-                      InicioNossoNumero, FimNossoNumero, DiasProtesto, FormaProtesto, InstrucaoCaixa, TipoCobranca))
+BOOST_DESCRIBE_STRUCT(CobrancaKorvo, (),
+                      (ID, Contrato, Emissao, Vencto, Documento, Parcela, TotParcela, Nota, Nosso_Numero, Valor, Multa,
+                       Juro, Tolerancia, Obs1, Obs2, COL_RAZ, COL_INF, COL_END, COL_NRO, COL_BAI, COL_CEP, COL_MUN_NOM,
+                       COL_MUN_EST, COL_EMA, COL_WEB, EMP_RAZ, EMP_INF, EMP_END, EMP_NRO, EMP_BAI, EMP_CEP, EMP_MUN_NOM,
+                       EMP_MUN_EST, EMP_EMA, EMP_WEB, Banco, Agencia, DigAgencia, ContaCorrente, DigContaCorrente,
+                       CodigoCedente, MargemSuperior, LayoutBoleto, InicioNossoNumero, FimNossoNumero, DiasProtesto,
+                       FormaProtesto, InstrucaoCaixa, TipoCobranca))
 
 struct KorvoRFID2 {
   static constexpr std::string_view kXmlType = "KorvoRFID";
@@ -83,9 +84,9 @@ struct Autorizacao {
   std::optional<std::string> usuarioNome, resposta, erro;
   Nillable<DateTime> periodoInicial, periodoFinal;
 };
-BOOST_DESCRIBE_STRUCT(Autorizacao, (), (token, contrato, filial, filialNome, codigo, data, funcionario,
-                      funcionarioNome, tipo, status, descricao, mac, liberacao, usuario, usuarioNome, resposta, erro,
-                      periodoInicial, periodoFinal))
+BOOST_DESCRIBE_STRUCT(Autorizacao, (),
+                      (token, contrato, filial, filialNome, codigo, data, funcionario, funcionarioNome, tipo, status,
+                       descricao, mac, liberacao, usuario, usuarioNome, resposta, erro, periodoInicial, periodoFinal))
 
 struct EcommerceCrm {
   static constexpr std::string_view kXmlType = "EcommerceCrm";
@@ -94,8 +95,9 @@ struct EcommerceCrm {
   std::optional<DateTime> dataSincronismo;
   std::optional<std::string> razao, apelido, apfilial, plataforma, maquina, versao, erroEcommerce;
 };
-BOOST_DESCRIBE_STRUCT(EcommerceCrm, (), (contrato, filial, dataSincronismo, razao, apelido, apfilial, plataforma,
-                      maquina, versao, erroEcommerce))
+BOOST_DESCRIBE_STRUCT(EcommerceCrm, (),
+                      (contrato, filial, dataSincronismo, razao, apelido, apfilial, plataforma, maquina, versao,
+                       erroEcommerce))
 
 struct Ecommerce {
   static constexpr std::string_view kXmlType = "Ecommerce";
@@ -131,8 +133,9 @@ struct DispositivoRepresentante2 {
   std::int32_t dispositivoRepresentante = 0;
   std::optional<std::string> token, plataforma;
 };
-BOOST_DESCRIBE_STRUCT(DispositivoRepresentante2, (), (contrato, usuario, situacao, dataSincronismo, erro,
-                      versaoUsuario, dispositivoRepresentante, token, plataforma))
+BOOST_DESCRIBE_STRUCT(DispositivoRepresentante2, (),
+                      (contrato, usuario, situacao, dataSincronismo, erro, versaoUsuario, dispositivoRepresentante,
+                       token, plataforma))
 
 using DispositivoRepresentante = Twin<DispositivoRepresentante2>;
 
@@ -141,15 +144,16 @@ struct KorvoBusiness {
   std::optional<std::string> contrato, razaoSocial, apelido, situacao, maloteCaixa, maloteVenda, maloteEstoque,
       maloteProduto, erro;
 };
-BOOST_DESCRIBE_STRUCT(KorvoBusiness, (), (contrato, razaoSocial, apelido, situacao, maloteCaixa, maloteVenda,
-                      maloteEstoque, maloteProduto, erro))
+BOOST_DESCRIBE_STRUCT(KorvoBusiness, (),
+                      (contrato, razaoSocial, apelido, situacao, maloteCaixa, maloteVenda, maloteEstoque, maloteProduto,
+                       erro))
 
 struct CaixaConsultaOnLine {
   static constexpr std::string_view kXmlType = "CaixaConsultaOnLine";
   Nillable<DateTime> DataCaixa, DataTransmissao;
   std::optional<std::string> dataCaixaJson;
   double credShop = 0, folha = 0, boleto = 0, deposito = 0, creditoDevolucao = 0, creditoManual = 0, creditoTroco = 0,
-      receber = 0;
+         receber = 0;
   std::int32_t codigoForma = 0;
   std::optional<std::string> descricaoForma;
   double totalForma = 0;
@@ -158,10 +162,10 @@ struct CaixaConsultaOnLine {
   double Dinheiro = 0, Cheque = 0, Cartao = 0, Crediario = 0;
   std::optional<std::string> Erro, Apelido;
 };
-BOOST_DESCRIBE_STRUCT(CaixaConsultaOnLine, (), (DataCaixa, DataTransmissao, dataCaixaJson, credShop, folha, boleto,
-                      deposito, creditoDevolucao, creditoManual, creditoTroco, receber, codigoForma, descricaoForma,
-                      totalForma, Token, Contrato, Filial, Periodo, Dinheiro, Cheque, Cartao, Crediario, Erro,
-                      Apelido))
+BOOST_DESCRIBE_STRUCT(CaixaConsultaOnLine, (),
+                      (DataCaixa, DataTransmissao, dataCaixaJson, credShop, folha, boleto, deposito, creditoDevolucao,
+                       creditoManual, creditoTroco, receber, codigoForma, descricaoForma, totalForma, Token, Contrato,
+                       Filial, Periodo, Dinheiro, Cheque, Cartao, Crediario, Erro, Apelido))
 
 struct UsuarioConsultaOnLine2 {
   static constexpr std::string_view kXmlType = "UsuarioConsultaOnLine";
@@ -169,8 +173,8 @@ struct UsuarioConsultaOnLine2 {
   std::int32_t Usuario = 0;
   std::optional<std::string> Senha, Apelido, RestricaoFilial, Erro, Situacao, Notificacao;
 };
-BOOST_DESCRIBE_STRUCT(UsuarioConsultaOnLine2, (), (Token, Contrato, Usuario, Senha, Apelido, RestricaoFilial, Erro,
-                      Situacao, Notificacao))
+BOOST_DESCRIBE_STRUCT(UsuarioConsultaOnLine2, (),
+                      (Token, Contrato, Usuario, Senha, Apelido, RestricaoFilial, Erro, Situacao, Notificacao))
 
 using UsuarioConsultaOnLine = Twin<UsuarioConsultaOnLine2>;
 
@@ -197,8 +201,9 @@ struct AzureSimplesNacional {
   std::optional<std::string> cnpj, modelo, simplesNacional;
   Nillable<DateTime> dataAtualizacao;
 };
-BOOST_DESCRIBE_STRUCT(AzureSimplesNacional, (), (token, contrato, empresa, filial, codigo, sistema, cnpj, modelo,
-                      simplesNacional, dataAtualizacao))
+BOOST_DESCRIBE_STRUCT(AzureSimplesNacional, (),
+                      (token, contrato, empresa, filial, codigo, sistema, cnpj, modelo, simplesNacional,
+                       dataAtualizacao))
 
 struct AzureCartaoPresenteItem {
   static constexpr std::string_view kXmlType = "AzureCartaoPresenteItem";
@@ -246,8 +251,8 @@ struct AzureVersaoSistema {
   std::int32_t quantidade = 0;
   std::optional<std::string> versaoFiltro, erro, servicoWindows;
 };
-BOOST_DESCRIBE_STRUCT(AzureVersaoSistema, (), (token, sistema, versao, descricao, data, quantidade, versaoFiltro,
-                      erro, servicoWindows))
+BOOST_DESCRIBE_STRUCT(AzureVersaoSistema, (),
+                      (token, sistema, versao, descricao, data, quantidade, versaoFiltro, erro, servicoWindows))
 
 struct AzureEstacaoBackup {
   static constexpr std::string_view kXmlType = "AzureEstacaoBackup";
@@ -276,8 +281,9 @@ struct EcommerceProdutoEstoque {
   double quantidadeEstoque = 0;
   std::int32_t codigoInclusao = 0, codigoAtualizacao = 0;
 };
-BOOST_DESCRIBE_STRUCT(EcommerceProdutoEstoque, (), (filial, codigoEcommerce, codigoProduto, tamanhoProduto,
-                      quantidadeEstoque, codigoInclusao, codigoAtualizacao))
+BOOST_DESCRIBE_STRUCT(EcommerceProdutoEstoque, (),
+                      (filial, codigoEcommerce, codigoProduto, tamanhoProduto, quantidadeEstoque, codigoInclusao,
+                       codigoAtualizacao))
 
 struct AzureKorvoBackup {
   static constexpr std::string_view kXmlType = "AzureKorvoBackup";
@@ -293,9 +299,10 @@ struct AzureKorvoBackup {
   Nillable<DateTime> dataValidacao;
   std::optional<std::string> versaoFirebirdBasica, versaoFirebirdCompleta;
 };
-BOOST_DESCRIBE_STRUCT(AzureKorvoBackup, (), (token, filial, sistema, tamanhoLivre, tamanhoBanco, tamanhoArquivo, log,
-                      dataTransmissao, caminhoBanco, maquina, validacao, localBackup, dataValidacao,
-                      versaoFirebirdBasica, versaoFirebirdCompleta))
+BOOST_DESCRIBE_STRUCT(AzureKorvoBackup, (),
+                      (token, filial, sistema, tamanhoLivre, tamanhoBanco, tamanhoArquivo, log, dataTransmissao,
+                       caminhoBanco, maquina, validacao, localBackup, dataValidacao, versaoFirebirdBasica,
+                       versaoFirebirdCompleta))
 
 struct AzureRegraCartaoPresente {
   static constexpr std::string_view kXmlType = "AzureRegraCartaoPresente";
@@ -329,8 +336,9 @@ struct AzureCartaoPresente {
   std::optional<std::string> situacao, tipo;
   std::optional<AzureControleExecucao> controle;
 };
-BOOST_DESCRIBE_STRUCT(AzureCartaoPresente, (), (token, codigoCartao, codigoMovimento, filial, data, periodo,
-                      movimentoCaixa, historico, valorCartao, situacao, tipo, controle))
+BOOST_DESCRIBE_STRUCT(AzureCartaoPresente, (),
+                      (token, codigoCartao, codigoMovimento, filial, data, periodo, movimentoCaixa, historico,
+                       valorCartao, situacao, tipo, controle))
 
 struct MaloteCartaoPresente {
   static constexpr std::string_view kXmlType = "MaloteCartaoPresente";
@@ -344,11 +352,12 @@ struct EstoqueConsultaOnline {
   std::optional<AzureFilial> filial;
   std::optional<AzureProduto> produto;
   double precoCusto = 0, precoVarejo = 0, precoAtacado = 0, precoPromocaoVarejo = 0, precoPromocaoAtacado = 0,
-      estoque = 0, estoqueConsignado = 0, estoqueConsignadoValor = 0, estoqueConsignadoQuantidade = 0;
+         estoque = 0, estoqueConsignado = 0, estoqueConsignadoValor = 0, estoqueConsignadoQuantidade = 0;
 };
-BOOST_DESCRIBE_STRUCT(EstoqueConsultaOnline, (), (filial, produto, precoCusto, precoVarejo, precoAtacado,
-                      precoPromocaoVarejo, precoPromocaoAtacado, estoque, estoqueConsignado, estoqueConsignadoValor,
-                      estoqueConsignadoQuantidade))
+BOOST_DESCRIBE_STRUCT(EstoqueConsultaOnline, (),
+                      (filial, produto, precoCusto, precoVarejo, precoAtacado, precoPromocaoVarejo,
+                       precoPromocaoAtacado, estoque, estoqueConsignado, estoqueConsignadoValor,
+                       estoqueConsignadoQuantidade))
 
 struct ConsignadoConsultaOnline {
   static constexpr std::string_view kXmlType = "ConsignadoConsultaOnline";
@@ -357,12 +366,13 @@ struct ConsignadoConsultaOnline {
   std::optional<std::string> dataCaixaJson;
   std::int32_t periodo = 0;
   double valorRemessa = 0, quantidadeRemessa = 0, pecasRemessa = 0, valorDevolucao = 0, quantidadeDevolucao = 0,
-      pecasDevolucao = 0, valorVenda = 0, quantidadeVenda = 0, pecasVenda = 0, valorInicial = 0,
-      quantidadeInicial = 0;
+         pecasDevolucao = 0, valorVenda = 0, quantidadeVenda = 0, pecasVenda = 0, valorInicial = 0,
+         quantidadeInicial = 0;
 };
-BOOST_DESCRIBE_STRUCT(ConsignadoConsultaOnline, (), (filial, dataCaixa, dataCaixaJson, periodo, valorRemessa,
-                      quantidadeRemessa, pecasRemessa, valorDevolucao, quantidadeDevolucao, pecasDevolucao,
-                      valorVenda, quantidadeVenda, pecasVenda, valorInicial, quantidadeInicial))
+BOOST_DESCRIBE_STRUCT(ConsignadoConsultaOnline, (),
+                      (filial, dataCaixa, dataCaixaJson, periodo, valorRemessa, quantidadeRemessa, pecasRemessa,
+                       valorDevolucao, quantidadeDevolucao, pecasDevolucao, valorVenda, quantidadeVenda, pecasVenda,
+                       valorInicial, quantidadeInicial))
 
 struct VendaConsultaOnLine {
   static constexpr std::string_view kXmlType = "VendaConsultaOnLine";
@@ -370,28 +380,29 @@ struct VendaConsultaOnLine {
   std::optional<std::string> dataCaixaJson;
   std::int32_t periodo = 0;
   std::optional<AzureProduto> produto;
-  double quantidadeVenda = 0, quantidadeVendaConsignado = 0, quantidadeDevolucao = 0,
-      quantidadeDevolucaoConsignado = 0, quantidadeRemessaConsignado = 0, valorVenda = 0, valorVendaConsignado = 0,
-      valorDevolucao = 0, valorDevolucaoConsignado = 0, valorRemessaConsignado = 0, valorEmissaoConsignado = 0;
+  double quantidadeVenda = 0, quantidadeVendaConsignado = 0, quantidadeDevolucao = 0, quantidadeDevolucaoConsignado = 0,
+         quantidadeRemessaConsignado = 0, valorVenda = 0, valorVendaConsignado = 0, valorDevolucao = 0,
+         valorDevolucaoConsignado = 0, valorRemessaConsignado = 0, valorEmissaoConsignado = 0;
   std::optional<AzureFilial> filial;
 };
-BOOST_DESCRIBE_STRUCT(VendaConsultaOnLine, (), (dataCaixa, dataCaixaJson, periodo, produto, quantidadeVenda,
-                      quantidadeVendaConsignado, quantidadeDevolucao, quantidadeDevolucaoConsignado,
-                      quantidadeRemessaConsignado, valorVenda, valorVendaConsignado, valorDevolucao,
-                      valorDevolucaoConsignado, valorRemessaConsignado, valorEmissaoConsignado, filial))
+BOOST_DESCRIBE_STRUCT(VendaConsultaOnLine, (),
+                      (dataCaixa, dataCaixaJson, periodo, produto, quantidadeVenda, quantidadeVendaConsignado,
+                       quantidadeDevolucao, quantidadeDevolucaoConsignado, quantidadeRemessaConsignado, valorVenda,
+                       valorVendaConsignado, valorDevolucao, valorDevolucaoConsignado, valorRemessaConsignado,
+                       valorEmissaoConsignado, filial))
 
 struct DashboardConsultaOnline {
   static constexpr std::string_view kXmlType = "DashboardConsultaOnline";
-  double totalMes = 0, pecasMes = 0, totalDia = 0, pecasDia = 0, estoqueGeral = 0, estoqueConsignado = 0,
-      vendasMes = 0, devolucaoMes = 0, consignadoMes = 0, consignadoVendaMes = 0, consignadoDevolucaoMes = 0;
+  double totalMes = 0, pecasMes = 0, totalDia = 0, pecasDia = 0, estoqueGeral = 0, estoqueConsignado = 0, vendasMes = 0,
+         devolucaoMes = 0, consignadoMes = 0, consignadoVendaMes = 0, consignadoDevolucaoMes = 0;
   std::optional<ArrayOf<double>> listaVendaSemanal;
   double estoqueConsignadoAberto = 0, consignadoAberto = 0, receberAberto = 0;
   std::optional<AzureFilial> filial;
 };
-BOOST_DESCRIBE_STRUCT(DashboardConsultaOnline, (), (totalMes, pecasMes, totalDia, pecasDia, estoqueGeral,
-                      estoqueConsignado, vendasMes, devolucaoMes, consignadoMes, consignadoVendaMes,
-                      consignadoDevolucaoMes, listaVendaSemanal, estoqueConsignadoAberto, consignadoAberto,
-                      receberAberto, filial))
+BOOST_DESCRIBE_STRUCT(DashboardConsultaOnline, (),
+                      (totalMes, pecasMes, totalDia, pecasDia, estoqueGeral, estoqueConsignado, vendasMes, devolucaoMes,
+                       consignadoMes, consignadoVendaMes, consignadoDevolucaoMes, listaVendaSemanal,
+                       estoqueConsignadoAberto, consignadoAberto, receberAberto, filial))
 
 struct MaloteBusiness {
   static constexpr std::string_view kXmlType = "MaloteBusiness";
@@ -405,8 +416,9 @@ struct MaloteBusiness {
   std::optional<ArrayOf<ConsignadoConsultaOnline>> listaConsignado;
   std::optional<std::string> tipoExecucao;
 };
-BOOST_DESCRIBE_STRUCT(MaloteBusiness, (), (token, filial, listaCaixa, listaVenda, listaEstoque, listaProduto,
-                      listaGeralCaixa, listaConsignado, tipoExecucao))
+BOOST_DESCRIBE_STRUCT(MaloteBusiness, (),
+                      (token, filial, listaCaixa, listaVenda, listaEstoque, listaProduto, listaGeralCaixa,
+                       listaConsignado, tipoExecucao))
 
 struct MaloteEcommerce {
   static constexpr std::string_view kXmlType = "MaloteEcommerce";
@@ -432,9 +444,9 @@ struct AzureFiltroSelecao {
   bool pesquisarMarca = false;
   std::optional<ArrayOf<AzureMarca>> listaMarca;
 };
-BOOST_DESCRIBE_STRUCT(AzureFiltroSelecao, (), (token, filial, usuario, pesquisarCor, listaCor, pesquisarColecao,
-                      listaColecao, pesquisarGrupo, listaGrupo, pesquisarFilial, listaFilial, pesquisarMarca,
-                      listaMarca))
+BOOST_DESCRIBE_STRUCT(AzureFiltroSelecao, (),
+                      (token, filial, usuario, pesquisarCor, listaCor, pesquisarColecao, listaColecao, pesquisarGrupo,
+                       listaGrupo, pesquisarFilial, listaFilial, pesquisarMarca, listaMarca))
 
 // The array types, by the names the operations give them.
 using ArrayOfAutorizacao = ArrayOf<Autorizacao>;

@@ -62,8 +62,10 @@ void forEachMember(Record& record, const Visit& visit) {
 // The element name of one entry of an array of Item: its XML type.
 template <class Item>
 constexpr std::string_view itemElementOf() {
-  if constexpr (std::is_same_v<Item, double>) return "double";
-  else return Item::kXmlType;
+  if constexpr (std::is_same_v<Item, double>)
+    return "double";
+  else
+    return Item::kXmlType;
 }
 
 template <class Value>
@@ -72,9 +74,8 @@ void writeElement(pugi::xml_node parent, std::string_view name, const Value& val
 // Appends the elements of the members of `record` under `node`.
 template <class Record>
 void writeMembers(pugi::xml_node node, const Record& record) {
-  records_detail::forEachMember(record, [&](std::string_view name, const auto& member) {
-    writeElement(node, name, member);
-  });
+  records_detail::forEachMember(record,
+                                [&](std::string_view name, const auto& member) { writeElement(node, name, member); });
 }
 
 // A record element, with its members as children.
@@ -93,8 +94,10 @@ void writeArray(pugi::xml_node parent, std::string_view name, const Array& array
   } else {
     constexpr auto item = itemElementOf<typename Item::value_type>();
     for (const auto& record : array) {
-      if (record) writeRecord(node, item, *record);
-      else platform::soap::setNil(novoElemento(node, item));
+      if (record)
+        writeRecord(node, item, *record);
+      else
+        platform::soap::setNil(novoElemento(node, item));
     }
   }
 }
@@ -161,8 +164,10 @@ Array readArray(const pugi::xml_node& node) {
     } else {
       using Record = typename Item::value_type;
       if (child.type() != pugi::node_element || localName(child) != itemElementOf<Record>()) continue;
-      if (isNil(child)) array.emplace_back();
-      else array.emplace_back(readRecord<Record>(child));
+      if (isNil(child))
+        array.emplace_back();
+      else
+        array.emplace_back(readRecord<Record>(child));
     }
   }
   return array;

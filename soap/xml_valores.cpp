@@ -61,8 +61,7 @@ DateTime lerTextoData(std::string_view texto) {
     falha();
   }
   if (!digitos(texto, 0, 4, data.year) || !digitos(texto, 5, 2, data.month) || !digitos(texto, 8, 2, data.day) ||
-      !digitos(texto, 11, 2, data.hour) || !digitos(texto, 14, 2, data.minute) ||
-      !digitos(texto, 17, 2, data.second)) {
+      !digitos(texto, 11, 2, data.hour) || !digitos(texto, 14, 2, data.minute) || !digitos(texto, 17, 2, data.second)) {
     falha();
   }
   std::size_t posicao = 19;
@@ -181,8 +180,10 @@ void escrever(pugi::xml_node pai, std::string_view nome, std::span<const std::ui
 }
 
 void escrever(pugi::xml_node pai, std::string_view nome, const std::optional<DateTime>& valor, bool nillable) {
-  if (valor) escrever(pai, nome, std::string_view(textoData(*valor)));
-  else if (nillable) platform::soap::setNil(novoElemento(pai, nome));
+  if (valor)
+    escrever(pai, nome, std::string_view(textoData(*valor)));
+  else if (nillable)
+    platform::soap::setNil(novoElemento(pai, nome));
 }
 
 }  // namespace korvo::soap::xml

@@ -32,15 +32,15 @@ void renomear(const fs::path& de, const fs::path& para) {
 
 }  // namespace
 
-void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSistema,
-                       std::string_view nome) noexcept {
+void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSistema, std::string_view nome) noexcept {
   const fs::path instalada = pastaGeral + std::string(nome);
   const fs::path atualizacao = pastaSistema + std::string(nome);
   auto antiga = instalada;
   antiga += ".old";
   {
     std::error_code erro;
-    if (instalada.lexically_normal() == atualizacao.lexically_normal() || fs::equivalent(instalada, atualizacao, erro)) {
+    if (instalada.lexically_normal() == atualizacao.lexically_normal() ||
+        fs::equivalent(instalada, atualizacao, erro)) {
       return;
     }
   }

@@ -18,7 +18,6 @@ namespace korvo::util {
 // ".old" copy is renamed back over the installed copy and started. Nothing
 // is ever raised. When both folders are the same there is no separate update
 // copy and nothing is done.
-void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSistema,
-                       std::string_view nome) noexcept;
+void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSistema, std::string_view nome) noexcept;
 
 }  // namespace korvo::util

@@ -13,8 +13,7 @@ const std::string* enderecoInicial(std::string_view conexao, std::span<const std
                                    std::string_view sufixo) {
   const std::string* melhor = nullptr;
   for (const auto& endereco : enderecos) {
-    if (endereco.empty() || !conexao.starts_with(endereco) ||
-        !conexao.substr(endereco.size()).starts_with(sufixo)) {
+    if (endereco.empty() || !conexao.starts_with(endereco) || !conexao.substr(endereco.size()).starts_with(sufixo)) {
       continue;
     }
     if (melhor == nullptr || endereco.size() > melhor->size()) melhor = &endereco;

@@ -9,8 +9,7 @@
 
 namespace korvo::util {
 
-TLogKorvo::TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato, Relogio relogio,
-                     Aviso aviso)
+TLogKorvo::TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato, Relogio relogio, Aviso aviso)
     : arquivo_(diretorio + core::arquivoLogSistema(sistema)),
       formato_(std::move(formato)),
       relogio_(std::move(relogio)),
@@ -29,10 +28,14 @@ namespace {
 // must never reach an operator's terminal), anything else as itself.
 std::string_view escapeConhecido(unsigned char byte) {
   switch (byte) {
-    case '\r': return "\\r";
-    case '\n': return "\\n";
-    case '\t': return "\\t";
-    default: return {};
+    case '\r':
+      return "\\r";
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    default:
+      return {};
   }
 }
 

@@ -32,9 +32,8 @@ struct FormatoLog {
 // 1,024,000 bytes the next line starts it afresh.
 //
 // While the path still names the file this writer last wrote, unchanged, a
-// line is appended to it through the descriptor kept open; otherwise (after a failed write, or when someone else changed the
-// file) the whole line list is written again. Either way, after each call the
-// file equals the line list.
+// line is appended to it through the descriptor kept open; otherwise (after a failed write, or when someone else
+// changed the file) the whole line list is written again. Either way, after each call the file equals the line list.
 //
 // A write that fails is reported once through the Aviso, and again only
 // after a write has succeeded in between.
@@ -54,8 +53,8 @@ class TLogKorvo {
   static void avisarNaSaidaDeErros(std::string_view aviso);
 
   // `diretorio` ends with a path separator; nothing is read or written yet.
-  TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato = {},
-            Relogio relogio = DateTime::now, Aviso aviso = avisarNaSaidaDeErros);
+  TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato = {}, Relogio relogio = DateTime::now,
+            Aviso aviso = avisarNaSaidaDeErros);
 
   void Registra(std::string_view valor) noexcept;
 

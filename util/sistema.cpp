@@ -51,7 +51,9 @@ bool arquivoExiste(const fs::path& caminho) {
   return !erro && fs::exists(estado) && !fs::is_directory(estado);
 }
 
-bool marcador(std::string_view arquivo) { return arquivoExiste(TSistema::GetInstance().GetPathGeral() + std::string(arquivo)); }
+bool marcador(std::string_view arquivo) {
+  return arquivoExiste(TSistema::GetInstance().GetPathGeral() + std::string(arquivo));
+}
 
 // A launcher's name becomes a file name in the desktop folder: it must not
 // lead anywhere else.
@@ -90,7 +92,8 @@ bool TSistema::KillProcess(std::string_view sFile) const {
   bool terminou = false;
   for (const auto& processo : platform::listProcesses()) {
     if (processo.id == proprio) continue;
-    const std::string_view programa = modoCaminho ? std::string_view(processo.executable) : nomeArquivo(processo.executable);
+    const std::string_view programa =
+        modoCaminho ? std::string_view(processo.executable) : nomeArquivo(processo.executable);
     if (mesmoPrograma(programa, sFile) && platform::terminateProcess(processo)) terminou = true;
   }
   return terminou;
@@ -172,9 +175,8 @@ std::string TSistema::SerialNum(std::string_view FDrive) {
 void TSistema::CriarAtalho(std::string_view ANomeArquivo, std::string_view AParametros,
                            std::string_view ADiretorioInicial, std::string_view ANomedoAtalho,
                            std::string_view /*APastaDoAtalho*/) const {
-  platform::writeDesktopEntry(arquivoAtalho(ANomedoAtalho),
-                              {std::string(ANomedoAtalho), fs::path(ANomeArquivo), std::string(AParametros),
-                               std::string(ADiretorioInicial)});
+  platform::writeDesktopEntry(arquivoAtalho(ANomedoAtalho), {std::string(ANomedoAtalho), fs::path(ANomeArquivo),
+                                                             std::string(AParametros), std::string(ADiretorioInicial)});
 }
 
 void TSistema::ApagarAtalho(std::string_view FileName) const {

@@ -83,28 +83,26 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
     request_ = {http::verb::get, "/datasnap/rest/TIntegrador/korvo/", 11};
     request_.set(http::field::host, "127.0.0.1");
     if (session_.empty()) {
-      request_.set(http::field::authorization,
-                   "Basic " + korvo::encodeBase64("korvo:qelun7362="));
+      request_.set(http::field::authorization, "Basic " + korvo::encodeBase64("korvo:qelun7362="));
     } else {
       request_.set(http::field::pragma, "dssession=" + session_);
     }
     http::async_write(socket_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->fail();
       self->response_ = {};
-      http::async_read(self->socket_, self->buffer_, self->response_,
-                       [self](beast::error_code readError, std::size_t) {
-                         if (readError) return self->fail();
-                         const bool ok = self->response_.result() == http::status::ok;
-                         if (self->session_.empty()) {
-                           std::string pragma(self->response_[http::field::pragma]);
-                           const auto start = pragma.find("dssession=");
-                           if (start != std::string::npos) {
-                             self->session_ = pragma.substr(start + 10, pragma.find(',', start) - start - 10);
-                           }
-                         }
-                         countDone(self->totals_, ok);
-                         self->next();
-                       });
+      http::async_read(self->socket_, self->buffer_, self->response_, [self](beast::error_code readError, std::size_t) {
+        if (readError) return self->fail();
+        const bool ok = self->response_.result() == http::status::ok;
+        if (self->session_.empty()) {
+          std::string pragma(self->response_[http::field::pragma]);
+          const auto start = pragma.find("dssession=");
+          if (start != std::string::npos) {
+            self->session_ = pragma.substr(start + 10, pragma.find(',', start) - start - 10);
+          }
+        }
+        countDone(self->totals_, ok);
+        self->next();
+      });
     });
   }
   void fail() {
@@ -140,22 +138,22 @@ class TcpClient : public std::enable_shared_from_this<TcpClient> {
   }
   void send(const std::string& payload, bool counted) {
     outgoing_ = tcp_protocol::frame(payload);
-    asio::async_write(socket_, asio::buffer(outgoing_),
-                      [self = shared_from_this(), counted](beast::error_code ec, std::size_t) {
-                        if (ec) return self->fail();
-                        asio::async_read(self->socket_, asio::buffer(self->length_),
-                                         [self, counted](beast::error_code readError, std::size_t) {
-                                           if (readError) return self->fail();
-                                           self->reply_.resize(tcp_protocol::decodeLength(self->length_));
-                                           asio::async_read(self->socket_, asio::buffer(self->reply_),
-                                                            [self, counted](beast::error_code e, std::size_t) {
-                                                              if (e) return self->fail();
-                                                              const bool ok = !tcp_protocol::parseReply(self->reply_).isError;
-                                                              if (counted) countDone(self->totals_, ok);
-                                                              self->next();
-                                                            });
-                                         });
-                      });
+    asio::async_write(
+        socket_, asio::buffer(outgoing_), [self = shared_from_this(), counted](beast::error_code ec, std::size_t) {
+          if (ec) return self->fail();
+          asio::async_read(self->socket_, asio::buffer(self->length_),
+                           [self, counted](beast::error_code readError, std::size_t) {
+                             if (readError) return self->fail();
+                             self->reply_.resize(tcp_protocol::decodeLength(self->length_));
+                             asio::async_read(self->socket_, asio::buffer(self->reply_),
+                                              [self, counted](beast::error_code e, std::size_t) {
+                                                if (e) return self->fail();
+                                                const bool ok = !tcp_protocol::parseReply(self->reply_).isError;
+                                                if (counted) countDone(self->totals_, ok);
+                                                self->next();
+                                              });
+                           });
+        });
   }
   void fail() {
     countDone(totals_, false);
@@ -196,13 +194,14 @@ int main(int argc, char** argv) {
   io.run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   const long long rssEnd = residentKilobytes(totals.serverPid);
-  std::printf("%s connections=%d requests=%lld errors=%lld seconds=%.1f rate=%.0f/s rss_after_10k=%lldkB "
-              "rss_end=%lldkB growth=%.1f%%\n",
-              mode.c_str(), connections, totals.done, totals.errors, seconds,
-              static_cast<double>(totals.done) / seconds, totals.rssAfterFirst, rssEnd,
-              totals.rssAfterFirst > 0
-                  ? 100.0 * static_cast<double>(rssEnd - totals.rssAfterFirst) / static_cast<double>(totals.rssAfterFirst)
-                  : 0.0);
+  std::printf(
+      "%s connections=%d requests=%lld errors=%lld seconds=%.1f rate=%.0f/s rss_after_10k=%lldkB "
+      "rss_end=%lldkB growth=%.1f%%\n",
+      mode.c_str(), connections, totals.done, totals.errors, seconds, static_cast<double>(totals.done) / seconds,
+      totals.rssAfterFirst, rssEnd,
+      totals.rssAfterFirst > 0
+          ? 100.0 * static_cast<double>(rssEnd - totals.rssAfterFirst) / static_cast<double>(totals.rssAfterFirst)
+          : 0.0);
   if (totals.rssAfterFirst > 0 && rssEnd > 0) {
     std::printf("RESULT memory-end-vs-10k:%s %.4g\n", mode.c_str(),
                 static_cast<double>(rssEnd) / static_cast<double>(totals.rssAfterFirst));

@@ -52,21 +52,35 @@ double asDouble(Money value) { return value.toDouble(); }
 Json categoryAnswerAsNlohmann(const TCategoriaFinanceiraRootClass& root) {
   Json categorias = Json::array();
   for (const auto& c : root.FCategoriaFinanceira) {
-    categorias.push_back({{"cTF_APE", c.FCTF_APE}, {"cTF_BCS", c.FCTF_BCS}, {"cTF_CKD", c.FCTF_CKD},
-                          {"cTF_CKL", c.FCTF_CKL}, {"cTF_COD", c.FCTF_COD}, {"cTF_DIA", c.FCTF_DIA},
-                          {"cTF_LCC", c.FCTF_LCC}, {"cTF_LCR", c.FCTF_LCR}, {"cTF_LCVC", c.FCTF_LCVC},
-                          {"cTF_LIM", asDouble(c.FCTF_LIM)}, {"cTF_NOM", c.FCTF_NOM}, {"cTF_PAD", c.FCTF_PAD}});
+    categorias.push_back({{"cTF_APE", c.FCTF_APE},
+                          {"cTF_BCS", c.FCTF_BCS},
+                          {"cTF_CKD", c.FCTF_CKD},
+                          {"cTF_CKL", c.FCTF_CKL},
+                          {"cTF_COD", c.FCTF_COD},
+                          {"cTF_DIA", c.FCTF_DIA},
+                          {"cTF_LCC", c.FCTF_LCC},
+                          {"cTF_LCR", c.FCTF_LCR},
+                          {"cTF_LCVC", c.FCTF_LCVC},
+                          {"cTF_LIM", asDouble(c.FCTF_LIM)},
+                          {"cTF_NOM", c.FCTF_NOM},
+                          {"cTF_PAD", c.FCTF_PAD}});
   }
   Json clientes = Json::array();
   for (const auto& c : root.FCliente) {
     Json filiais = Json::array();
     for (const auto& f : c.FFilial) {
-      filiais.push_back({{"cheque", asDouble(f.FCheque)}, {"receber", asDouble(f.FReceber)},
-                         {"fIL_COD", f.FFIL_COD}, {"consignado", asDouble(f.FConsignado)}});
+      filiais.push_back({{"cheque", asDouble(f.FCheque)},
+                         {"receber", asDouble(f.FReceber)},
+                         {"fIL_COD", f.FFIL_COD},
+                         {"consignado", asDouble(f.FConsignado)}});
     }
-    clientes.push_back({{"cheque", asDouble(c.FCheque)}, {"cOL_INF", c.FCOL_INF}, {"cOL_TIP", c.FCOL_TIP},
-                        {"consignado", asDouble(c.FConsignado)}, {"receber", asDouble(c.FReceber)},
-                        {"diasVencimento", c.FDiasVencimento}, {"filial", std::move(filiais)},
+    clientes.push_back({{"cheque", asDouble(c.FCheque)},
+                        {"cOL_INF", c.FCOL_INF},
+                        {"cOL_TIP", c.FCOL_TIP},
+                        {"consignado", asDouble(c.FConsignado)},
+                        {"receber", asDouble(c.FReceber)},
+                        {"diasVencimento", c.FDiasVencimento},
+                        {"filial", std::move(filiais)},
                         {"crediarioVencido", asDouble(c.FCrediarioVencido)},
                         {"crediarioAVencer", asDouble(c.FCrediarioAVencer)},
                         {"crediarioEmitido", asDouble(c.FCrediarioEmitido)},
@@ -102,7 +116,8 @@ TCategoriaFinSaldoRootClass cloudAnswerFromNlohmann(const Json& json) {
   saldo.FPagamentoLocal = moneyOf(json.at("pagamentoLocal"));
   for (const auto& entry : json.at("categoriaFinanceira")) {
     saldo.FCategoriaFinanceira.push_back({moneyOf(entry.at("saldoReceber")), moneyOf(entry.at("saldoCheque")),
-                                          moneyOf(entry.at("saldoConsignado")), entry.at("filial").get<std::int32_t>()});
+                                          moneyOf(entry.at("saldoConsignado")),
+                                          entry.at("filial").get<std::int32_t>()});
   }
   return saldo;
 }

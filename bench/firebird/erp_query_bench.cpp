@@ -27,11 +27,11 @@
 
 #include "bench/firebird/demo_store.h"
 #include "bench/results/results.h"
+#include "erp/erp_sql.h"
 #include "platform/firebird/query.h"
 #include "tests/erp/demo_data.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
-#include "erp/erp_sql.h"
 #include "tests/erp/test_server.h"
 
 namespace {
@@ -77,8 +77,9 @@ void BM_CategoryBalance_OurLayer(benchmark::State& state) {
     query.open();
     auto total = query.field("RECEBER").asMoney() + query.field("CHEQUE").asMoney() +
                  query.field("CONSIGNADO").asMoney() + query.field("CTF_LIM").asMoney();
-    checksum += total.units() + query.field("CTF_COD").asInteger() + query.field("CTF_DIA").asInteger() +
-                static_cast<std::int64_t>(query.field("CTF_NOM").asText().size() + query.field("CTF_CKL").asText().size());
+    checksum +=
+        total.units() + query.field("CTF_COD").asInteger() + query.field("CTF_DIA").asInteger() +
+        static_cast<std::int64_t>(query.field("CTF_NOM").asText().size() + query.field("CTF_CKL").asText().size());
     benchmark::DoNotOptimize(checksum);
   }
   state.counters["checksum"] = static_cast<double>(checksum / static_cast<std::int64_t>(state.iterations()));
@@ -119,7 +120,8 @@ class BareClient {
   BareClient& operator=(const BareClient&) = delete;
 
   std::int64_t run(const std::string& sql) {
-    auto* transaction = attachment_->startTransaction(&status_, tpb_->getBufferLength(&status_), tpb_->getBuffer(&status_));
+    auto* transaction =
+        attachment_->startTransaction(&status_, tpb_->getBufferLength(&status_), tpb_->getBuffer(&status_));
     check();
     auto* statement = attachment_->prepare(&status_, transaction, static_cast<unsigned>(sql.size()), sql.c_str(), 3,
                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -171,9 +173,20 @@ class BareClient {
     const char* at = buffer.data() + metadata->getOffset(&status_, i);
     std::int64_t value = 0;
     switch (metadata->getType(&status_, i) & ~1u) {
-      case SQL_SHORT: { std::int16_t v; std::memcpy(&v, at, sizeof v); value = v; break; }
-      case SQL_LONG: { std::int32_t v; std::memcpy(&v, at, sizeof v); value = v; break; }
-      default: std::memcpy(&value, at, sizeof value);
+      case SQL_SHORT: {
+        std::int16_t v;
+        std::memcpy(&v, at, sizeof v);
+        value = v;
+        break;
+      }
+      case SQL_LONG: {
+        std::int32_t v;
+        std::memcpy(&v, at, sizeof v);
+        value = v;
+        break;
+      }
+      default:
+        std::memcpy(&value, at, sizeof value);
     }
     // Our layer's money has four decimals.
     for (int scale = metadata->getScale(&status_, i); scale > -4; --scale) value *= 10;
@@ -222,10 +235,14 @@ int main(int argc, char** argv) {
   using korvo::bench::RunTimes;
   return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
     const auto real = RunTimes::Clock::Real;
-    times.printRatio("erp-layer-vs-bare:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", real);
-    times.printRatio("erp-layer-vs-bare:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", real);
+    times.printRatio("erp-layer-vs-bare:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0",
+                     real);
+    times.printRatio("erp-layer-vs-bare:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1",
+                     real);
     const auto cpu = RunTimes::Clock::Cpu;
-    times.printRatio("erp-layer-vs-bare-cpu:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0", cpu);
-    times.printRatio("erp-layer-vs-bare-cpu:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1", cpu);
+    times.printRatio("erp-layer-vs-bare-cpu:busiest", "BM_CategoryBalance_OurLayer/0",
+                     "BM_CategoryBalance_BareClient/0", cpu);
+    times.printRatio("erp-layer-vs-bare-cpu:ordinary", "BM_CategoryBalance_OurLayer/1",
+                     "BM_CategoryBalance_BareClient/1", cpu);
   });
 }

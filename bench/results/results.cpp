@@ -67,8 +67,7 @@ void RunTimes::printRatio(const std::string& result, const std::string& measured
   const auto numerator = medianSeconds(measured, clock);
   const auto denominator = medianSeconds(reference, clock);
   if (!numerator || !denominator || *denominator <= 0) {
-    std::fprintf(stderr, "no RESULT %s: %s or %s did not run\n", result.c_str(), measured.c_str(),
-                 reference.c_str());
+    std::fprintf(stderr, "no RESULT %s: %s or %s did not run\n", result.c_str(), measured.c_str(), reference.c_str());
     return;
   }
   printResult(result, *numerator / *denominator);

@@ -88,14 +88,16 @@ void BenchStore::writeConfiguration() {
   core::TControllerVersaoSistema::AtualizarBancoDados();
   auto& dm = core::TFrmDM::instancia();
   auto guard = dm.bloquear();
-  dm.SQLiteConnection().execute("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+  dm.SQLiteConnection().execute(
+      "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
   const auto& text = erp_.database;
   const auto slash = text.find('/');
   const auto colon = text.find(':', slash);
-  platform::SqliteStatement station(dm.SQLiteConnection(),
-                                    "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                    "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
-                                    "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, '127.0.0.1', :D)");
+  platform::SqliteStatement station(
+      dm.SQLiteConnection(),
+      "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
+      "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
+      "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, '127.0.0.1', :D)");
   station.bind(":M", text.substr(0, slash));
   station.bind(":P", std::int64_t{std::stoi(text.substr(slash + 1, colon - slash - 1))});
   station.bind(":A", text.substr(colon + 1));

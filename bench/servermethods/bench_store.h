@@ -20,10 +20,10 @@
 #include "platform/firebird/statement_watch.h"
 #include "platform/settings.h"
 #include "tests/cloud_server/cloud_test_server.h"
-#include "tests/support/rest_session.h"
 #include "tests/erp/demo_data.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/rest_session.h"
 #include "util/log_korvo.h"
 
 namespace korvo::bench {

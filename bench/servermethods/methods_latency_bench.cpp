@@ -45,7 +45,7 @@ struct Arguments {
   bench::StoreOptions store;
   int iterations = 200;
   double budgetSeconds = 0;  // 0: no budget
-  std::string only;  // one method alone, for a profiler
+  std::string only;          // one method alone, for a profiler
 };
 
 Arguments parse(int argc, char** argv) {
@@ -67,8 +67,9 @@ Arguments parse(int argc, char** argv) {
     } else if (option == "--budget-seconds") {
       arguments.budgetSeconds = std::stod(value());
     } else if (option == "--help") {
-      std::puts("korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] "
-                "[--budget-seconds S] [--only Method]");
+      std::puts(
+          "korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] "
+          "[--budget-seconds S] [--only Method]");
       std::exit(0);
     } else {
       throw std::runtime_error("unknown option " + option);
@@ -94,8 +95,9 @@ struct Lote {
 Lote loteDeReceber(const platform::firebird::ConnectionOptions& options, std::int32_t guid) {
   Connection connection(options);
   Query query(connection);
-  query.setSql("select first 5 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
-               "where REC_EMP = 1 and REC_GUID is null order by REC_MCX desc");
+  query.setSql(
+      "select first 5 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+      "where REC_EMP = 1 and REC_GUID is null order by REC_MCX desc");
   query.open();
   Lote lote;
   nlohmann::json items = nlohmann::json::array();
@@ -106,12 +108,17 @@ Lote loteDeReceber(const platform::firebird::ConnectionOptions& options, std::in
                              row.field("REC_DTA").asDateTime(),
                              static_cast<std::int32_t>(row.field("REC_PER").asInteger()),
                              static_cast<std::int32_t>(row.field("REC_MCX").asInteger()),
-                             static_cast<std::int32_t>(row.field("REC_PAR").asInteger()), guid};
+                             static_cast<std::int32_t>(row.field("REC_PAR").asInteger()),
+                             guid};
     char data[32];
     std::snprintf(data, sizeof data, "%04d-%02d-%02dT00:00:00.000Z", entrada.dta.year, entrada.dta.month,
                   entrada.dta.day);
-    items.push_back({{"rEC_MCX", entrada.mcx}, {"rEC_FIL", entrada.fil}, {"rEC_DTA", data},
-                     {"rEC_GUID", guid}, {"rEC_PAR", entrada.par}, {"rEC_PER", entrada.per}});
+    items.push_back({{"rEC_MCX", entrada.mcx},
+                     {"rEC_FIL", entrada.fil},
+                     {"rEC_DTA", data},
+                     {"rEC_GUID", guid},
+                     {"rEC_PAR", entrada.par},
+                     {"rEC_PER", entrada.per}});
     lote.entradas.push_back(entrada);
   }
   lote.json = nlohmann::json{{"items", {{"listHelper", {items.size()}}, {"items", items}}}}.dump();
@@ -135,7 +142,9 @@ int main(int argc, char** argv) try {
   constexpr std::int32_t kGuid = 987654;
   const auto lote = loteDeReceber(store.erp(), kGuid);
 
-  const auto tipoInscricao = [](const erp_testing::DemoCustomer& c) { return std::vector<std::string>{c.tipo, c.inscricao}; };
+  const auto tipoInscricao = [](const erp_testing::DemoCustomer& c) {
+    return std::vector<std::string>{c.tipo, c.inscricao};
+  };
   const auto comFilial = [](const erp_testing::DemoCustomer& c) {
     return std::vector<std::string>{c.tipo, c.inscricao, "1"};
   };

@@ -63,18 +63,22 @@ Arguments parse(int argc, char** argv) {
     } else if (option == "--scale") {
       arguments.store.scale = std::stod(value());
     } else if (option == "--help") {
-      std::puts("korvo_methods_sessions_bench [--sessions N] [--seconds S] [--cloud-ms MS] [--call-threads N] "
-                "[--database host/port:path | --scale S]");
+      std::puts(
+          "korvo_methods_sessions_bench [--sessions N] [--seconds S] [--cloud-ms MS] [--call-threads N] "
+          "[--database host/port:path | --scale S]");
       std::exit(0);
     } else {
       throw std::runtime_error("unknown option " + option);
     }
   }
-  if (arguments.sessions < 1 || arguments.seconds < 1) throw std::runtime_error("--sessions and --seconds must be positive");
+  if (arguments.sessions < 1 || arguments.seconds < 1)
+    throw std::runtime_error("--sessions and --seconds must be positive");
   return arguments;
 }
 
-double since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 std::vector<std::string> argumentsFor(const erp_testing::DemoCustomer& customer) {
   return {customer.tipo, customer.inscricao, "1"};
@@ -152,8 +156,8 @@ int main(int argc, char** argv) try {
   std::printf("%d sessions, %d s, cloud answering after %.0f ms\n", arguments.sessions, arguments.seconds, cloud);
   std::printf("calls                %zu (%ld errors)\n", latencies.size(), errors.load());
   std::printf("calls per second     %.1f\n", static_cast<double>(latencies.size()) / elapsed);
-  std::printf("latency ms           p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", p50,
-              bench::percentile(latencies, 90), bench::percentile(latencies, 99), bench::percentile(latencies, 100));
+  std::printf("latency ms           p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", p50, bench::percentile(latencies, 90),
+              bench::percentile(latencies, 99), bench::percentile(latencies, 100));
   std::printf("where a call's time goes (medians, ms):\n");
   std::printf("  cloud delay                       %8.2f\n", cloud);
   std::printf("  own ERP statements, alone         %8.2f\n", erp);

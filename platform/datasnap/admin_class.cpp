@@ -20,12 +20,18 @@ class AdminInstance final : public ServerInstance {
 
   MethodResult invoke(std::size_t method, std::span<const std::string> arguments) override {
     switch (method) {
-      case kGetPlatformName: return std::string(protocol::kPlatformName);
-      case kGetServerClasses: return metadata_.serverClasses();
-      case kGetServerMethods: return metadata_.serverMethods();
-      case kDescribeClass: return metadata_.describeClass(arguments[0]);
-      case kDescribeMethod: return metadata_.describeMethod(arguments[0]);
-      default: throw Error("DSAdmin has no method number " + std::to_string(method));
+      case kGetPlatformName:
+        return std::string(protocol::kPlatformName);
+      case kGetServerClasses:
+        return metadata_.serverClasses();
+      case kGetServerMethods:
+        return metadata_.serverMethods();
+      case kDescribeClass:
+        return metadata_.describeClass(arguments[0]);
+      case kDescribeMethod:
+        return metadata_.describeMethod(arguments[0]);
+      default:
+        throw Error("DSAdmin has no method number " + std::to_string(method));
     }
   }
 

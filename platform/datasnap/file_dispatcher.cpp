@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-
 #include "platform/datasnap/rest_router.h"
 
 namespace korvo::platform::datasnap {
@@ -82,7 +81,7 @@ FileReply FileDispatcher::openFile(const std::vector<std::string_view>& segments
   }
   FileDescriptor file(::openat(at, std::string(name).c_str(), kFileFlags));
   if (!file) return notFound();
-  struct stat status{};
+  struct stat status {};
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) return notFound();
   return {200, std::string(contentType), {}, std::move(file), static_cast<std::uint64_t>(status.st_size)};
 }

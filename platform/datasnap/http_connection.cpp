@@ -215,10 +215,9 @@ void HttpConnection::readRequest() {
   admission_.reset();
   bodyLease_.reset();
   head_ = false;
-  http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec,
-                                                                                  std::size_t headerBytes) {
-    self->onHeader(ec, headerBytes);
-  });
+  http::async_read_header(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t headerBytes) { self->onHeader(ec, headerBytes); });
 }
 
 bool HttpConnection::failedRead(beast::error_code ec) {

@@ -17,8 +17,7 @@ Listener::Listener(asio::io_context& io, const std::string& address, std::uint16
   if (ec) throw Error("Invalid listen address " + address + ": " + ec.message());
   const tcp::endpoint endpoint{ip, port};
   auto fail = [&](const char* step) {
-    throw Error("Cannot " + std::string(step) + " " + what + " port " + std::to_string(port) + ": " +
-                ec.message());
+    throw Error("Cannot " + std::string(step) + " " + what + " port " + std::to_string(port) + ": " + ec.message());
   };
   acceptor_.open(endpoint.protocol(), ec);
   if (ec) fail("open");
@@ -37,20 +36,20 @@ void Listener::start() {
 }
 
 void Listener::accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](boost::system::error_code ec,
-                                                                            tcp::socket socket) {
-    if (!self->acceptor_.is_open()) return;
-    if (!ec) {
-      self->onAccept_(std::move(socket));
-      self->accept();
-      return;
-    }
-    // Errors such as too many open files pass: try again shortly.
-    self->retry_.expires_after(std::chrono::milliseconds(50));
-    self->retry_.async_wait([self](boost::system::error_code) {
-      if (self->acceptor_.is_open()) self->accept();
-    });
-  });
+  acceptor_.async_accept(asio::make_strand(io_),
+                         [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+                           if (!self->acceptor_.is_open()) return;
+                           if (!ec) {
+                             self->onAccept_(std::move(socket));
+                             self->accept();
+                             return;
+                           }
+                           // Errors such as too many open files pass: try again shortly.
+                           self->retry_.expires_after(std::chrono::milliseconds(50));
+                           self->retry_.async_wait([self](boost::system::error_code) {
+                             if (self->acceptor_.is_open()) self->accept();
+                           });
+                         });
 }
 
 void Listener::close() {

@@ -9,7 +9,7 @@ namespace korvo::platform::datasnap::protocol {
 
 // HTTP statuses of the envelopes.
 inline constexpr unsigned kStatusOk = 200;
-inline constexpr unsigned kStatusBadArguments = 400;         // wrong number of inputs, bad encoding
+inline constexpr unsigned kStatusBadArguments = 400;          // wrong number of inputs, bad encoding
 inline constexpr unsigned kStatusAuthenticationFailed = 401;  // with WWW-Authenticate: Basic
 inline constexpr unsigned kStatusSessionExpired = 403;        // {"SessionExpired":...}
 inline constexpr unsigned kStatusUnknownMethod = 404;         // unknown class or method

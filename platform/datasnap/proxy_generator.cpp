@@ -49,10 +49,10 @@ std::string generateJavaScriptProxy(const MetadataProvider& metadata) {
     for (const auto& method : serverClass.methods) {
       std::string parameters;
       for (const auto& name : method.parameters) parameters += (parameters.empty() ? "" : ", ") + name;
-      out << "\n" << serverClass.name << ".prototype." << method.name << " = async function (" << parameters
-          << ") {\n  var result = await this.connection.execute(\"" << serverClass.name << "\", \""
-          << method.name << "\", [" << parameters << "]);\n  return "
-          << (method.returnsText ? "result[0]" : "undefined") << ";\n};\n";
+      out << "\n"
+          << serverClass.name << ".prototype." << method.name << " = async function (" << parameters
+          << ") {\n  var result = await this.connection.execute(\"" << serverClass.name << "\", \"" << method.name
+          << "\", [" << parameters << "]);\n  return " << (method.returnsText ? "result[0]" : "undefined") << ";\n};\n";
     }
   }
   return out.str();

@@ -65,9 +65,7 @@ std::string_view verbPrefix(std::string_view verb) {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view text) {
-  return text.find('\0') == std::string_view::npos && isWellFormedUtf8(text);
-}
+bool isValidUtf8(std::string_view text) { return text.find('\0') == std::string_view::npos && isWellFormedUtf8(text); }
 
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string out;
@@ -88,8 +86,8 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return out;
 }
 
-Route routeRequest(std::string_view verb, std::string_view target, std::string_view body,
-                   const RestContexts& contexts, std::size_t maxJsonDepth) {
+Route routeRequest(std::string_view verb, std::string_view target, std::string_view body, const RestContexts& contexts,
+                   std::size_t maxJsonDepth) {
   std::string_view path = target.substr(0, target.find('?'));
   if (path.empty() || path.front() != '/') return RouteError{400, "Malformed request target"};
 

@@ -51,8 +51,7 @@ HttpResponse sessionExpired(const HttpRequestHeader& request) {
 }
 
 HttpResponse authenticationFailed(const HttpRequestHeader& request) {
-  auto response = errorEnvelope(request, protocol::kStatusAuthenticationFailed,
-                                protocol::kAuthenticationFailedMessage);
+  auto response = errorEnvelope(request, protocol::kStatusAuthenticationFailed, protocol::kAuthenticationFailedMessage);
   response.set(http::field::www_authenticate, protocol::kAuthenticateChallenge);
   return response;
 }
@@ -129,8 +128,8 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
   }
   if (std::holds_alternative<FileRequest>(admission.route)) {
     if (header.method() != http::verb::get && header.method() != http::verb::head) {
-      admission.refusal = errorEnvelope(header, 405, "Method " + std::string(header.method_string()) +
-                                                         " is not allowed");
+      admission.refusal =
+          errorEnvelope(header, 405, "Method " + std::string(header.method_string()) + " is not allowed");
       admission.refusal->set(http::field::allow, kFileVerbs);
     }
     return admission;  // a file request carries no body
@@ -162,7 +161,7 @@ HttpReply RestService::handle(const HttpRequest& request, const Admission& admis
 }
 
 std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request,
-                                                            const Admission& admission) const {
+                                                               const Admission& admission) const {
   Route withBody;
   const auto& route = routeOf(request, admission, withBody);
   if (const auto* restCall = std::get_if<RestCall>(&route)) {
@@ -198,12 +197,12 @@ std::optional<HttpResponse> RestService::call(const HttpRequest& request, const 
   };
 
   if (serverClass == nullptr) {
-    return withSession(errorEnvelope(request, protocol::kStatusUnknownMethod,
-                                     "Server class " + restCall.className + " not found"));
+    return withSession(
+        errorEnvelope(request, protocol::kStatusUnknownMethod, "Server class " + restCall.className + " not found"));
   }
   if (!method) {
-    return withSession(errorEnvelope(request, protocol::kStatusUnknownMethod,
-                                     "Server method " + restCall.methodName + " not found"));
+    return withSession(
+        errorEnvelope(request, protocol::kStatusUnknownMethod, "Server method " + restCall.methodName + " not found"));
   }
   const auto& info = serverClass->methods[*method];
   if (restCall.arguments.size() != info.parameters.size()) {

@@ -43,8 +43,7 @@ struct Admission {
 class RestService {
  public:
   RestService(const ClassRegistry& registry, const AuthenticationManager& authentication, SessionManager& sessions,
-              const FileDispatcher& files, RestContexts contexts = {},
-              std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
+              const FileDispatcher& files, RestContexts contexts = {}, std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
 
   // Routes and authenticates by the header alone. `maxBodyBytes`: the
   // transport's body cap, what an admitted REST call may send.

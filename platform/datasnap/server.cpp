@@ -72,9 +72,7 @@ void returnLargeBlocksToTheSystem() {
 }
 
 // Network threads only move bytes; the call pool runs the methods.
-std::size_t networkThreadCount() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-}
+std::size_t networkThreadCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4); }
 
 // Answers are written whole; do not let Nagle hold them back.
 void noDelay(asio::ip::tcp::socket& socket) {
@@ -192,8 +190,8 @@ void Server::stop() {
 void Server::acceptHttp(asio::ip::tcp::socket socket) {
   noDelay(socket);
   const auto address = peerAddress(socket);
-  auto connection = std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, bodies_,
-                                                     httpConnections_);
+  auto connection =
+      std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, bodies_, httpConnections_);
   if (httpConnections_.tryAdd(connection, address)) connection->start();
 }
 

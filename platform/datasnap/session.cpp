@@ -11,8 +11,7 @@
 
 namespace korvo::platform::datasnap {
 
-MethodResult Session::call(const ServerClass& serverClass, std::size_t method,
-                           std::span<const std::string> arguments) {
+MethodResult Session::call(const ServerClass& serverClass, std::size_t method, std::span<const std::string> arguments) {
   std::lock_guard lock(mutex_);
   return callLocked(serverClass, method, arguments);
 }

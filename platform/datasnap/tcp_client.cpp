@@ -17,8 +17,8 @@ nlohmann::json TcpClient::resultOf(const std::string& replyPayload) const {
   return parseJsonWithDepthLimit(reply.result, options_.maxJsonDepth);
 }
 
-TcpClient::TcpClient(const std::string& host, std::uint16_t port, const std::string& user,
-                     const std::string& password, TcpClientOptions options)
+TcpClient::TcpClient(const std::string& host, std::uint16_t port, const std::string& user, const std::string& password,
+                     TcpClientOptions options)
     : options_(options) {
   stream_.connect(host, port, options_.timeout);
   auto result = resultOf(exchange(tcp_protocol::connectMessage(user, password)));
@@ -61,7 +61,8 @@ std::string TcpClient::exchange(const std::string& payload) {
   // One deadline for the message and its whole reply.
   stream_.setDeadline(options_.timeout);
   const auto timeoutText = "no answer within " + std::to_string(options_.timeout.count()) + " ms";
-  auto ec = stream_.run([&](auto handler) { asio::async_write(stream_.stream(), asio::buffer(framed), std::move(handler)); });
+  auto ec =
+      stream_.run([&](auto handler) { asio::async_write(stream_.stream(), asio::buffer(framed), std::move(handler)); });
   if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
 
   std::array<unsigned char, tcp_protocol::kLengthBytes> length{};

@@ -153,12 +153,12 @@ void TcpConnection::reply(std::string payload, bool thenClose) {
   if (closing_) return shutdown();
   outgoing_ = tcp_protocol::frame(payload);
   armTimer(services_.limits.readTimeout);
-  asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this(), thenClose](error_code ec,
-                                                                                           std::size_t) {
-    self->timer_.cancel();
-    if (ec || thenClose) return self->shutdown();
-    self->readLength();
-  });
+  asio::async_write(socket_, asio::buffer(outgoing_),
+                    [self = shared_from_this(), thenClose](error_code ec, std::size_t) {
+                      self->timer_.cancel();
+                      if (ec || thenClose) return self->shutdown();
+                      self->readLength();
+                    });
 }
 
 }  // namespace korvo::platform::datasnap

@@ -10,10 +10,10 @@ namespace korvo::platform::datasnap {
 // What protects the transports from slow, hostile or too many callers.
 struct TransportLimits {
   std::size_t maxHeaderBytes = 8 * 1024;
-  std::size_t maxBodyBytes = 4 * 1024 * 1024;  // also the largest TCP message
-  std::size_t maxConnections = 2048;            // per transport
-  std::size_t maxConnectionsPerAddress = 256;    // per transport and client address
-  std::chrono::milliseconds readTimeout{30000};  // to receive one whole request once it began
+  std::size_t maxBodyBytes = 4 * 1024 * 1024;     // also the largest TCP message
+  std::size_t maxConnections = 2048;              // per transport
+  std::size_t maxConnectionsPerAddress = 256;     // per transport and client address
+  std::chrono::milliseconds readTimeout{30000};   // to receive one whole request once it began
   std::chrono::milliseconds idleTimeout{120000};  // HTTP keep-alive wait between requests
   // Deepest nesting of a JSON request body or TCP message; deeper ones are
   // refused while parsing.

@@ -1,7 +1,7 @@
 #include "platform/firebird/client.h"
 
-#include <clocale>
 #include <langinfo.h>
+#include <clocale>
 
 #include <array>
 #include <cstring>
@@ -48,9 +48,7 @@ Firebird::IUtil& util() { return *library().util; }
 Status::Status() : status_(master().getStatus()), wrapper_(status_) {}
 Status::~Status() { status_->dispose(); }
 
-bool Status::failed() const {
-  return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
-}
+bool Status::failed() const { return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
 
 void Status::check() {
   if (!failed()) return;
@@ -62,8 +60,7 @@ void Status::check() {
   throw FirebirdError(text.data(), code);
 }
 
-ParameterBlock::ParameterBlock(unsigned kind)
-    : builder_(util().getXpbBuilder(status_.get(), kind, nullptr, 0)) {
+ParameterBlock::ParameterBlock(unsigned kind) : builder_(util().getXpbBuilder(status_.get(), kind, nullptr, 0)) {
   status_.check();
 }
 

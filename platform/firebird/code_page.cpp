@@ -14,11 +14,10 @@ namespace korvo::platform::firebird {
 namespace {
 
 // Windows-1252 bytes 0x80 to 0x9F; the unassigned ones map to themselves.
-constexpr std::array<char32_t, 32> kWindows1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kWindows1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t decodeByte(unsigned char byte, CodePage codePage) {
   if (codePage == CodePage::windows1252 && byte >= 0x80 && byte <= 0x9F) {
@@ -57,13 +56,10 @@ CodePage parseCodePage(std::string_view name) {
   if (key == "ISO8859_1" || key == "ISO-8859-1" || key == "LATIN-1" || key == "LATIN1") {
     return CodePage::iso8859_1;
   }
-  throw Error("Unknown ERP text code page '" + std::string(name) +
-              "' (WIN1252 or ISO8859_1)");
+  throw Error("Unknown ERP text code page '" + std::string(name) + "' (WIN1252 or ISO8859_1)");
 }
 
-std::string_view codePageName(CodePage codePage) {
-  return codePage == CodePage::windows1252 ? "WIN1252" : "ISO8859_1";
-}
+std::string_view codePageName(CodePage codePage) { return codePage == CodePage::windows1252 ? "WIN1252" : "ISO8859_1"; }
 
 std::string decodeCodePage(std::string_view bytes, CodePage codePage) {
   std::string result;

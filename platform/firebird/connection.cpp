@@ -21,9 +21,7 @@ void requireDatabaseParam(std::string_view name) {
 }
 
 // Firebird counts these time-outs in whole seconds.
-int wholeSecondsUp(std::chrono::milliseconds duration) {
-  return static_cast<int>((duration.count() + 999) / 1000);
-}
+int wholeSecondsUp(std::chrono::milliseconds duration) { return static_cast<int>((duration.count() + 999) / 1000); }
 
 std::chrono::milliseconds millisecondsSetting(const Settings& settings, std::string_view key) {
   return std::chrono::milliseconds(settings.integer(key));
@@ -33,8 +31,7 @@ std::chrono::milliseconds millisecondsSetting(const Settings& settings, std::str
 
 void loadClientLibrary() { client::master(); }
 
-client::ParameterBlock& describeAttachment(client::ParameterBlock& block,
-                                           const ConnectionOptions& options) {
+client::ParameterBlock& describeAttachment(client::ParameterBlock& block, const ConnectionOptions& options) {
   block.text(isc_dpb_user_name, options.userName)
       .text(isc_dpb_password, options.password)
       .integer(isc_dpb_sql_dialect, 3)
@@ -103,8 +100,8 @@ void ConnectionState::attach() {
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
   describeAttachment(block, options);
   client::Status status;
-  client::Handle<Firebird::IAttachment> opened(client::provider().attachDatabase(
-      status.get(), options.database.c_str(), block.length(), block.data()));
+  client::Handle<Firebird::IAttachment> opened(
+      client::provider().attachDatabase(status.get(), options.database.c_str(), block.length(), block.data()));
   status.check();
   attachment = std::move(opened);
   cancelled = false;
@@ -121,8 +118,8 @@ WatchedOperation::WatchedOperation(ConnectionState& connection) : connection_(co
   if (!connection_.attachment) return;
   watch_ = connection_.watchState();
   if (!watch_) return;
-  ticket_ = watch_->watch(*connection_.attachment,
-                          StatementWatchState::Clock::now() + connection_.options.statementTimeout);
+  ticket_ =
+      watch_->watch(*connection_.attachment, StatementWatchState::Clock::now() + connection_.options.statementTimeout);
 }
 
 void WatchedOperation::release() noexcept {
@@ -140,13 +137,13 @@ void WatchedOperation::rethrowIfCancelled(const FirebirdError& failure) {
   switch (static_cast<StatementWatchState::Cancel>(cancel_)) {
     case StatementWatchState::Cancel::timedOut:
       throw FirebirdError("The ERP statement was cancelled: it ran longer than " +
-                              std::to_string(connection_.options.statementTimeout.count()) + " ms (" +
-                              failure.what() + ")",
+                              std::to_string(connection_.options.statementTimeout.count()) + " ms (" + failure.what() +
+                              ")",
                           failure.code());
     case StatementWatchState::Cancel::stopping:
-      throw FirebirdError(std::string("The ERP statement was cancelled: the service is stopping (") +
-                              failure.what() + ")",
-                          failure.code());
+      throw FirebirdError(
+          std::string("The ERP statement was cancelled: the service is stopping (") + failure.what() + ")",
+          failure.code());
     case StatementWatchState::Cancel::none:
       break;
   }
@@ -223,10 +220,7 @@ client::Handle<Firebird::ITransaction> ConnectionState::beginTransaction() {
   // Read committed, newest committed version, wait for locks, read-write.
   // (The builder writes the block's version itself.)
   client::ParameterBlock block(Firebird::IXpbBuilder::TPB);
-  block.tag(isc_tpb_write)
-      .tag(isc_tpb_read_committed)
-      .tag(isc_tpb_rec_version)
-      .tag(isc_tpb_wait);
+  block.tag(isc_tpb_write).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_wait);
   if (options.lockTimeout.count() > 0) block.integer(isc_tpb_lock_timeout, wholeSecondsUp(options.lockTimeout));
   client::Status status;
   client::Handle<Firebird::ITransaction> transaction(
@@ -253,8 +247,7 @@ void ConnectionState::rollback(client::Handle<Firebird::ITransaction>& transacti
   }
 }
 
-Connection::Connection(ConnectionOptions options)
-    : state_(std::make_unique<ConnectionState>(std::move(options))) {}
+Connection::Connection(ConnectionOptions options) : state_(std::make_unique<ConnectionState>(std::move(options))) {}
 
 Connection::~Connection() {
   close();

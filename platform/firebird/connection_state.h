@@ -40,13 +40,11 @@ class WatchedOperation {
 };
 
 // The login and behaviour parameters of every attachment, also of creation.
-client::ParameterBlock& describeAttachment(client::ParameterBlock& block,
-                                           const ConnectionOptions& options);
+client::ParameterBlock& describeAttachment(client::ParameterBlock& block, const ConnectionOptions& options);
 
 class ConnectionState {
  public:
-  explicit ConnectionState(ConnectionOptions connectionOptions)
-      : options(std::move(connectionOptions)) {}
+  explicit ConnectionState(ConnectionOptions connectionOptions) : options(std::move(connectionOptions)) {}
 
   void open();
   void close() noexcept;

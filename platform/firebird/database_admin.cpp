@@ -15,8 +15,8 @@ void createDatabase(const ConnectionOptions& options, const NewDatabase& databas
   }
   if (database.pageBuffers > 0) block.integer(isc_dpb_set_page_buffers, database.pageBuffers);
   client::Status status;
-  client::Handle<Firebird::IAttachment> attachment(client::provider().createDatabase(
-      status.get(), options.database.c_str(), block.length(), block.data()));
+  client::Handle<Firebird::IAttachment> attachment(
+      client::provider().createDatabase(status.get(), options.database.c_str(), block.length(), block.data()));
   status.check();
   attachment->detach(status.get());
   status.check();
@@ -27,8 +27,8 @@ void dropDatabase(const ConnectionOptions& options) {
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
   describeAttachment(block, options);
   client::Status status;
-  client::Handle<Firebird::IAttachment> attachment(client::provider().attachDatabase(
-      status.get(), options.database.c_str(), block.length(), block.data()));
+  client::Handle<Firebird::IAttachment> attachment(
+      client::provider().attachDatabase(status.get(), options.database.c_str(), block.length(), block.data()));
   status.check();
   attachment->dropDatabase(status.get());
   status.check();

@@ -109,8 +109,7 @@ std::int64_t powerOfTen(int exponent) {
 
 }  // namespace
 
-Field::Field(const Column& column, const unsigned char* row, const std::string* blob,
-             CodePage codePage)
+Field::Field(const Column& column, const unsigned char* row, const std::string* blob, CodePage codePage)
     : column_(&column), blob_(blob), codePage_(codePage) {
   bool null = column.type == SQL_NULL || load<std::int16_t>(row + column.nullOffset) != 0;
   if (!null) value_ = row + column.offset;

@@ -20,8 +20,7 @@ FirebirdTimestamp toFirebird(const DateTime& dateTime) {
   if (!dateTime.isValid()) throw Error("Not a valid date and time");
   FirebirdTimestamp result;
   result.date = static_cast<std::int32_t>(dateTime.epochDays() + kZeroDateInFirebirdDays);
-  auto milliseconds = ((dateTime.hour * 60 + dateTime.minute) * 60 + dateTime.second) * 1000 +
-                      dateTime.millisecond;
+  auto milliseconds = ((dateTime.hour * 60 + dateTime.minute) * 60 + dateTime.second) * 1000 + dateTime.millisecond;
   result.time = static_cast<std::uint32_t>(milliseconds) * 10u;
   return result;
 }

@@ -47,8 +47,7 @@ WireValue toWire(const ParameterValue& value, CodePage codePage, const std::stri
     wire.type = SQL_VARYING;
     wire.bytes = encodeCodePage(std::get<std::string>(value), codePage);
     if (wire.bytes.size() > kMaxTextParameter) {
-      throw Error("Parameter '" + name + "' is longer than " + std::to_string(kMaxTextParameter) +
-                  " characters");
+      throw Error("Parameter '" + name + "' is longer than " + std::to_string(kMaxTextParameter) + " characters");
     }
   }
   return wire;
@@ -56,8 +55,7 @@ WireValue toWire(const ParameterValue& value, CodePage codePage, const std::stri
 
 }  // namespace
 
-InputMessage::InputMessage(const PositionalSql& positional, const QueryState& query,
-                           CodePage codePage) {
+InputMessage::InputMessage(const PositionalSql& positional, const QueryState& query, CodePage codePage) {
   const auto count = static_cast<unsigned>(positional.names.size());
   if (count == 0) return;
 
@@ -79,8 +77,7 @@ InputMessage::InputMessage(const PositionalSql& positional, const QueryState& qu
     builder->setType(status.get(), i, value.type | kNullable);
     builder->setScale(status.get(), i, value.scale);
     builder->setCharSet(status.get(), i, 0);
-    auto length = value.type == SQL_VARYING && value.bytes.empty() ? 1u
-                                                                    : static_cast<unsigned>(value.bytes.size());
+    auto length = value.type == SQL_VARYING && value.bytes.empty() ? 1u : static_cast<unsigned>(value.bytes.size());
     builder->setLength(status.get(), i, length);
     status.check();
   }

@@ -1,16 +1,13 @@
 #include "platform/firebird/named_parameters.h"
 #include "platform/ascii.h"
 
-
 #include "platform/error.h"
 
 namespace korvo::platform::firebird {
 namespace {
 
 bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isNamePart(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
+bool isNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // Copies a run that ends with `closing` (doubled closings stay inside it).
 std::size_t copyQuoted(std::string_view sql, std::size_t pos, char closing, std::string& out) {

@@ -21,8 +21,7 @@ ConnectionState& connectionOf(QueryState& query) {
 }
 
 bool answersRows(unsigned statementType) {
-  return statementType == isc_info_sql_stmt_select ||
-         statementType == isc_info_sql_stmt_select_for_upd;
+  return statementType == isc_info_sql_stmt_select || statementType == isc_info_sql_stmt_select_for_upd;
 }
 
 // Runs `work` in the connection's transaction, or in one of its own that ends
@@ -57,9 +56,9 @@ void prepare(QueryState& query, Firebird::ITransaction* transaction) {
   auto& connection = connectionOf(query);
   auto text = encodeCodePage(query.positional.text, connection.options.codePage);
   client::Status status;
-  client::Handle<Firebird::IStatement> statement(connection.attachment->prepare(
-      status.get(), transaction, static_cast<unsigned>(text.size()), text.c_str(), kDialect,
-      Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+  client::Handle<Firebird::IStatement> statement(
+      connection.attachment->prepare(status.get(), transaction, static_cast<unsigned>(text.size()), text.c_str(),
+                                     kDialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
   status.check();
   auto type = statement->getType(status.get());
   status.check();
@@ -97,8 +96,8 @@ ResultSet emptyResult(QueryState& query) {
 }
 
 // Blob identifiers only last as long as the transaction: read them whole now.
-void readBlobs(Firebird::IAttachment& attachment, Firebird::ITransaction* transaction,
-               ResultSet& result, const unsigned char* row, std::size_t rowIndex) {
+void readBlobs(Firebird::IAttachment& attachment, Firebird::ITransaction* transaction, ResultSet& result,
+               const unsigned char* row, std::size_t rowIndex) {
   for (const auto& column : result.columns()) {
     if (column.type != SQL_BLOB) continue;
     std::int16_t nullFlag = 0;
@@ -133,8 +132,8 @@ ResultSet fetchAll(QueryState& query, Firebird::ITransaction* transaction, Input
   auto result = emptyResult(query);
   auto& attachment = *connectionOf(query).attachment;
   client::Status status;
-  client::Handle<Firebird::IResultSet> cursor(query.statement->openCursor(
-      status.get(), transaction, input.metadata(), input.data(), query.outputMetadata.get(), 0));
+  client::Handle<Firebird::IResultSet> cursor(query.statement->openCursor(status.get(), transaction, input.metadata(),
+                                                                          input.data(), query.outputMetadata.get(), 0));
   status.check();
   for (;;) {
     auto* row = result.appendRow();
@@ -251,8 +250,8 @@ std::uint64_t Query::execute() {
     auto outputLength = state_->outputMetadata->getMessageLength(status.get());
     status.check();
     std::vector<std::uint64_t> output((outputLength + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t) + 1);
-    state_->statement->execute(status.get(), transaction, input.metadata(), input.data(),
-                               state_->outputMetadata.get(), output.data());
+    state_->statement->execute(status.get(), transaction, input.metadata(), input.data(), state_->outputMetadata.get(),
+                               output.data());
     status.check();
     auto changed = state_->statement->getAffectedRecords(status.get());
     status.check();

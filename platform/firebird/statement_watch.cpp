@@ -25,8 +25,7 @@ StatementWatchState::~StatementWatchState() {
   changed_.notify_all();
 }
 
-StatementWatchState::Ticket StatementWatchState::watch(Firebird::IAttachment& attachment,
-                                                       Clock::time_point deadline) {
+StatementWatchState::Ticket StatementWatchState::watch(Firebird::IAttachment& attachment, Clock::time_point deadline) {
   std::lock_guard guard(lock_);
   const auto ticket = ++next_;
   entries_.emplace(ticket, Entry{&attachment, deadline});

@@ -1,9 +1,9 @@
 #include "platform/net/deadline_stream.h"
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
-#include <algorithm>
 #include <vector>
 
 #include "platform/error.h"

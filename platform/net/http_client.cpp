@@ -34,9 +34,7 @@ HttpClient::HttpClient(std::string host, std::uint16_t port, HttpClientOptions o
   }
 }
 
-void HttpClient::connect() {
-  stream_.connect(host_, port_, options_.timeout);
-}
+void HttpClient::connect() { stream_.connect(host_, port_, options_.timeout); }
 
 // A server that answered "Connection: close" closed the connection after its
 // reply; the next request opens a new one. A request that failed is never

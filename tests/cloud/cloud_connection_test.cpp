@@ -11,8 +11,8 @@
 #include "platform/datasnap/tcp_codec.h"
 #include "platform/error.h"
 #include "tests/cloud_server/cloud_test_server.h"
-#include "tests/support/raw_server.h"
 #include "tests/support/error_of.h"
+#include "tests/support/raw_server.h"
 
 namespace korvo::cloud {
 namespace {
@@ -34,9 +34,7 @@ class CloudConnectionTest : public ::testing::TestWithParam<CloudTransport> {
     options.password = server_.options().password;
     return options;
   }
-  std::uint16_t port() const {
-    return GetParam() == CloudTransport::Rest ? server_.httpPort() : server_.tcpPort();
-  }
+  std::uint16_t port() const { return GetParam() == CloudTransport::Rest ? server_.httpPort() : server_.tcpPort(); }
   std::unique_ptr<ConexaoMongoWebService> open(CloudConnectionOptions with) {
     auto connection = std::make_unique<ConexaoMongoWebService>(std::move(with));
     connection->SetParam("HostName", "127.0.0.1");
@@ -69,8 +67,7 @@ TEST_P(CloudConnectionTest, EveryMethodReachesTheServerWithItsParameters) {
       {"FindDocumentReceberPagtoLog", &TServerMethodsClient::FindDocumentReceberPagtoLog},
       {"FindDocumentCategoriaFinanceiraSaldo", &TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo},
       {"FindDocumentColaboradorEmpresaOcorrencia", &TServerMethodsClient::FindDocumentColaboradorEmpresaOcorrencia},
-      {"DeleteDocumentColaboradorEmpresaOcorrencia",
-       &TServerMethodsClient::DeleteDocumentColaboradorEmpresaOcorrencia},
+      {"DeleteDocumentColaboradorEmpresaOcorrencia", &TServerMethodsClient::DeleteDocumentColaboradorEmpresaOcorrencia},
       {"FindDocumentSaldoCrediarioCliente", &TServerMethodsClient::FindDocumentSaldoCrediarioCliente},
       {"ProcurarRemoverPor", &TServerMethodsClient::ProcurarRemoverPor},
       {"ProcurarRemoverPorManutencao", &TServerMethodsClient::ProcurarRemoverPorManutencao},
@@ -161,7 +158,8 @@ TEST_P(CloudConnectionTest, CallsAtTheSameTimeEachGetTheirOwnReply) {
       try {
         auto connection = open();
         TServerMethodsClient client(connection->DBXConnection());
-        answers[static_cast<std::size_t>(i)] = client.FindDocumentCategoriaFinanceiraSaldo("filtro " + std::to_string(i));
+        answers[static_cast<std::size_t>(i)] =
+            client.FindDocumentCategoriaFinanceiraSaldo("filtro " + std::to_string(i));
       } catch (const std::exception& e) {
         answers[static_cast<std::size_t>(i)] = e.what();
       }
@@ -185,8 +183,7 @@ TEST_P(CloudConnectionTest, OpenMeansTheServerWasReached) {
   connection.SetParam("PORT", std::to_string(closedPort));
   EXPECT_EQ(connection.Param("Port"), std::to_string(closedPort));
   const auto message = errorOf([&] { connection.Open(); });
-  EXPECT_NE(message.find("Cannot connect to 127.0.0.1:" + std::to_string(closedPort)), std::string::npos)
-      << message;
+  EXPECT_NE(message.find("Cannot connect to 127.0.0.1:" + std::to_string(closedPort)), std::string::npos) << message;
   EXPECT_FALSE(connection.Connected());
   EXPECT_EQ(errorOf([&] { TServerMethodsClient client(connection.DBXConnection()); }),
             "Connection cannot be nil.  Make sure the connection has been opened.");
@@ -199,8 +196,8 @@ TEST_P(CloudConnectionTest, OpenMeansTheServerWasReached) {
   EXPECT_EQ(connection.DBXConnection(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, CloudConnectionTest,
-                         ::testing::Values(CloudTransport::Rest, CloudTransport::Tcp), transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, CloudConnectionTest, ::testing::Values(CloudTransport::Rest, CloudTransport::Tcp),
+                         transportName);
 
 // Peers that misbehave below the DataSnap level, for each transport.
 struct BrokenPeer {
@@ -271,8 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPeer{"RestNotDataSnap", CloudTransport::Rest,
                    [](RawServer::Socket& s) {
                      readHttpHead(s);
-                     boost::asio::write(s, boost::asio::buffer(std::string(
-                                               "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n<html/>")));
+                     boost::asio::write(
+                         s, boost::asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n<html/>")));
                    }},
         BrokenPeer{"RestResultNotAList", CloudTransport::Rest,
                    [](RawServer::Socket& s) {
@@ -289,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                          s, boost::asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n")),
                          ec);
                    }},
-        BrokenPeer{"TcpGarbage", CloudTransport::Tcp,
-                   tcpAfterLogin(platform::datasnap::tcp_protocol::frame(kGarbage))},
+        BrokenPeer{"TcpGarbage", CloudTransport::Tcp, tcpAfterLogin(platform::datasnap::tcp_protocol::frame(kGarbage))},
         BrokenPeer{"TcpResultNotAList", CloudTransport::Tcp,
                    tcpAfterLogin(platform::datasnap::tcp_protocol::frame("{\"result\":\"x\"}"))},
         BrokenPeer{"TcpHugeLength", CloudTransport::Tcp, tcpAfterLogin(std::string("\xff\xff\xff\xf0", 4))},

@@ -60,10 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingReply{200, R"({"error":"mesmo com 200"})", "mesmo com 200"},
                       FailingReply{401, R"({"error":{"code":7}})", R"({"code":7})"},
                       FailingReply{403, R"({"SessionExpired":"Sessão expirada"})", "Sessão expirada"},
-                      FailingReply{200, "", ""}, FailingReply{200, "<html></html>", ""},
-                      FailingReply{200, "[1,2]", ""}, FailingReply{200, R"({"result":"x"})", ""},
-                      FailingReply{200, R"({"resultado":[]})", ""}, FailingReply{502, R"({"result":[]})", ""},
-                      FailingReply{200, "{\"result\":[\"\xff\"]}", ""},
+                      FailingReply{200, "", ""}, FailingReply{200, "<html></html>", ""}, FailingReply{200, "[1,2]", ""},
+                      FailingReply{200, R"({"result":"x"})", ""}, FailingReply{200, R"({"resultado":[]})", ""},
+                      FailingReply{502, R"({"result":[]})", ""}, FailingReply{200, "{\"result\":[\"\xff\"]}", ""},
                       FailingReply{200, "{\"result\":[1]} trailing", ""}));
 
 }  // namespace

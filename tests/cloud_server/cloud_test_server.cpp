@@ -44,15 +44,31 @@ class CloudTestServer::Instance final : public platform::datasnap::ServerInstanc
 };
 
 const std::vector<std::string>& CloudTestServer::methodNames() {
-  static const std::vector<std::string> names{
-      "DsProviderReceberBeforeGetRecords",  "DsProviderColaboradorBeforeGetRecords",
-      "DsProviderLanctoCaixaBeforeGetRecords", "DsProviderChequeBeforeGetRecords",
-      "DsProviderLanctoCaixaFilialBeforeGetRecords", "EchoString", "ReverseString", "Ping", "InsertDocument",
-      "UpdateDocument", "UpdateDocumentAjusteLanctoCaixa", "FindDocument", "FindDocumentPropriedade",
-      "FindDocumentLactoCaixa", "FindDocumentVenda", "FindDocumentReceberPagtoLog",
-      "FindDocumentCategoriaFinanceiraSaldo", "FindDocumentColaboradorEmpresaOcorrencia",
-      "DeleteDocumentColaboradorEmpresaOcorrencia", "FindDocumentSaldoCrediarioCliente", "ProcurarRemoverPor",
-      "ProcurarRemoverPorManutencao", "ProcurarPagamento", "ValidaTitulo", "ValidaTroco"};
+  static const std::vector<std::string> names{"DsProviderReceberBeforeGetRecords",
+                                              "DsProviderColaboradorBeforeGetRecords",
+                                              "DsProviderLanctoCaixaBeforeGetRecords",
+                                              "DsProviderChequeBeforeGetRecords",
+                                              "DsProviderLanctoCaixaFilialBeforeGetRecords",
+                                              "EchoString",
+                                              "ReverseString",
+                                              "Ping",
+                                              "InsertDocument",
+                                              "UpdateDocument",
+                                              "UpdateDocumentAjusteLanctoCaixa",
+                                              "FindDocument",
+                                              "FindDocumentPropriedade",
+                                              "FindDocumentLactoCaixa",
+                                              "FindDocumentVenda",
+                                              "FindDocumentReceberPagtoLog",
+                                              "FindDocumentCategoriaFinanceiraSaldo",
+                                              "FindDocumentColaboradorEmpresaOcorrencia",
+                                              "DeleteDocumentColaboradorEmpresaOcorrencia",
+                                              "FindDocumentSaldoCrediarioCliente",
+                                              "ProcurarRemoverPor",
+                                              "ProcurarRemoverPorManutencao",
+                                              "ProcurarPagamento",
+                                              "ValidaTitulo",
+                                              "ValidaTroco"};
   return names;
 }
 
@@ -66,8 +82,7 @@ CloudTestServer::CloudTestServer(Options options) : options_(std::move(options))
     info.name = name;
     if (isProvider(name)) {
       info.parameters = {"Sender", "OwnerData"};
-    } else if (name == "ProcurarRemoverPor" || name == "ProcurarRemoverPorManutencao" ||
-               name == "ProcurarPagamento") {
+    } else if (name == "ProcurarRemoverPor" || name == "ProcurarRemoverPorManutencao" || name == "ProcurarPagamento") {
       info.parameters = {"ValidacaoSaldo"};
     } else if (name != "Ping") {
       info.parameters = {"Value"};
@@ -148,15 +163,17 @@ std::string CloudTestServer::answer(const std::string& method, const std::vector
     mostAtOnce_ = std::max(mostAtOnce_, inProgress_);
     if (what.delay.count() > 0) {
       const auto version = scriptVersions_[method];
-      holdEnds_.wait_for(lock, what.delay,
-                         [&] { return stopped_ || scriptVersions_[method] != version; });
+      holdEnds_.wait_for(lock, what.delay, [&] { return stopped_ || scriptVersions_[method] != version; });
     }
     --inProgress_;
   }
   switch (what.kind) {
-    case CloudScript::Kind::Text: return what.text;
-    case CloudScript::Kind::Error: throw Error(what.text);
-    case CloudScript::Kind::Default: break;
+    case CloudScript::Kind::Text:
+      return what.text;
+    case CloudScript::Kind::Error:
+      throw Error(what.text);
+    case CloudScript::Kind::Default:
+      break;
   }
   if (figures && isBalanceQuery(method)) return *figures;
   if (method == "Ping") return "Pong";

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "core/controller_versao_sistema.h"
 #include "core/controller_servico.h"
+#include "core/controller_versao_sistema.h"
 #include "tests/core/data_modulo_fixture.h"
 
 namespace korvo::core {

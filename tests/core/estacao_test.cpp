@@ -53,8 +53,9 @@ TEST_F(EstacaoTest, ActiveStationsComeByPlatformDescendingAndOnlyWithSituacaoA) 
 
 TEST_F(EstacaoTest, MontarEstacaoReadsEveryColumnByNameWithDefaultsForNull) {
   inserir("LOJA01", 1, 1, "A", "S");
-  executarSql("UPDATE ESTACAO SET ARQ_FDB = 'C:\\Dados\\DODODODO.FDB', DIVISAO = 8, FINANCEIRO = 'S', "
-              "PORTA_WEBDODODODO = 8081, SERVER_WEBDODODODO = 'caixa', DATASNAP_SERVER = NULL");
+  executarSql(
+      "UPDATE ESTACAO SET ARQ_FDB = 'C:\\Dados\\DODODODO.FDB', DIVISAO = 8, FINANCEIRO = 'S', "
+      "PORTA_WEBDODODODO = 8081, SERVER_WEBDODODODO = 'caixa', DATASNAP_SERVER = NULL");
   const auto estacoes = TControllerEstacao::listagemAtivas();
   ASSERT_EQ(estacoes.size(), 1u);
   const auto& e = estacoes[0];
@@ -125,9 +126,12 @@ TEST(ModelEstacao, DerivedValues) {
     int codigo;
   };
   const Sistema sistemas[] = {
-      {"C:\\Dados\\DODODODO.FDB", "DODODODO", 5}, {"D:\\x\\loja.fdb", "LOJA.FDB", 99},
-      {"RUVERUR.FDB", "RUVERUR", 6},              {"C:\\a\\contabil2.FDB", "CONTABIL2", 1},
-      {"/srv/firebird/PEDIDO.FDB", "PEDIDO", 7},  {"C:\\PEDIDO_DODODODO.FDB", "PEDIDO_DODODODO", 5},
+      {"C:\\Dados\\DODODODO.FDB", "DODODODO", 5},
+      {"D:\\x\\loja.fdb", "LOJA.FDB", 99},
+      {"RUVERUR.FDB", "RUVERUR", 6},
+      {"C:\\a\\contabil2.FDB", "CONTABIL2", 1},
+      {"/srv/firebird/PEDIDO.FDB", "PEDIDO", 7},
+      {"C:\\PEDIDO_DODODODO.FDB", "PEDIDO_DODODODO", 5},
       {"", "", 99},
   };
   for (const auto& s : sistemas) {
@@ -138,7 +142,7 @@ TEST(ModelEstacao, DerivedValues) {
   }
 
   const std::pair<const char*, int> unidades[] = {{"C:\\b", 3}, {"D:\\backup", 4}, {"d:\\backup", 3},
-                                                  {"I:\\", 9},  {"J:\\", 3},        {"", 3}};
+                                                  {"I:\\", 9},  {"J:\\", 3},       {"", 3}};
   for (const auto& [diretorio, unidade] : unidades) {
     TModelEstacao e;
     e.FDiretorioBKP = diretorio;

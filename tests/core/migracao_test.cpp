@@ -14,12 +14,18 @@ namespace {
 using Linhas = std::vector<std::string>;
 
 const Linhas kTemporizadores = {
-    "1|BUSINESS_SERVICE|60000",        "2|CHEQUE_RECEBER_SERVICE|60000",
-    "3|ECOMMERCE_SERVICE|60000",       "4|RAVIDUDA_SERVICE|60000",
-    "5|KORVO_IP|300000",               "6|RAVIDUDA|10000",
-    "8|BACKUP_SERVICE_BACKUP|160000",  "9|BACKUP_SERVICE_DIVISAO|120000",
-    "10|BACKUP_SERVICE_TRANSMISSAO|90000", "11|BACKUP_SERVICE_REINICIAR|10800000",
-    "12|BACKUP_SERVICE_MANUTENCAO_AZURE|3600000", "13|INTEGRADOR_SERVICE|90000",
+    "1|BUSINESS_SERVICE|60000",
+    "2|CHEQUE_RECEBER_SERVICE|60000",
+    "3|ECOMMERCE_SERVICE|60000",
+    "4|RAVIDUDA_SERVICE|60000",
+    "5|KORVO_IP|300000",
+    "6|RAVIDUDA|10000",
+    "8|BACKUP_SERVICE_BACKUP|160000",
+    "9|BACKUP_SERVICE_DIVISAO|120000",
+    "10|BACKUP_SERVICE_TRANSMISSAO|90000",
+    "11|BACKUP_SERVICE_REINICIAR|10800000",
+    "12|BACKUP_SERVICE_MANUTENCAO_AZURE|3600000",
+    "13|INTEGRADOR_SERVICE|90000",
 };
 
 class MigracaoTest : public DataModuloTest {
@@ -36,14 +42,16 @@ class MigracaoTest : public DataModuloTest {
   }
 
   Linhas colunas(const std::string& tabela) {
-    return coluna("SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || "
-                  "coalesce(dflt_value, '-'), ', ') FROM pragma_table_info('" + tabela + "')");
+    return coluna(
+        "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+        "coalesce(dflt_value, '-'), ', ') FROM pragma_table_info('" +
+        tabela + "')");
   }
 
   Linhas esquema() {
     Linhas tudo;
-    for (const char* tabela : {"VERSAO", "ESTACAO", "ARQUIVO", "ARQUIVO_PARTES", "SERVICO", "HORARIO",
-                               "HORARIO_EXECUCAO", "TEMPORIZADOR"}) {
+    for (const char* tabela :
+         {"VERSAO", "ESTACAO", "ARQUIVO", "ARQUIVO_PARTES", "SERVICO", "HORARIO", "HORARIO_EXECUCAO", "TEMPORIZADOR"}) {
       auto c = colunas(tabela);
       tudo.push_back(std::string(tabela) + ": " + (c.empty() ? "" : c[0]));
     }
@@ -61,14 +69,21 @@ TEST_F(MigracaoTest, ANewDatabaseReachesVersion18WithTheTwelveTimerRows) {
   EXPECT_TRUE(notices_.empty()) << notices_.front();
   EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
   const Linhas esperadas = {
-      "1|Tabela VERSAO", "2|Tabela ESTACAO", "3|Tabela ARQUIVO", "4|Tabela ARQUIVO_PARTES",
-      "5|Tabela SERVICO", "6|Tabela HORARIO", "7|Tabela HORARIO_EXECUCAO",
+      "1|Tabela VERSAO",
+      "2|Tabela ESTACAO",
+      "3|Tabela ARQUIVO",
+      "4|Tabela ARQUIVO_PARTES",
+      "5|Tabela SERVICO",
+      "6|Tabela HORARIO",
+      "7|Tabela HORARIO_EXECUCAO",
       "8|Add campo BUSINESS na tabela ESTACAO",
       "9|Add campo FINANCEIRO,DATASNAP_SERVER,DATASNAP_PORTA,KORVO_IP,RESERVA_HD,EXCLUIR_APOS na tabela ESTACAO ",
       "10|Tabela TEMPORIZADOR",
       "11|Add campo REPRESENTANTE,SERVER_REPRESENTANTE,PORTA_REPRESENTANTE na tabela ESTACAO ",
-      "12|Add campo SITUACAO na tabela SERVICO ", "13|update caminho chequereceber na tabela estacao ",
-      "14|update korvo_ip desabilitando filial na tabela estacao ", "15|add tempo para manutencao azure",
+      "12|Add campo SITUACAO na tabela SERVICO ",
+      "13|update caminho chequereceber na tabela estacao ",
+      "14|update korvo_ip desabilitando filial na tabela estacao ",
+      "15|add tempo para manutencao azure",
       "16|add tempo para korvo integrador ",
       "17|campos novos WEBDODODODO,SERVER_WEBDODODODO,PORTA_WEBDODODODO  tabela estacao ",
       "18|campos novos ECOMMERCE tabela estacao "};
@@ -120,10 +135,12 @@ TEST_F(MigracaoTest, EveryEarlierVersionIsBroughtToTheSameSchema) {
 }
 
 TEST_F(MigracaoTest, AFailedVersionRowStopsTheChainUntilTheNextStart) {
-  executar("CREATE TABLE VERSAO (VERSAO INTEGER PRIMARY KEY NOT NULL, DESCRICAO TEXT, "
-           "DATA DATETIME NOT NULL DEFAULT (DATETIME('NOW','LOCALTIME')));");
-  executar("CREATE TRIGGER PARAR BEFORE INSERT ON VERSAO WHEN NEW.VERSAO = 9 "
-           "BEGIN SELECT RAISE(ABORT, 'parado'); END;");
+  executar(
+      "CREATE TABLE VERSAO (VERSAO INTEGER PRIMARY KEY NOT NULL, DESCRICAO TEXT, "
+      "DATA DATETIME NOT NULL DEFAULT (DATETIME('NOW','LOCALTIME')));");
+  executar(
+      "CREATE TRIGGER PARAR BEFORE INSERT ON VERSAO WHEN NEW.VERSAO = 9 "
+      "BEGIN SELECT RAISE(ABORT, 'parado'); END;");
   TControllerVersaoSistema::AtualizarBancoDados();
   EXPECT_EQ(notices_, Linhas{"parado"});
   EXPECT_EQ(TDAOVersao::versaoAtual(), 8);
@@ -140,8 +157,9 @@ TEST_F(MigracaoTest, AFailedVersionRowStopsTheChainUntilTheNextStart) {
 }
 
 TEST_F(MigracaoTest, AHigherVersionRunsOnlyStepOne) {
-  executar("CREATE TABLE VERSAO (VERSAO INTEGER PRIMARY KEY NOT NULL, DESCRICAO TEXT, "
-           "DATA DATETIME NOT NULL DEFAULT (DATETIME('NOW','LOCALTIME')));");
+  executar(
+      "CREATE TABLE VERSAO (VERSAO INTEGER PRIMARY KEY NOT NULL, DESCRICAO TEXT, "
+      "DATA DATETIME NOT NULL DEFAULT (DATETIME('NOW','LOCALTIME')));");
   executar("INSERT INTO VERSAO (VERSAO, DESCRICAO) VALUES (25, 'futura')");
   TControllerVersaoSistema::AtualizarBancoDados();
   EXPECT_EQ(versoes(), (Linhas{"1|Tabela VERSAO", "25|futura"}));
@@ -163,8 +181,9 @@ TEST_F(MigracaoTest, StepThirteenWritesTheConfiguredHostIntoExistingStations) {
   settings.set(platform::setting::kMigrationCloudHost, "nuvem.o'loja.example");
   criar(settings);
   construirAte(12);
-  executar("INSERT INTO ESTACAO (CONTRATO, FILIAL, MAC, MAQUINA, IPLOCAL) VALUES "
-           "('C1', 1, 'm', 'srv', '127.0.0.1'), ('C1', 2, 'm', 'srv', '127.0.0.1')");
+  executar(
+      "INSERT INTO ESTACAO (CONTRATO, FILIAL, MAC, MAQUINA, IPLOCAL) VALUES "
+      "('C1', 1, 'm', 'srv', '127.0.0.1'), ('C1', 2, 'm', 'srv', '127.0.0.1')");
   TControllerVersaoSistema::AtualizarBancoDados();
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(coluna("SELECT FILIAL || '|' || DATASNAP_SERVER || '|' || KORVO_IP FROM ESTACAO ORDER BY FILIAL"),

@@ -135,8 +135,8 @@ TEST(ModelServico, NamesDerivedFromTheDisplayName) {
 
 TEST(ModelServico, VersionTextToInteger) {
   const std::pair<const char*, int> cases[] = {
-      {"20.008.01", 2000801}, {"18.001.01", 1800101}, {"2000801", 2000801}, {"20.0A8.01", 0},
-      {"", 0},                {"...", 0},             {"99999999999", 0},   {" 20.008.01", 0},
+      {"20.008.01", 2000801}, {"18.001.01", 1800101}, {"2000801", 2000801}, {"20.0A8.01", 0}, {"", 0}, {"...", 0},
+      {"99999999999", 0},     {" 20.008.01", 0},
   };
   for (const auto& [texto, valor] : cases) EXPECT_EQ(TModelServico::versaoComoInteiro(texto), valor) << texto;
 }

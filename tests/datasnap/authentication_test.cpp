@@ -22,17 +22,13 @@ TEST_P(AuthenticationTest, ComparesWholeTextExactly) {
   EXPECT_EQ(manager.authenticate(c.user, c.password), c.accepted) << c.user << " / " << c.password;
 }
 
-INSTANTIATE_TEST_SUITE_P(Credentials, AuthenticationTest,
-                         ::testing::Values(CredentialCase{"korvo", "qelun7362=", true},
-                                           CredentialCase{"Korvo", "qelun7362=", false},
-                                           CredentialCase{"korvo ", "qelun7362=", false},
-                                           CredentialCase{" korvo", "qelun7362=", false},
-                                           CredentialCase{"korvo", "QELUN7362=", false},
-                                           CredentialCase{"korvo", "qelun7362", false},
-                                           CredentialCase{"korvo", "qelun7362==", false},
-                                           CredentialCase{"", "", false},
-                                           CredentialCase{"korvo", "", false},
-                                           CredentialCase{"", "qelun7362=", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Credentials, AuthenticationTest,
+    ::testing::Values(CredentialCase{"korvo", "qelun7362=", true}, CredentialCase{"Korvo", "qelun7362=", false},
+                      CredentialCase{"korvo ", "qelun7362=", false}, CredentialCase{" korvo", "qelun7362=", false},
+                      CredentialCase{"korvo", "QELUN7362=", false}, CredentialCase{"korvo", "qelun7362", false},
+                      CredentialCase{"korvo", "qelun7362==", false}, CredentialCase{"", "", false},
+                      CredentialCase{"korvo", "", false}, CredentialCase{"", "qelun7362=", false}));
 
 TEST(BasicAuthorization, SplitsAtTheFirstColon) {
   const auto credentials = parseBasicAuthorization("Basic " + encodeBase64("korvo:pa:ss"));

@@ -9,8 +9,8 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -237,12 +237,11 @@ TEST_P(IdleCrowd, ALegitimateCallIsAnsweredWhileTwoThousandIdleSocketsAreOpen) {
   RecordProperty("legitimate_call_ms", std::to_string(took.count()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IdleCrowd,
-                         ::testing::Values(CrowdCase{"HttpWithRoomToSpare", "2048", false},
-                                           CrowdCase{"HttpWithAFullTable", "2000", false},
-                                           CrowdCase{"TcpWithRoomToSpare", "2048", true},
-                                           CrowdCase{"TcpWithAFullTable", "2000", true}),
-                         [](const ::testing::TestParamInfo<CrowdCase>& crowd) { return std::string(crowd.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, IdleCrowd,
+    ::testing::Values(CrowdCase{"HttpWithRoomToSpare", "2048", false}, CrowdCase{"HttpWithAFullTable", "2000", false},
+                      CrowdCase{"TcpWithRoomToSpare", "2048", true}, CrowdCase{"TcpWithAFullTable", "2000", true}),
+    [](const ::testing::TestParamInfo<CrowdCase>& crowd) { return std::string(crowd.param.name); });
 
 }  // namespace
 }  // namespace korvo::platform::datasnap

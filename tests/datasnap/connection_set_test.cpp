@@ -68,19 +68,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoomCase{"RoomToSpareClosesNobody", 3, 3, {{"a", false}, {"a", false}}, {true, true}, {false, false}},
         RoomCase{"AFullTableClosesTheOldestFresh",
-                 2, 9, {{"a", false}, {"b", false}, {"c", false}}, {true, true, true}, {true, false, false}},
+                 2,
+                 9,
+                 {{"a", false}, {"b", false}, {"c", false}},
+                 {true, true, true},
+                 {true, false, false}},
         RoomCase{"EstablishedConnectionsAreSkipped",
-                 2, 9, {{"a", true}, {"b", false}, {"c", false}}, {true, true, true}, {false, true, false}},
+                 2,
+                 9,
+                 {{"a", true}, {"b", false}, {"c", false}},
+                 {true, true, true},
+                 {false, true, false}},
         RoomCase{"AllEstablishedRefusesTheNewcomer",
-                 2, 9, {{"a", true}, {"b", true}, {"c", false}}, {true, true, false}, {false, false, false}},
+                 2,
+                 9,
+                 {{"a", true}, {"b", true}, {"c", false}},
+                 {true, true, false},
+                 {false, false, false}},
         RoomCase{"AFullAddressClosesItsOwnOldestFresh",
-                 9, 2, {{"a", false}, {"b", false}, {"a", false}, {"a", false}}, {true, true, true, true},
+                 9,
+                 2,
+                 {{"a", false}, {"b", false}, {"a", false}, {"a", false}},
+                 {true, true, true, true},
                  {true, false, false, false}},
         RoomCase{"AFullAddressOfEstablishedIsRefusedAlone",
-                 9, 2, {{"a", true}, {"a", true}, {"a", false}, {"b", false}}, {true, true, false, true},
+                 9,
+                 2,
+                 {{"a", true}, {"a", true}, {"a", false}, {"b", false}},
+                 {true, true, false, true},
                  {false, false, false, false}},
         RoomCase{"TheNewcomerMayBeClosedForTheNextOne",
-                 1, 9, {{"a", false}, {"b", false}, {"c", false}}, {true, true, true}, {true, true, false}}));
+                 1,
+                 9,
+                 {{"a", false}, {"b", false}, {"c", false}},
+                 {true, true, true},
+                 {true, true, false}}));
 
 TEST(ConnectionSetRoom, AConnectionChosenToMakeRoomCannotEstablishItself) {
   ConnectionSet set(1, 1);
@@ -92,7 +114,7 @@ TEST(ConnectionSetRoom, AConnectionChosenToMakeRoomCannotEstablishItself) {
   EXPECT_FALSE(first->establish());
   EXPECT_TRUE(second->establish());
   EXPECT_TRUE(second->establish());  // once established, it stays so
-  first.reset();                      // its late removal leaves the other counted
+  first.reset();                     // its late removal leaves the other counted
   EXPECT_EQ(set.size(), 1U);
 }
 

@@ -97,11 +97,27 @@ TEST_F(FileDispatcherTest, OnlyTheAllowedExtensionsAreServed) {
 }
 
 TEST_F(FileDispatcherTest, NoLinkDotEntryOrOtherFileKindIsServed) {
-  for (const char* path :
-       {"/escape.zip", "/inside.zip", "/h.zip", "/visible/inside.zip", "/shallow/hidden.zip", "/shallow/hidden.js",
-        "/linked/deep/nested.zip", "/hard.zip", "/.secret.zip", "/.hidden/inside.zip", "/pipe.zip", "/folder.zip",
-        "/../outside.zip", "/sub/../pacote.zip", "/%2e%2e/outside.zip", "/sub/./deep/nested.zip", "/",
-        "//pacote.zip", "/sub\\deep\\nested.zip", "/pacote.zip%00.js", "/missing.zip"}) {
+  for (const char* path : {"/escape.zip",
+                           "/inside.zip",
+                           "/h.zip",
+                           "/visible/inside.zip",
+                           "/shallow/hidden.zip",
+                           "/shallow/hidden.js",
+                           "/linked/deep/nested.zip",
+                           "/hard.zip",
+                           "/.secret.zip",
+                           "/.hidden/inside.zip",
+                           "/pipe.zip",
+                           "/folder.zip",
+                           "/../outside.zip",
+                           "/sub/../pacote.zip",
+                           "/%2e%2e/outside.zip",
+                           "/sub/./deep/nested.zip",
+                           "/",
+                           "//pacote.zip",
+                           "/sub\\deep\\nested.zip",
+                           "/pacote.zip%00.js",
+                           "/missing.zip"}) {
     auto reply = get(path);
     EXPECT_NE(reply.status, 200U) << path;
     EXPECT_FALSE(reply.file) << path;

@@ -34,8 +34,8 @@ TEST_F(HostileRequestTest, OversizedHeaderIsRefusedWith431) {
 
 TEST_F(HostileRequestTest, OversizedBodyIsRefusedWith413AndNoMethodRuns) {
   const int before = probeObjectsAlive;
-  auto answer = httpCall(port(), "POST", "/datasnap/rest/TProbe/%22Echo%22/a/",
-                         {{"Authorization", goodCredentials()}}, std::string(4096, 'b'));
+  auto answer = httpCall(port(), "POST", "/datasnap/rest/TProbe/%22Echo%22/a/", {{"Authorization", goodCredentials()}},
+                         std::string(4096, 'b'));
   EXPECT_EQ(answer.status, 413U);
   EXPECT_EQ(probeObjectsAlive, before);
 }
@@ -59,8 +59,8 @@ TEST_F(HostileRequestTest, MalformedHttpIsABadRequest) {
 
 TEST_F(HostileRequestTest, InvalidPercentEncodingIsABadRequestAndNoMethodRuns) {
   const int before = probeObjectsAlive;
-  for (const char* target : {"/datasnap/rest/TProbe/Echo/%ZZ/x/", "/datasnap/rest/TProbe/Echo/%C3/x/",
-                             "/datasnap/rest/TProbe/Echo/%/x/"}) {
+  for (const char* target :
+       {"/datasnap/rest/TProbe/Echo/%ZZ/x/", "/datasnap/rest/TProbe/Echo/%C3/x/", "/datasnap/rest/TProbe/Echo/%/x/"}) {
     auto answer = httpGet(port(), target, {{"Authorization", goodCredentials()}});
     EXPECT_EQ(answer.status, 400U) << target;
   }

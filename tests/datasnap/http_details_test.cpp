@@ -17,9 +17,9 @@ using namespace testing;
 
 struct Exchange {
   const char* name;
-  std::string request;        // "{auth}" stands for the Authorization header line
-  std::string statusLine;     // expected first line of the answer
-  std::string headerLine;     // a line the answer's header must hold ("" for none)
+  std::string request;     // "{auth}" stands for the Authorization header line
+  std::string statusLine;  // expected first line of the answer
+  std::string headerLine;  // a line the answer's header must hold ("" for none)
   bool bodyExpected;
 };
 
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HttpDetails,
     ::testing::Values(
         Exchange{"HeadOfTheProxyHasItsLengthButNoBody",
-                 "HEAD /proxy/serverfunctions.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-                 "HTTP/1.1 200 OK", "Content-Type: application/javascript", false},
+                 "HEAD /proxy/serverfunctions.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK",
+                 "Content-Type: application/javascript", false},
         Exchange{"HeadOfAMissingFileHasNoBody", "HEAD /missing.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
                  "HTTP/1.1 404 Not Found", "", false},
         Exchange{"HeadOfARestPathIs405WithAllow",
@@ -91,10 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"Http11WithoutHostIs400",
                  "GET /datasnap/rest/DSAdmin/GetPlatformName/ HTTP/1.1\r\nConnection: close\r\n{auth}\r\n",
                  "HTTP/1.1 400 Bad Request", "", true},
-        Exchange{"Http10WithoutHostIsServed",
-                 "GET /datasnap/rest/DSAdmin/GetPlatformName/ HTTP/1.0\r\n{auth}\r\n", "HTTP/1.0 200 OK", "", true},
-        Exchange{"AHeaderOfExactlyTheLimitPasses", requestOfHeaderSize(1024), "HTTP/1.1 401 Unauthorized", "",
-                 true},
+        Exchange{"Http10WithoutHostIsServed", "GET /datasnap/rest/DSAdmin/GetPlatformName/ HTTP/1.0\r\n{auth}\r\n",
+                 "HTTP/1.0 200 OK", "", true},
+        Exchange{"AHeaderOfExactlyTheLimitPasses", requestOfHeaderSize(1024), "HTTP/1.1 401 Unauthorized", "", true},
         Exchange{"AHeaderOneByteOverTheLimitIs431", requestOfHeaderSize(1025),
                  "HTTP/1.1 431 Request Header Fields Too Large", "", true},
         // Framing: only chunked is understood, once and last.
@@ -142,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Connection: close\r\n{auth}\r\n",
                  "HTTP/1.1 200 OK", "", true},
         Exchange{"AnAbsoluteFormTargetWithoutAPathIsTheRoot",
-                 "GET http://store HTTP/1.1\r\nHost: store\r\nConnection: close\r\n\r\n",
-                 "HTTP/1.1 404 Not Found", "", true}));
+                 "GET http://store HTTP/1.1\r\nHost: store\r\nConnection: close\r\n\r\n", "HTTP/1.1 404 Not Found", "",
+                 true}));
 
 struct TargetCase {
   std::string target;
@@ -224,12 +223,12 @@ TEST(StockClient, CurlThroughTheServerAsProxyAndWithBlanksInPragmaIsServed) {
   ASSERT_NE(at, std::string::npos) << viaProxy;
   const auto id = viaProxy.substr(at + 10, viaProxy.find(',', at) - at - 10);
   const auto object = viaProxy.substr(viaProxy.find("{\"result\""));
-  const auto withBlanks = curl("-x '' -H 'Pragma: dssession = " + id + "' http://127.0.0.1:" + port +
-                               "/datasnap/rest/TProbe/Instance/");
+  const auto withBlanks =
+      curl("-x '' -H 'Pragma: dssession = " + id + "' http://127.0.0.1:" + port + "/datasnap/rest/TProbe/Instance/");
   EXPECT_EQ(withBlanks, object);
-  const auto unknownCoding = curl("-x '' -o /dev/null -w '%{http_code}' -H 'Transfer-Encoding: gzip' --data-binary x " +
-                                  std::string(credentials) + "http://127.0.0.1:" + port +
-                                  "/datasnap/rest/TProbe/%22Echo%22/a/");
+  const auto unknownCoding =
+      curl("-x '' -o /dev/null -w '%{http_code}' -H 'Transfer-Encoding: gzip' --data-binary x " +
+           std::string(credentials) + "http://127.0.0.1:" + port + "/datasnap/rest/TProbe/%22Echo%22/a/");
   EXPECT_EQ(unknownCoding, "501");
 }
 
@@ -244,8 +243,10 @@ TEST(HttpDetail, ANulInAParameterDoesNotCutTheErrorText) {
 TEST(HttpDetail, ExpectContinueIsAnsweredBeforeTheBodyIsSent) {
   RunningServer running;
   RawConnection connection(running.server.httpPort());
-  connection.send("POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-                  "Authorization: " + goodCredentials() + "\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n");
+  connection.send(
+      "POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+      "Authorization: " +
+      goodCredentials() + "\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n");
   EXPECT_EQ(connection.readUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
   connection.send("xyz");
   const auto answer = connection.readUntilClosed();
@@ -256,8 +257,9 @@ TEST(HttpDetail, ExpectContinueIsAnsweredBeforeTheBodyIsSent) {
 TEST(HttpDetail, ExpectContinueOfACallerWhoHasNotLoggedInGetsTheRefusalInstead) {
   RunningServer running;
   RawConnection connection(running.server.httpPort());
-  connection.send("POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\n"
-                  "Expect: 100-continue\r\nContent-Length: 4000000\r\n\r\n");
+  connection.send(
+      "POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\n"
+      "Expect: 100-continue\r\nContent-Length: 4000000\r\n\r\n");
   EXPECT_EQ(connection.readUntil("\r\n").rfind("HTTP/1.1 401", 0), 0U);
 }
 

@@ -45,14 +45,13 @@ TEST_P(HttpLoginTest, OnlyTheExactUserAndPasswordGetIn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Credentials, HttpLoginTest,
-    ::testing::Values(LoginCase{"Basic a29ydm86cWVsdW43MzYyPQ==", true},   // korvo:qelun7362=
-                      LoginCase{"Basic S29ydm86cWVsdW43MzYyPQ==", false},  // Korvo:qelun7362=
-                      LoginCase{"Basic a29ydm8gOnFlbHVuNzM2Mj0=", false},  // "korvo :qelun7362="
-                      LoginCase{"Basic Og==", false},                      // empty user and password
-                      LoginCase{"Basic a29ydm86", false},                  // korvo: (empty password)
-                      LoginCase{"Basic !!!!", false}, LoginCase{nullptr, false}));
+INSTANTIATE_TEST_SUITE_P(Credentials, HttpLoginTest,
+                         ::testing::Values(LoginCase{"Basic a29ydm86cWVsdW43MzYyPQ==", true},   // korvo:qelun7362=
+                                           LoginCase{"Basic S29ydm86cWVsdW43MzYyPQ==", false},  // Korvo:qelun7362=
+                                           LoginCase{"Basic a29ydm8gOnFlbHVuNzM2Mj0=", false},  // "korvo :qelun7362="
+                                           LoginCase{"Basic Og==", false},      // empty user and password
+                                           LoginCase{"Basic a29ydm86", false},  // korvo: (empty password)
+                                           LoginCase{"Basic !!!!", false}, LoginCase{nullptr, false}));
 
 TEST_F(HttpServerTest, NoMethodRunsForARefusedCaller) {
   const int before = probeObjectsAlive;
@@ -161,8 +160,8 @@ TEST(HttpSessionExpiry, ASessionIdleLongerThanTheTimeOutIsRefused) {
   settings.set(setting::kRemoteSessionTimeoutMs, "200");
   RunningServer running(settings);
   const int before = probeObjectsAlive;
-  auto first = httpGet(running.server.httpPort(), "/datasnap/rest/TProbe/Instance/",
-                       {{"Authorization", goodCredentials()}});
+  auto first =
+      httpGet(running.server.httpPort(), "/datasnap/rest/TProbe/Instance/", {{"Authorization", goodCredentials()}});
   EXPECT_EQ(first.pragma, "dssession=" + sessionOf(first) + ",dssessionexpires=200");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   auto late = httpGet(running.server.httpPort(), "/datasnap/rest/TProbe/Instance/",

@@ -54,8 +54,10 @@ TEST(MemoryBound, BodiesOfCallersWhoHaveNotLoggedInAreNeverRead) {
   std::vector<std::unique_ptr<RawConnection>> callers;
   for (int i = 0; i < 100; ++i) {
     auto caller = std::make_unique<RawConnection>(port);
-    caller->send("POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\nContent-Length: 4194000\r\n"
-                 "Authorization: " + basic("korvo", "wrong") + "\r\n\r\n");
+    caller->send(
+        "POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\nContent-Length: 4194000\r\n"
+        "Authorization: " +
+        basic("korvo", "wrong") + "\r\n\r\n");
     // Refused from the header alone, before any of the body is sent.
     EXPECT_EQ(statusLine(caller->readUntil("\r\n\r\n")), "HTTP/1.1 401 Unauthorized") << i;
     caller->send(chunk);
@@ -92,8 +94,10 @@ TEST(MemoryBound, BodiesBeyondTheBudgetAreRefusedWith503) {
   settings.set(setting::kRemoteBodyBudgetBytes, "2097152");
   RunningServer running(settings);
   const auto port = running.server.httpPort();
-  const std::string header = "POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n"
-                             "Authorization: " + goodCredentials() + "\r\nExpect: 100-continue\r\n\r\n";
+  const std::string header =
+      "POST /datasnap/rest/TProbe/%22Echo%22/a/ HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n"
+      "Authorization: " +
+      goodCredentials() + "\r\nExpect: 100-continue\r\n\r\n";
   RawConnection first(port);
   RawConnection second(port);
   first.send(header);
@@ -122,8 +126,8 @@ TEST(MemoryBound, MemoryOfLargeBodiesGoesBackToTheSystem) {
   std::atomic<int> answered{0};
   for (int i = 0; i < 24; ++i) {
     callers.emplace_back([&] {
-      auto answer = httpCall(port, "POST", "/datasnap/rest/TProbe/%22Echo%22/a/",
-                             {{"Authorization", goodCredentials()}}, body);
+      auto answer =
+          httpCall(port, "POST", "/datasnap/rest/TProbe/%22Echo%22/a/", {{"Authorization", goodCredentials()}}, body);
       if (answer.status == 200U) ++answered;
     });
   }

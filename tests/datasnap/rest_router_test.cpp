@@ -30,27 +30,35 @@ TEST_P(RestRouterCallTest, RoutesToClassMethodAndInputs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, RestRouterCallTest,
-    ::testing::Values(
-        CallCase{"GET", "/datasnap/rest/TIntegrador/korvo", "", "TIntegrador", "korvo", {}},
-        CallCase{"GET", "/datasnap/rest/TIntegrador/korvo/", "", "TIntegrador", "korvo", {}},
-        CallCase{"GET", "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/123%2F4/", "", "TIntegrador",
-                 "GetChequeDevolvidoCliente", {"F", "123/4"}},
-        CallCase{"GET", "/datasnap/rest/T/M/Jo%C3%A3o%20da%20Silva/", "", "T", "M", {"João da Silva"}},
-        CallCase{"GET", "/datasnap/rest/T/M/a//c/", "", "T", "M", {"a", "", "c"}},
-        CallCase{"GET", "/datasnap/rest/T/M//", "", "T", "M", {""}},
-        CallCase{"GET", "/datasnap/rest/T/M/a+b/?x=1", "", "T", "M", {"a+b"}},
-        CallCase{"GET", "/DataSnap/REST/T/M/", "", "T", "M", {}},
-        CallCase{"POST", "/datasnap/rest/T/Store/", "", "T", "updateStore", {}},
-        CallCase{"PUT", "/datasnap/rest/T/Store/", "", "T", "acceptStore", {}},
-        CallCase{"DELETE", "/datasnap/rest/T/Store/x/", "", "T", "cancelStore", {"x"}},
-        CallCase{"POST", "/datasnap/rest/T/%22korvo%22/", "", "T", "korvo", {}},
-        CallCase{"GET", "/datasnap/rest/T/%22korvo%22", "", "T", "korvo", {}},
-        CallCase{"POST", "/datasnap/rest/T/%22M%22/a/", R"({"_parameters":["b",2,{"k":1}]})", "T", "M",
-                 {"a", "b", "2", R"({"k":1})"}},
-        CallCase{"POST", "/datasnap/rest/T/%22M%22/", R"("bare \"text\"")", "T", "M", {"bare \"text\""}},
-        CallCase{"POST", "/datasnap/rest/T/%22M%22/", R"([{"guid":"x"}])", "T", "M", {R"([{"guid":"x"}])"}},
-        CallCase{"PUT", "/datasnap/rest/T/%22M%22/", "not json", "T", "M", {"not json"}},
-        CallCase{"GET", "/datasnap/rest/T/M/", "ignored body", "T", "M", {}}));
+    ::testing::Values(CallCase{"GET", "/datasnap/rest/TIntegrador/korvo", "", "TIntegrador", "korvo", {}},
+                      CallCase{"GET", "/datasnap/rest/TIntegrador/korvo/", "", "TIntegrador", "korvo", {}},
+                      CallCase{"GET",
+                               "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/123%2F4/",
+                               "",
+                               "TIntegrador",
+                               "GetChequeDevolvidoCliente",
+                               {"F", "123/4"}},
+                      CallCase{"GET", "/datasnap/rest/T/M/Jo%C3%A3o%20da%20Silva/", "", "T", "M", {"João da Silva"}},
+                      CallCase{"GET", "/datasnap/rest/T/M/a//c/", "", "T", "M", {"a", "", "c"}},
+                      CallCase{"GET", "/datasnap/rest/T/M//", "", "T", "M", {""}},
+                      CallCase{"GET", "/datasnap/rest/T/M/a+b/?x=1", "", "T", "M", {"a+b"}},
+                      CallCase{"GET", "/DataSnap/REST/T/M/", "", "T", "M", {}},
+                      CallCase{"POST", "/datasnap/rest/T/Store/", "", "T", "updateStore", {}},
+                      CallCase{"PUT", "/datasnap/rest/T/Store/", "", "T", "acceptStore", {}},
+                      CallCase{"DELETE", "/datasnap/rest/T/Store/x/", "", "T", "cancelStore", {"x"}},
+                      CallCase{"POST", "/datasnap/rest/T/%22korvo%22/", "", "T", "korvo", {}},
+                      CallCase{"GET", "/datasnap/rest/T/%22korvo%22", "", "T", "korvo", {}},
+                      CallCase{"POST",
+                               "/datasnap/rest/T/%22M%22/a/",
+                               R"({"_parameters":["b",2,{"k":1}]})",
+                               "T",
+                               "M",
+                               {"a", "b", "2", R"({"k":1})"}},
+                      CallCase{"POST", "/datasnap/rest/T/%22M%22/", R"("bare \"text\"")", "T", "M", {"bare \"text\""}},
+                      CallCase{
+                          "POST", "/datasnap/rest/T/%22M%22/", R"([{"guid":"x"}])", "T", "M", {R"([{"guid":"x"}])"}},
+                      CallCase{"PUT", "/datasnap/rest/T/%22M%22/", "not json", "T", "M", {"not json"}},
+                      CallCase{"GET", "/datasnap/rest/T/M/", "ignored body", "T", "M", {}}));
 
 struct ErrorCase {
   const char* verb;
@@ -70,19 +78,16 @@ TEST_P(RestRouterErrorTest, RefusesWithAClearStatus) {
   EXPECT_EQ(error->status, c.status) << c.target;
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, RestRouterErrorTest,
-                         ::testing::Values(ErrorCase{"GET", "/datasnap/rest/T/M/%", 400},
-                                           ErrorCase{"GET", "/datasnap/rest/T/M/%4", 400},
-                                           ErrorCase{"GET", "/datasnap/rest/T/M/%zz/", 400},
-                                           ErrorCase{"GET", "/datasnap/rest/T/M/%00/", 400},
-                                           ErrorCase{"GET", "/datasnap/rest/T/M/%C3/", 400},
-                                           ErrorCase{"GET", "/datasnap/rest/T/M/%C0%AF/", 400},
-                                           ErrorCase{"GET", "/datasnap/rest/T/", 404},
-                                           ErrorCase{"GET", "/datasnap/rest/", 404},
-                                           ErrorCase{"GET", "/datasnap/rest//M/", 404},
-                                           ErrorCase{"GET", "/datasnap/rest/T/%22%22/", 404},
-                                           ErrorCase{"PATCH", "/datasnap/rest/T/M/", 405},
-                                           ErrorCase{"GET", "datasnap/rest/T/M", 400}));
+INSTANTIATE_TEST_SUITE_P(
+    Urls, RestRouterErrorTest,
+    ::testing::Values(ErrorCase{"GET", "/datasnap/rest/T/M/%", 400}, ErrorCase{"GET", "/datasnap/rest/T/M/%4", 400},
+                      ErrorCase{"GET", "/datasnap/rest/T/M/%zz/", 400},
+                      ErrorCase{"GET", "/datasnap/rest/T/M/%00/", 400},
+                      ErrorCase{"GET", "/datasnap/rest/T/M/%C3/", 400},
+                      ErrorCase{"GET", "/datasnap/rest/T/M/%C0%AF/", 400}, ErrorCase{"GET", "/datasnap/rest/T/", 404},
+                      ErrorCase{"GET", "/datasnap/rest/", 404}, ErrorCase{"GET", "/datasnap/rest//M/", 404},
+                      ErrorCase{"GET", "/datasnap/rest/T/%22%22/", 404}, ErrorCase{"PATCH", "/datasnap/rest/T/M/", 405},
+                      ErrorCase{"GET", "datasnap/rest/T/M", 400}));
 
 TEST(RestRouter, ABodyThatIsNotUtf8IsABadRequest) {
   auto route = routeRequest("POST", "/datasnap/rest/T/%22M%22/", "caf\xe9");

@@ -19,8 +19,7 @@ TEST(ServerLifecycle, StopAndStartListenAgainOnTheSamePorts) {
   const auto tcpPort = server.tcpPort();
   const auto httpPort = server.httpPort();
   TcpClient open("127.0.0.1", tcpPort, "korvo", "qelun7362=");
-  EXPECT_EQ(httpGet(httpPort, "/datasnap/rest/DSAdmin/GetPlatformName/", {{"Authorization", goodCredentials()}})
-                .status,
+  EXPECT_EQ(httpGet(httpPort, "/datasnap/rest/DSAdmin/GetPlatformName/", {{"Authorization", goodCredentials()}}).status,
             200U);
 
   server.stop();
@@ -33,15 +32,14 @@ TEST(ServerLifecycle, StopAndStartListenAgainOnTheSamePorts) {
   EXPECT_EQ(server.httpPort(), httpPort);
   TcpClient again("127.0.0.1", tcpPort, "korvo", "qelun7362=");
   EXPECT_EQ(again.execute("DSAdmin.GetPlatformName"), "Linux");
-  EXPECT_EQ(httpGet(httpPort, "/datasnap/rest/DSAdmin/GetPlatformName/", {{"Authorization", goodCredentials()}})
-                .status,
+  EXPECT_EQ(httpGet(httpPort, "/datasnap/rest/DSAdmin/GetPlatformName/", {{"Authorization", goodCredentials()}}).status,
             200U);
 }
 
 TEST(ServerLifecycle, StopEndsHttpSessions) {
   RunningServer running;
-  auto first = httpGet(running.server.httpPort(), "/datasnap/rest/TProbe/Instance/",
-                       {{"Authorization", goodCredentials()}});
+  auto first =
+      httpGet(running.server.httpPort(), "/datasnap/rest/TProbe/Instance/", {{"Authorization", goodCredentials()}});
   running.server.stop();
   running.server.start();
   auto later = httpGet(running.server.httpPort(), "/datasnap/rest/TProbe/Instance/",

@@ -5,8 +5,8 @@
 #include "platform/datasnap/tcp_client.h"
 #include "platform/datasnap/tcp_codec.h"
 #include "platform/error.h"
-#include "tests/support/raw_server.h"
 #include "tests/support/error_of.h"
+#include "tests/support/raw_server.h"
 
 namespace korvo::platform::datasnap {
 namespace {

@@ -110,7 +110,8 @@ TEST(TcpHostile, CommandsBeforeConnectAndOversizedMessagesClose) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);
   socket.connect({boost::asio::ip::make_address("127.0.0.1"), running.server.tcpPort()});
-  boost::asio::write(socket, boost::asio::buffer(tcp_protocol::frame(tcp_protocol::executeMessage("TProbe.Instance", {}))));
+  boost::asio::write(socket,
+                     boost::asio::buffer(tcp_protocol::frame(tcp_protocol::executeMessage("TProbe.Instance", {}))));
   std::array<unsigned char, 4> length{};
   boost::asio::read(socket, boost::asio::buffer(length));
   std::string reply(tcp_protocol::decodeLength(length), '\0');

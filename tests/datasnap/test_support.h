@@ -3,21 +3,21 @@
 // Helpers shared by the remote-method server tests: a probe server class, a
 // server on loopback with free ports, and a small blocking HTTP client.
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/beast/http/write.hpp>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <fstream>
 
@@ -61,11 +61,16 @@ class ProbeInstance final : public ServerInstance {
   ~ProbeInstance() override { --probeObjectsAlive; }
   MethodResult invoke(std::size_t method, std::span<const std::string> arguments) override {
     switch (method) {
-      case 0: return std::to_string(serial_);
-      case 1: return arguments[0] + "|" + arguments[1];
-      case 2: throw Error("Probe failure: " + arguments[0]);
-      case 3: return std::nullopt;
-      case 4: return std::to_string(++calls_);
+      case 0:
+        return std::to_string(serial_);
+      case 1:
+        return arguments[0] + "|" + arguments[1];
+      case 2:
+        throw Error("Probe failure: " + arguments[0]);
+      case 3:
+        return std::nullopt;
+      case 4:
+        return std::to_string(++calls_);
       case 5: {
         std::unique_lock lock(probeGate.mutex);
         ++probeGate.holding;
@@ -73,7 +78,8 @@ class ProbeInstance final : public ServerInstance {
         probeGate.changed.wait_for(lock, std::chrono::seconds(5), [] { return probeGate.released; });
         return std::string("held");
       }
-      default: throw Error("no such method");
+      default:
+        throw Error("no such method");
     }
   }
 
@@ -86,10 +92,8 @@ inline ServerClass probeClass() {
   static std::atomic<int> serials{0};
   ServerClass c;
   c.name = "TProbe";
-  c.methods = {{"Instance", {}, true},
-               {"Echo", {"A", "B"}, true},
-               {"Fail", {"Why"}, true},
-               {"updateStore", {"Value"}, false},
+  c.methods = {{"Instance", {}, true},     {"Echo", {"A", "B"}, true},
+               {"Fail", {"Why"}, true},    {"updateStore", {"Value"}, false},
                {"Count", {}, true, false},  // runs on the network thread
                {"Hold", {}, true}};
   c.createInstance = [] { return std::make_unique<ProbeInstance>(++serials); };
@@ -230,8 +234,7 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
 }
 
 inline std::filesystem::path freshDirectory(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("korvo-ds-" + name + "-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() / ("korvo-ds-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

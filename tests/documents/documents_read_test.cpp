@@ -26,9 +26,12 @@ std::string readError(const std::function<void()>& read) {
 
 TEST(DocumentRead, MemberNamesIgnoreCaseButNotTheLeadingF) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"SALDORECEBER":10.5})", "10.5"},   {R"({"saldoReceber":10.5})", "10.5"},
-      {R"({"saldoreceber":"10.5"})", "10.5"}, {R"({"FSaldoReceber":10.5})", "0"},
-      {R"({"fsaldoreceber":10.5})", "0"},     {R"({"saldo_receber":10.5})", "0"},
+      {R"({"SALDORECEBER":10.5})", "10.5"},
+      {R"({"saldoReceber":10.5})", "10.5"},
+      {R"({"saldoreceber":"10.5"})", "10.5"},
+      {R"({"FSaldoReceber":10.5})", "0"},
+      {R"({"fsaldoreceber":10.5})", "0"},
+      {R"({"saldo_receber":10.5})", "0"},
       {R"({"outro":{"saldoReceber":[1,{"x":2}]},"saldoReceber":1})", "1"},
       {R"({"saldoReceber":1,"SaldoReceber":2})", "2"},
   };
@@ -39,23 +42,37 @@ TEST(DocumentRead, MemberNamesIgnoreCaseButNotTheLeadingF) {
 
 TEST(DocumentRead, IntegersThatAreNotWholeReadAsZero) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {R"({"rEC_GUID":12})", 12},          {R"({"rEC_GUID":"12"})", 12},        {R"({"rec_guid":-12})", -12},
-      {R"({"REC_GUID":"+12"})", 12},       {R"({"rEC_GUID":"12x"})", 0},        {R"({"rEC_GUID":12.5})", 0},
-      {R"({"rEC_GUID":12.0})", 0},         {R"({"rEC_GUID":1e2})", 0},          {R"({"rEC_GUID":"12.5"})", 0},
-      {R"({"rEC_GUID":2147483647})", 2147483647}, {R"({"rEC_GUID":-2147483648})", -2147483647 - 1},
-      {R"({"rEC_GUID":2147483648})", 0},   {R"({"rEC_GUID":18446744073709551616})", 0},
-      {R"({"rEC_GUID":true})", 0},         {R"({"rEC_GUID":null})", 0},         {R"({"rEC_GUID":""})", 0},
-      {R"({"rEC_GUID":" 12"})", 0},        {R"({"rEC_GUID":"++12"})", 0},       {R"({"FREC_GUID":12})", 0},
+      {R"({"rEC_GUID":12})", 12},
+      {R"({"rEC_GUID":"12"})", 12},
+      {R"({"rec_guid":-12})", -12},
+      {R"({"REC_GUID":"+12"})", 12},
+      {R"({"rEC_GUID":"12x"})", 0},
+      {R"({"rEC_GUID":12.5})", 0},
+      {R"({"rEC_GUID":12.0})", 0},
+      {R"({"rEC_GUID":1e2})", 0},
+      {R"({"rEC_GUID":"12.5"})", 0},
+      {R"({"rEC_GUID":2147483647})", 2147483647},
+      {R"({"rEC_GUID":-2147483648})", -2147483647 - 1},
+      {R"({"rEC_GUID":2147483648})", 0},
+      {R"({"rEC_GUID":18446744073709551616})", 0},
+      {R"({"rEC_GUID":true})", 0},
+      {R"({"rEC_GUID":null})", 0},
+      {R"({"rEC_GUID":""})", 0},
+      {R"({"rEC_GUID":" 12"})", 0},
+      {R"({"rEC_GUID":"++12"})", 0},
+      {R"({"FREC_GUID":12})", 0},
   };
   for (const auto& [json, guid] : cases) EXPECT_EQ(TReceberUpdate::FromJsonString(json).FREC_GUID, guid) << json;
 }
 
 TEST(DocumentRead, MoneyFromNumbersAndTexts) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"cheque":1234.5})", "1234.5"},  {R"({"cheque":100})", "100"},       {R"({"cheque":-0.75})", "-0.75"},
-      {R"({"cheque":0.0001})", "0.0001"},  {R"({"cheque":0.00005})", "0"},     {R"({"cheque":0.00015})", "0.0002"},
-      {R"({"cheque":"7.5"})", "7.5"},      {R"({"cheque":"abc"})", "0"},       {R"({"cheque":1.5e3})", "1500"},
-      {R"({"cheque":true})", "0"},         {R"({"cheque":null})", "0"},        {R"({"cheque":-922337203685477})", "-922337203685477"},
+      {R"({"cheque":1234.5})", "1234.5"}, {R"({"cheque":100})", "100"},
+      {R"({"cheque":-0.75})", "-0.75"},   {R"({"cheque":0.0001})", "0.0001"},
+      {R"({"cheque":0.00005})", "0"},     {R"({"cheque":0.00015})", "0.0002"},
+      {R"({"cheque":"7.5"})", "7.5"},     {R"({"cheque":"abc"})", "0"},
+      {R"({"cheque":1.5e3})", "1500"},    {R"({"cheque":true})", "0"},
+      {R"({"cheque":null})", "0"},        {R"({"cheque":-922337203685477})", "-922337203685477"},
   };
   for (const auto& [json, value] : cases) EXPECT_EQ(TFilialClass::FromJsonString(json).FCheque, money(value)) << json;
   // An amount no Money can hold is refused rather than read as some other amount.
@@ -89,10 +106,9 @@ TEST(DocumentRead, DateTimesAreIso8601WithOffsetsApplied) {
       {R"({"rEC_DTA":null})", {}},
   };
   for (const auto& [json, date] : cases) EXPECT_EQ(TReceberUpdate::FromJsonString(json).FREC_DTA, date) << json;
-  for (const char* json : {R"({"rEC_DTA":"10/05/2021"})", R"({"rEC_DTA":""})", R"({"rEC_DTA":true})",
-                           R"({"rEC_DTA":1.5})"}) {
-    EXPECT_NE(readError([&] { TReceberUpdate::FromJsonString(json); }).find("\"rEC_DTA\""), std::string::npos)
-        << json;
+  for (const char* json :
+       {R"({"rEC_DTA":"10/05/2021"})", R"({"rEC_DTA":""})", R"({"rEC_DTA":true})", R"({"rEC_DTA":1.5})"}) {
+    EXPECT_NE(readError([&] { TReceberUpdate::FromJsonString(json); }).find("\"rEC_DTA\""), std::string::npos) << json;
   }
 }
 
@@ -119,8 +135,10 @@ TEST(DocumentRead, ArraysOfEntries) {
   EXPECT_EQ(root.FPagamentoLocal, money("9"));
   EXPECT_EQ(root.FDiasVencimento, 4);
 
-  EXPECT_TRUE(TCategoriaFinSaldoRootClass::FromJsonString(R"({"categoriaFinanceira":null})").FCategoriaFinanceira.empty());
-  EXPECT_TRUE(TCategoriaFinSaldoRootClass::FromJsonString(R"({"categoriaFinanceira":[]})").FCategoriaFinanceira.empty());
+  EXPECT_TRUE(
+      TCategoriaFinSaldoRootClass::FromJsonString(R"({"categoriaFinanceira":null})").FCategoriaFinanceira.empty());
+  EXPECT_TRUE(
+      TCategoriaFinSaldoRootClass::FromJsonString(R"({"categoriaFinanceira":[]})").FCategoriaFinanceira.empty());
   // A document never holds absent entries, so a null or non-object entry fails the read.
   for (const char* json : {R"({"categoriaFinanceira":[null]})", R"({"categoriaFinanceira":[{},1]})",
                            R"({"categoriaFinanceira":[[]]})", R"({"categoriaFinanceira":{}})",
@@ -220,12 +238,9 @@ TEST(DocumentRead, ABatchToWriteHasEveryKeyWholeAndInItsColumn) {
       {"rEC_DTA", R"("10/05/2021")", "rEC_DTA of entry 2 is not an ISO 8601 date-time: '10/05/2021'"},
       {"rEC_DTA", "true", "rEC_DTA of entry 2 is not an ISO 8601 date-time: 'true'"},
   };
-  const std::map<std::string, std::string> members{{"rEC_MCX", "500"},
-                                                   {"rEC_FIL", "1"},
-                                                   {"rEC_DTA", R"("2021-05-10T00:00:00.000Z")"},
-                                                   {"rEC_GUID", "9100"},
-                                                   {"rEC_PAR", "1"},
-                                                   {"rEC_PER", "1"}};
+  const std::map<std::string, std::string> members{
+      {"rEC_MCX", "500"},   {"rEC_FIL", "1"}, {"rEC_DTA", R"("2021-05-10T00:00:00.000Z")"},
+      {"rEC_GUID", "9100"}, {"rEC_PAR", "1"}, {"rEC_PER", "1"}};
   for (const auto& c : cases) {
     std::string entry = "{";
     for (const auto& [name, value] : members) {
@@ -285,8 +300,8 @@ TEST(DocumentRead, ListObjectForm) {
 TEST(DocumentRead, ListsThatNameMissingEntriesFailTheWholeRead) {
   const std::string entry(R"({"rEC_GUID":7})");
   const std::string cases[] = {
-      R"({"items":[)" + entry + "]}",                                      // a plain array
-      R"({"items":null})",                                                  // no list at all
+      R"({"items":[)" + entry + "]}",  // a plain array
+      R"({"items":null})",             // no list at all
       R"({"items":7})",
       R"({"items":{"listHelper":[3],"items":[)" + entry + "," + entry + "]}}",  // count beyond the items
       R"({"items":{"listHelper":[2],"items":[)" + entry + ",null]}}",           // a null within the count
@@ -295,7 +310,7 @@ TEST(DocumentRead, ListsThatNameMissingEntriesFailTheWholeRead) {
       R"({"items":{"items":[null,)" + entry + "," + entry + R"(],"listHelper":[2]}})",  // count after the items
       R"({"items":{"listHelper":[1],"items":null}})",
       R"({"items":{"listHelper":[1]}})",
-      R"({"items":{"items":[]}})",                                          // no count
+      R"({"items":{"items":[]}})",  // no count
       R"({"items":{"listHelper":[],"items":[]}})",
       R"({"items":{"listHelper":[1,1],"items":[)" + entry + "]}}",
       R"({"items":{"listHelper":["1"],"items":[)" + entry + "]}}",
@@ -313,12 +328,12 @@ TEST(DocumentRead, ListsThatNameMissingEntriesFailTheWholeRead) {
 
 TEST(DocumentRead, EveryRecordRoundTrips) {
   TCategoriaFinanceiraRootClass root;
-  root.FCategoriaFinanceira.push_back({"S", "N", "a/b", "\xC3\xA9", 1, 2, "x\"y", "\\", "\t", money("-0.0001"),
-                                       "\xF0\x9F\x98\x80", ""});
+  root.FCategoriaFinanceira.push_back(
+      {"S", "N", "a/b", "\xC3\xA9", 1, 2, "x\"y", "\\", "\t", money("-0.0001"), "\xF0\x9F\x98\x80", ""});
   root.FCategoriaFinanceira.emplace_back();
   auto& cliente = root.FCliente.emplace_back();
-  cliente = {money("1"), "123", "F", money("2.5"), money("-3"), 4, {}, money("5"), money("6"), money("7"),
-             money("8.1234"), money("-99999999999.9999")};
+  cliente = {money("1"), "123",      "F",        money("2.5"), money("-3"),     4,
+             {},         money("5"), money("6"), money("7"),   money("8.1234"), money("-99999999999.9999")};
   cliente.FFilial.push_back({money("1"), money("2"), 3, money("4")});
   cliente.FFilial.emplace_back();
   EXPECT_EQ(TCategoriaFinanceiraRootClass::FromJsonString(root.ToJsonString()), root);

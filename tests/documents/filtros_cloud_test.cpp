@@ -49,8 +49,9 @@ TEST(FiltrosCloud, CategoryBalanceFilterAsSentByTheBranchBreakdown) {
 
 TEST(FiltrosCloud, SubFiltersWriteEveryKind) {
   TLibFiltrosCloud filtro;
-  filtro.FLibReceber = {-9'000'000'000, TSituacao::stTodos, TTipoData::tdPagamento, DateTime{2024, 2, 29, 23, 59, 59, 999},
-                        DateTime{2024, 1, 1}, true};
+  filtro.FLibReceber = {-9'000'000'000,         TSituacao::stTodos,
+                        TTipoData::tdPagamento, DateTime{2024, 2, 29, 23, 59, 59, 999},
+                        DateTime{2024, 1, 1},   true};
   filtro.FColaboradorEmpresaOcorrencia.FCodigo = 9'000'000'000;
   const auto json = filtro.ToJsonString();
   EXPECT_NE(json.find(R"("libReceber":{"guid":-9000000000,"situacao":"stTodos","tipoData":"tdPagamento",)"

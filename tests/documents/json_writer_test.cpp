@@ -33,8 +33,12 @@ std::string dateTime(const DateTime& value) {
 
 TEST(MemberName, DropsTheFAndLowersOnlyTheNextLetter) {
   const std::pair<const char*, const char*> cases[] = {
-      {"FCTF_APE", "cTF_APE"},     {"FFIL_COD", "fIL_COD"},         {"FREC_GUID", "rEC_GUID"},
-      {"FCrediarioAVencer", "crediarioAVencer"}, {"FMCX_GUID", "mCX_GUID"}, {"Fitems", "items"},
+      {"FCTF_APE", "cTF_APE"},
+      {"FFIL_COD", "fIL_COD"},
+      {"FREC_GUID", "rEC_GUID"},
+      {"FCrediarioAVencer", "crediarioAVencer"},
+      {"FMCX_GUID", "mCX_GUID"},
+      {"Fitems", "items"},
       {"F_x", "_x"},
   };
   for (const auto& [field, member] : cases) EXPECT_EQ(memberNameOf(field), member) << field;
@@ -48,25 +52,30 @@ TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
       {"say \"hi\"", R"("say \"hi\"")"},
       {"back\\slash", R"("back\\slash")"},
       {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
-      {"caf\xC3\xA9", R"("caf\u00E9")"},                  // e with acute accent
+      {"caf\xC3\xA9", R"("caf\u00E9")"},  // e with acute accent
       {"\x01\x1F", R"("\u0001\u001F")"},
       {std::string_view("\0", 1), R"("\u0000")"},
-      {"\x7F", "\"\x7F\""},                                 // DEL is printable by the rule: above 127 only
-      {"\xE2\x82\xAC", R"("\u20AC")"},                     // euro sign
-      {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},           // above the basic plane: a surrogate pair
+      {"\x7F", "\"\x7F\""},                       // DEL is printable by the rule: above 127 only
+      {"\xE2\x82\xAC", R"("\u20AC")"},            // euro sign
+      {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},  // above the basic plane: a surrogate pair
       {"\xEF\xBF\xBF", R"("\uFFFF")"},
-      {"a\xFF" "b", R"("a\uFFFDb")"},                       // not UTF-8
-      {"\xC3", R"("\uFFFD")"},                              // cut short
-      {"\xC0\xAF", R"("\uFFFD\uFFFD")"},                    // overlong solidus
-      {"\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")"},          // an encoded surrogate
+      {"a\xFF"
+       "b",
+       R"("a\uFFFDb")"},                            // not UTF-8
+      {"\xC3", R"("\uFFFD")"},                      // cut short
+      {"\xC0\xAF", R"("\uFFFD\uFFFD")"},            // overlong solidus
+      {"\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")"},  // an encoded surrogate
   };
   for (const auto& [text, json] : cases) EXPECT_EQ(jsonString(text), json) << json;
 }
 
 TEST(JsonMoney, GeneralFormatWithoutTrailingZeros) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1234.5", "1234.5"}, {"100", "100"},   {"0", "0"},       {"-0.75", "-0.75"},  {"0.0001", "0.0001"},
-      {"-3.25", "-3.25"},   {"10.05", "10.05"}, {"-100", "-100"}, {"0.1", "0.1"},     {"99999999999.9999", "99999999999.9999"},
+      {"1234.5", "1234.5"}, {"100", "100"},
+      {"0", "0"},           {"-0.75", "-0.75"},
+      {"0.0001", "0.0001"}, {"-3.25", "-3.25"},
+      {"10.05", "10.05"},   {"-100", "-100"},
+      {"0.1", "0.1"},       {"99999999999.9999", "99999999999.9999"},
   };
   for (const auto& [value, json] : cases) EXPECT_EQ(money(value), json) << value;
 }

@@ -25,8 +25,8 @@ class BatchedInsert {
  public:
   using Value = std::variant<std::monostate, std::int64_t, Money, DateTime, std::string>;
 
-  BatchedInsert(platform::firebird::Connection& connection, std::string table,
-                std::vector<BatchColumn> columns, std::size_t rowsPerStatement = 64);
+  BatchedInsert(platform::firebird::Connection& connection, std::string table, std::vector<BatchColumn> columns,
+                std::size_t rowsPerStatement = 64);
 
   // The next row's values, in column order; a full batch is sent.
   void add(std::vector<Value> row);

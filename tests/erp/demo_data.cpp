@@ -104,8 +104,11 @@ class DemoWriter {
     announce("CAIXA", static_cast<std::int64_t>(scale_.branches) * kCashDays);
     Batch batch(connection_);
     BatchedInsert insert(connection_, "CAIXA",
-                         {{"CXA_EMP", "smallint"}, {"CXA_FIL", "smallint"}, {"CXA_DTA", "date"},
-                          {"CXA_PER", "smallint"}, {"CXA_SIT", "char(1)"}});
+                         {{"CXA_EMP", "smallint"},
+                          {"CXA_FIL", "smallint"},
+                          {"CXA_DTA", "date"},
+                          {"CXA_PER", "smallint"},
+                          {"CXA_SIT", "char(1)"}});
     for (int branch = 1; branch <= scale_.branches; ++branch) {
       // The last cash day of each branch lies a little before today.
       auto lastDay = random_.between(1, 4);
@@ -143,19 +146,26 @@ class DemoWriter {
     announce("COLABORADOR, CLIENTE", scale_.customers);
     Batch batch(connection_);
     BatchedInsert person(connection_, "COLABORADOR",
-                         {{"COL_COD", "integer"}, {"COL_TIP", "char(1)"}, {"COL_INF", "varchar(18)"},
-                          {"COL_NOM", "varchar(60)"}, {"COL_CID", "varchar(40)"}, {"COL_UF", "char(2)"},
+                         {{"COL_COD", "integer"},
+                          {"COL_TIP", "char(1)"},
+                          {"COL_INF", "varchar(18)"},
+                          {"COL_NOM", "varchar(60)"},
+                          {"COL_CID", "varchar(40)"},
+                          {"COL_UF", "char(2)"},
                           {"COL_DTC", "date"}});
     BatchedInsert customer(connection_, "CLIENTE",
-                           {{"CLI_EMP", "smallint"}, {"CLI_COL", "integer"}, {"CLI_CTF", "integer"},
-                            {"CLI_LIM", "numeric(15,2)"}, {"CLI_DTC", "date"}});
+                           {{"CLI_EMP", "smallint"},
+                            {"CLI_COL", "integer"},
+                            {"CLI_CTF", "integer"},
+                            {"CLI_LIM", "numeric(15,2)"},
+                            {"CLI_DTC", "date"}});
     for (std::int64_t code = 1; code <= scale_.customers; ++code) {
       bool company = random_.percent(15);
       auto since = plusDays(options_.today, -random_.between(30, 3650));
       auto inscricao = company ? cnpj(random_) : cpf(random_);
       auto name = company ? companyName(random_) : personName(random_);
-      person.add({code, company ? "J" : "F", inscricao, name, cityName(static_cast<int>(random_.between(0, 19))),
-                  "SP", since});
+      person.add({code, company ? "J" : "F", inscricao, name, cityName(static_cast<int>(random_.between(0, 19))), "SP",
+                  since});
       customer.add({1, code, random_.between(1, scale_.categories), cents(random_.between(0, 50) * 10000), since});
       batch.rowDone(person, customer);
     }
@@ -165,12 +175,22 @@ class DemoWriter {
   void receivables() {
     announce("RECEBER", scale_.receivables);
     Batch batch(connection_);
-    BatchedInsert insert(
-        connection_, "RECEBER",
-        {{"REC_EMP", "smallint"}, {"REC_FIL", "smallint"}, {"REC_DTA", "date"}, {"REC_PER", "smallint"},
-         {"REC_MCX", "integer"}, {"REC_PAR", "smallint"}, {"REC_COL", "integer"}, {"REC_DTE", "date"},
-         {"REC_DTV", "date"}, {"REC_DPR", "date"}, {"REC_VLR", "numeric(15,2)"}, {"REC_VTP", "numeric(15,2)"},
-         {"REC_SLD", "numeric(15,2)"}, {"REC_CTL", "smallint"}, {"REC_GUID", "integer"}});
+    BatchedInsert insert(connection_, "RECEBER",
+                         {{"REC_EMP", "smallint"},
+                          {"REC_FIL", "smallint"},
+                          {"REC_DTA", "date"},
+                          {"REC_PER", "smallint"},
+                          {"REC_MCX", "integer"},
+                          {"REC_PAR", "smallint"},
+                          {"REC_COL", "integer"},
+                          {"REC_DTE", "date"},
+                          {"REC_DTV", "date"},
+                          {"REC_DPR", "date"},
+                          {"REC_VLR", "numeric(15,2)"},
+                          {"REC_VTP", "numeric(15,2)"},
+                          {"REC_SLD", "numeric(15,2)"},
+                          {"REC_CTL", "smallint"},
+                          {"REC_GUID", "integer"}});
     std::int64_t written = 0;
     std::int64_t movement = 0;
     std::int64_t guid = 0;
@@ -190,16 +210,13 @@ class DemoWriter {
         auto daysPastDue = options_.today.epochDays() - due.epochDays();
         // Most instalments due long ago are paid; recent ones mostly open.
         auto paidChance = daysPastDue > 60 ? 92 : daysPastDue > 0 ? 40 : 5;
-        std::int64_t paid = random_.percent(static_cast<int>(paidChance)) ? value
-                            : random_.percent(10)                         ? value / 2
-                                                                          : 0;
+        std::int64_t paid = random_.percent(static_cast<int>(paidChance)) ? value : random_.percent(10) ? value / 2 : 0;
         Value prorrogation;
         if (random_.percent(5)) prorrogation = plusDays(due, random_.between(5, 30));
         Value cloudId;
         if (random_.percent(30)) cloudId = ++guid;
-        insert.add({1, branch, saleDay, period, movement, instalment, customer,
-                    crediario ? Value(saleDay) : Value(), due, prorrogation, cents(value), cents(paid),
-                    cents(value - paid), control2 ? 2 : 1, cloudId});
+        insert.add({1, branch, saleDay, period, movement, instalment, customer, crediario ? Value(saleDay) : Value(),
+                    due, prorrogation, cents(value), cents(paid), cents(value - paid), control2 ? 2 : 1, cloudId});
         batch.rowDone(insert);
         ++written;
       }
@@ -210,13 +227,22 @@ class DemoWriter {
   void cheques() {
     announce("CHEQUE", scale_.cheques);
     Batch batch(connection_);
-    BatchedInsert insert(
-        connection_, "CHEQUE",
-        {{"CHQ_EMP", "smallint"}, {"CHQ_FIL", "smallint"}, {"CHQ_COD", "integer"}, {"CHQ_COL", "integer"},
-         {"CHQ_BCO", "smallint"}, {"CHQ_AGE", "varchar(6)"}, {"CHQ_CTA", "varchar(15)"},
-         {"CHQ_NUM", "varchar(10)"}, {"CHQ_VLR", "numeric(15,2)"}, {"CHQ_STS", "smallint"},
-         {"CHQ_DTE", "date"}, {"CHQ_DTV", "date"}, {"CHQ_DPR", "date"}, {"CHQ_DDV", "date"},
-         {"CHQ_DAC", "date"}});
+    BatchedInsert insert(connection_, "CHEQUE",
+                         {{"CHQ_EMP", "smallint"},
+                          {"CHQ_FIL", "smallint"},
+                          {"CHQ_COD", "integer"},
+                          {"CHQ_COL", "integer"},
+                          {"CHQ_BCO", "smallint"},
+                          {"CHQ_AGE", "varchar(6)"},
+                          {"CHQ_CTA", "varchar(15)"},
+                          {"CHQ_NUM", "varchar(10)"},
+                          {"CHQ_VLR", "numeric(15,2)"},
+                          {"CHQ_STS", "smallint"},
+                          {"CHQ_DTE", "date"},
+                          {"CHQ_DTV", "date"},
+                          {"CHQ_DPR", "date"},
+                          {"CHQ_DDV", "date"},
+                          {"CHQ_DAC", "date"}});
     constexpr std::array<int, 20> kStatusMix{1, 1, 1, 2, 2, 2, 2, 2, 7, 7, 7, 7, 7, 7, 3, 3, 4, 5, 6, 6};
     for (std::int64_t code = 1; code <= scale_.cheques; ++code) {
       auto status = kStatusMix[static_cast<std::size_t>(random_.between(0, kStatusMix.size() - 1))];
@@ -235,8 +261,8 @@ class DemoWriter {
       if (status == 3 || (status == 5 && random_.percent(50))) returnedOn = plusDays(due, random_.between(2, 6));
       Value settledOn;
       if (status == 3 && random_.percent(40)) settledOn = plusDays(due, random_.between(10, 60));
-      insert.add({1, branch, code, customer, bank, agency, account, number, value, status, issued, due,
-                  represented, returnedOn, settledOn});
+      insert.add({1, branch, code, customer, bank, agency, account, number, value, status, issued, due, represented,
+                  returnedOn, settledOn});
       batch.rowDone(insert);
     }
     batch.finish(insert);
@@ -246,9 +272,15 @@ class DemoWriter {
     announce("ESTOQUETERCEIROS", scale_.consignments);
     Batch batch(connection_);
     BatchedInsert insert(connection_, "ESTOQUETERCEIROS",
-                         {{"ETE_EMP", "smallint"}, {"ETE_FIL", "smallint"}, {"ETE_COD", "integer"},
-                          {"ETE_COL", "integer"}, {"ETE_PRO", "integer"}, {"ETE_DTA", "date"},
-                          {"ETE_QTD", "numeric(15,3)"}, {"ETE_PRU", "numeric(15,4)"}, {"ETE_POP", "integer"}});
+                         {{"ETE_EMP", "smallint"},
+                          {"ETE_FIL", "smallint"},
+                          {"ETE_COD", "integer"},
+                          {"ETE_COL", "integer"},
+                          {"ETE_PRO", "integer"},
+                          {"ETE_DTA", "date"},
+                          {"ETE_QTD", "numeric(15,3)"},
+                          {"ETE_PRU", "numeric(15,4)"},
+                          {"ETE_POP", "integer"}});
     for (std::int64_t code = 1; code <= scale_.consignments; ++code) {
       auto branch = random_.between(1, scale_.branches);
       auto customer = code <= 2 ? 1 : someCustomer(random_, scale_.customers);

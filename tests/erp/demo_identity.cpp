@@ -6,29 +6,39 @@ namespace korvo::erp_testing {
 namespace {
 
 constexpr std::array<std::string_view, 40> kFirstNames{
-    "João", "José", "Antônio", "Francisco", "Luís", "Sebastião", "Márcio", "Fábio", "Vinícius", "Átila",
-    "Maria", "Ana", "Conceição", "Luíza", "Mônica", "Patrícia", "Cecília", "Letícia", "Beatriz", "Inês",
-    "Gonçalo", "Caetano", "Estêvão", "Joaquim", "Raimundo", "Célia", "Lúcia", "Glória", "Aparecida", "Zélia",
-    "André", "Rogério", "Sérgio", "Júlio", "Otávio", "Vitória", "Helena", "Débora", "Tânia", "Irene"};
+    "João",     "José",    "Antônio", "Francisco", "Luís",      "Sebastião", "Márcio",  "Fábio",
+    "Vinícius", "Átila",   "Maria",   "Ana",       "Conceição", "Luíza",     "Mônica",  "Patrícia",
+    "Cecília",  "Letícia", "Beatriz", "Inês",      "Gonçalo",   "Caetano",   "Estêvão", "Joaquim",
+    "Raimundo", "Célia",   "Lúcia",   "Glória",    "Aparecida", "Zélia",     "André",   "Rogério",
+    "Sérgio",   "Júlio",   "Otávio",  "Vitória",   "Helena",    "Débora",    "Tânia",   "Irene"};
 
 constexpr std::array<std::string_view, 32> kSurnames{
-    "Araújo", "Gonçalves", "Simões", "Magalhães", "Conceição", "Assunção", "Falcão", "Brandão",
-    "Sebastião", "Guimarães", "Peçanha", "Galvão", "Leão", "Romão", "Nóbrega", "Pimentel",
-    "da Silva", "dos Santos", "de Oliveira", "Souza", "Lima", "Pereira", "Ferreira", "Rodrigues",
-    "Alves", "Gomes", "Ribeiro", "Carvalho", "Damião", "Estevão", "Lobão", "Antônio"};
+    "Araújo",    "Gonçalves",  "Simões",      "Magalhães", "Conceição", "Assunção", "Falcão",   "Brandão",
+    "Sebastião", "Guimarães",  "Peçanha",     "Galvão",    "Leão",      "Romão",    "Nóbrega",  "Pimentel",
+    "da Silva",  "dos Santos", "de Oliveira", "Souza",     "Lima",      "Pereira",  "Ferreira", "Rodrigues",
+    "Alves",     "Gomes",      "Ribeiro",     "Carvalho",  "Damião",    "Estevão",  "Lobão",    "Antônio"};
 
-constexpr std::array<std::string_view, 12> kTrades{
-    "Comércio de Calçados", "Confecções", "Móveis e Decoração", "Material de Construção", "Ótica",
-    "Papelaria", "Eletrônicos", "Açougue", "Padaria e Confeitaria", "Farmácia", "Relojoaria", "Armarinho"};
+constexpr std::array<std::string_view, 12> kTrades{"Comércio de Calçados",
+                                                   "Confecções",
+                                                   "Móveis e Decoração",
+                                                   "Material de Construção",
+                                                   "Ótica",
+                                                   "Papelaria",
+                                                   "Eletrônicos",
+                                                   "Açougue",
+                                                   "Padaria e Confeitaria",
+                                                   "Farmácia",
+                                                   "Relojoaria",
+                                                   "Armarinho"};
 
 constexpr std::array<std::string_view, 20> kCities{
-    "São Paulo", "Ribeirão Preto", "Florianópolis", "Maceió", "Goiânia", "Belém", "Vitória",
-    "Uberlândia", "Niterói", "Petrópolis", "Jundiaí", "Marília", "Itajaí", "Criciúma",
-    "Chapecó", "Maringá", "Paranaguá", "Cuiabá", "Ilhéus", "Macapá"};
+    "São Paulo",  "Ribeirão Preto", "Florianópolis", "Maceió",  "Goiânia", "Belém",  "Vitória",
+    "Uberlândia", "Niterói",        "Petrópolis",    "Jundiaí", "Marília", "Itajaí", "Criciúma",
+    "Chapecó",    "Maringá",        "Paranaguá",     "Cuiabá",  "Ilhéus",  "Macapá"};
 
-constexpr std::array<std::string_view, 12> kCategoryKinds{
-    "Crediário", "Cliente", "Convênio", "Funcionário", "Atacado", "Revenda",
-    "Prêmio", "Promoção", "Parceria", "Fidelidade", "Cartão Próprio", "Empresa"};
+constexpr std::array<std::string_view, 12> kCategoryKinds{"Crediário", "Cliente",    "Convênio",       "Funcionário",
+                                                          "Atacado",   "Revenda",    "Prêmio",         "Promoção",
+                                                          "Parceria",  "Fidelidade", "Cartão Próprio", "Empresa"};
 
 constexpr std::array<std::string_view, 3> kCategoryLevels{"Básico", "Padrão", "Ouro"};
 
@@ -90,9 +100,7 @@ std::string companyName(DemoRandom& random) {
   return name;
 }
 
-std::string cityName(int index) {
-  return std::string(kCities[static_cast<std::size_t>(index) % kCities.size()]);
-}
+std::string cityName(int index) { return std::string(kCities[static_cast<std::size_t>(index) % kCities.size()]); }
 
 std::string categoryName(int index) {
   auto i = static_cast<std::size_t>(index);

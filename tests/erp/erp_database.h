@@ -15,8 +15,7 @@ void applyErpSchema(platform::firebird::Connection& connection);
 // object goes. Writes are not forced to disk: it is meant to be thrown away.
 class ErpDatabase {
  public:
-  explicit ErpDatabase(const TestServer& server, const std::string& fileName = "erp.fdb",
-                       bool withSchema = true);
+  explicit ErpDatabase(const TestServer& server, const std::string& fileName = "erp.fdb", bool withSchema = true);
   ~ErpDatabase();
   ErpDatabase(const ErpDatabase&) = delete;
   ErpDatabase& operator=(const ErpDatabase&) = delete;

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -56,9 +56,9 @@ Number number(std::string_view text, std::string_view option) {
 
 korvo::DateTime day(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') throw Error("--today wants YYYY-MM-DD");
-  auto result = korvo::erp_testing::date(number<int>(text.substr(0, 4), "--today"),
-                                         number<int>(text.substr(5, 2), "--today"),
-                                         number<int>(text.substr(8, 2), "--today"));
+  auto result =
+      korvo::erp_testing::date(number<int>(text.substr(0, 4), "--today"), number<int>(text.substr(5, 2), "--today"),
+                               number<int>(text.substr(8, 2), "--today"));
   if (!result.isValid()) throw Error("--today names no date");
   return result;
 }
@@ -118,16 +118,15 @@ int main(int argc, char** argv) {
     demo.scale = korvo::erp_testing::DemoScale{}.scaledBy(arguments.scale);
     demo.today = arguments.today;
     demo.progress = [](std::string_view table, std::int64_t rows) {
-      std::printf("%-22.*s %lld rows\n", static_cast<int>(table.size()), table.data(),
-                  static_cast<long long>(rows));
+      std::printf("%-22.*s %lld rows\n", static_cast<int>(table.size()), table.data(), static_cast<long long>(rows));
       std::fflush(stdout);
     };
     korvo::erp_testing::generateDemoData(connection, demo);
 
     auto customer = korvo::erp_testing::demoCustomer(connection, 1);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("done in %.1f s; customer 1: %s %s (%s)\n", seconds, customer.tipo.c_str(),
-                customer.inscricao.c_str(), customer.nome.c_str());
+    std::printf("done in %.1f s; customer 1: %s %s (%s)\n", seconds, customer.tipo.c_str(), customer.inscricao.c_str(),
+                customer.nome.c_str());
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "erp_demo_generate: %s\n", error.what());

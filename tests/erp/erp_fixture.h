@@ -125,8 +125,7 @@ class ErpFixture {
 
   // A customer ready to be asked about: COLABORADOR, CLIENTE of company 1 and
   // its category (added unless it exists).
-  void addCustomer(std::int64_t code, std::string_view tipo, std::string_view inscricao,
-                   std::int64_t category = 1);
+  void addCustomer(std::int64_t code, std::string_view tipo, std::string_view inscricao, std::int64_t category = 1);
 
  private:
   platform::firebird::Connection& connection_;

@@ -19,22 +19,34 @@ class ErpReadsTest : public ErpServerTest {};
 
 TEST_F(ErpReadsTest, EveryReaderFillsItsRecordAndReadsNoRowAsZeros) {
   ErpFixture fixture(connection());
-  fixture.add(CategoriaFinanceira{.cod = 3, .nom = "Ouro", .ape = std::nullopt, .ckl = "S", .lim = money("1500.50"),
-                                  .dia = 5, .lcvc = "S"});
+  fixture.add(CategoriaFinanceira{
+      .cod = 3, .nom = "Ouro", .ape = std::nullopt, .ckl = "S", .lim = money("1500.50"), .dia = 5, .lcvc = "S"});
   fixture.addCustomer(10, "F", "123'4", 3);
   fixture.add(Filial{.cod = 1});
   fixture.add(Filial{.cod = 2});
   fixture.add(Caixa{.fil = 1, .dta = date(2024, 3, 2), .per = 2});
-  fixture.add(Receber{.fil = 2, .mcx = 1, .col = 10, .dte = date(2024, 1, 2), .dtv = daysFromToday(-30),
-                      .vlr = money("300"), .vtp = money("100"), .sld = money("200")});
-  fixture.add(Receber{.fil = 2, .mcx = 2, .col = 10, .dte = date(2024, 1, 2), .dtv = daysFromToday(30),
-                      .vlr = money("50"), .sld = money("50")});
+  fixture.add(Receber{.fil = 2,
+                      .mcx = 1,
+                      .col = 10,
+                      .dte = date(2024, 1, 2),
+                      .dtv = daysFromToday(-30),
+                      .vlr = money("300"),
+                      .vtp = money("100"),
+                      .sld = money("200")});
+  fixture.add(Receber{.fil = 2,
+                      .mcx = 2,
+                      .col = 10,
+                      .dte = date(2024, 1, 2),
+                      .dtv = daysFromToday(30),
+                      .vlr = money("50"),
+                      .sld = money("50")});
   fixture.add(Cheque{.fil = 1, .cod = 1, .col = 10, .vlr = money("10"), .sts = 1});
 
   Query query(connection());
   auto categorias = readFinancialCategories(query, "F", "123'4");
   ASSERT_EQ(categorias.size(), 1U);
-  EXPECT_EQ(categorias[0], (CategoriaFinanceiraRow{3, "", "Ouro", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "S"}));
+  EXPECT_EQ(categorias[0],
+            (CategoriaFinanceiraRow{3, "", "Ouro", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "S"}));
   EXPECT_TRUE(readFinancialCategories(query, "F", " ").empty());
   EXPECT_EQ(readFinancialCategories(query, "", "").size(), 1U);
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/firebird/query.h"
 #include "erp/erp_sql.h"
+#include "platform/firebird/query.h"
 #include "tests/erp/erp_server_test.h"
 
 namespace korvo::erp_testing {

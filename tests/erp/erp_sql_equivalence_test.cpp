@@ -117,9 +117,10 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
   std::map<int, std::pair<DateTime, int>> lastCash;
   {
     Query days(connection);
-    days.setSql("select CXA_FIL, CXA_DTA, max(CXA_PER) as PER from CAIXA c where CXA_EMP = 1 and CXA_DTA = "
-                "(select max(CXA_DTA) from CAIXA d where d.CXA_EMP = 1 and d.CXA_FIL = c.CXA_FIL) "
-                "group by CXA_FIL, CXA_DTA");
+    days.setSql(
+        "select CXA_FIL, CXA_DTA, max(CXA_PER) as PER from CAIXA c where CXA_EMP = 1 and CXA_DTA = "
+        "(select max(CXA_DTA) from CAIXA d where d.CXA_EMP = 1 and d.CXA_FIL = c.CXA_FIL) "
+        "group by CXA_FIL, CXA_DTA");
     days.open();
     for (; !days.eof(); days.next()) {
       lastCash[static_cast<int>(days.field("CXA_FIL").asInteger())] = {days.field("CXA_DTA").asDateTime(),
@@ -166,12 +167,27 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
       auto cash = lastCash.count(branch) ? lastCash[branch] : std::pair{daysFromToday(-3), 1};
       Receber receivable{.fil = branch, .mcx = ++movement, .col = person};
       switch (pick(6)) {
-        case 0: receivable.dta = cash.first; receivable.per = std::max(1, cash.second - 1); break;
-        case 1: receivable.dta = cash.first; receivable.per = cash.second; break;
-        case 2: receivable.dta = cash.first; receivable.per = cash.second + 1; break;
-        case 3: receivable.dta = plusDaysOf(cash.first, -1); break;
-        case 4: receivable.dta = plusDaysOf(cash.first, 1); break;
-        default: receivable.dta = daysFromToday(-200 + pick(230)); break;
+        case 0:
+          receivable.dta = cash.first;
+          receivable.per = std::max(1, cash.second - 1);
+          break;
+        case 1:
+          receivable.dta = cash.first;
+          receivable.per = cash.second;
+          break;
+        case 2:
+          receivable.dta = cash.first;
+          receivable.per = cash.second + 1;
+          break;
+        case 3:
+          receivable.dta = plusDaysOf(cash.first, -1);
+          break;
+        case 4:
+          receivable.dta = plusDaysOf(cash.first, 1);
+          break;
+        default:
+          receivable.dta = daysFromToday(-200 + pick(230));
+          break;
       }
       if (receivable.dta.epochDays() > daysFromToday(0).epochDays()) receivable.dta = daysFromToday(0);
       receivable.ctl = pick(3) == 0 ? 2 : 1;
@@ -181,10 +197,17 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
       if (pick(4) != 0) receivable.dte = plusDaysOf(receivable.dta, 0);
       receivable.vlr = Money::fromScaled(1000 + pick(90000), 2);
       switch (pick(4)) {
-        case 0: receivable.vtp = receivable.vlr; break;                                       // paid
-        case 1: receivable.vtp = Money::fromScaled(receivable.vlr.units() / 200, 2); break;  // part paid
-        case 2: receivable.vtp = receivable.vlr + Money::fromScaled(1, 2); break;              // overpaid
-        default: break;                                                                        // open
+        case 0:
+          receivable.vtp = receivable.vlr;
+          break;  // paid
+        case 1:
+          receivable.vtp = Money::fromScaled(receivable.vlr.units() / 200, 2);
+          break;  // part paid
+        case 2:
+          receivable.vtp = receivable.vlr + Money::fromScaled(1, 2);
+          break;  // overpaid
+        default:
+          break;  // open
       }
       receivable.sld = receivable.vlr - receivable.vtp;
       if (pick(12) == 0) receivable.emp = 2;
@@ -224,24 +247,55 @@ void addEveryShape(Connection& connection, std::uint64_t seed, int branches) {
       const int kinds = branch % 4;  // 0: all three; 1: receivable; 2: cheque; 3: consignment
       const auto open = Money::fromScaled(100 + branch, 2);
       if (kinds == 0 || kinds == 1) {
-        fixture.add(Receber{.emp = emp, .fil = branch, .dta = daysFromToday(-20), .mcx = ++movement,
-                            .col = everywhere, .dtv = daysFromToday(-5), .vlr = open, .sld = open});
+        fixture.add(Receber{.emp = emp,
+                            .fil = branch,
+                            .dta = daysFromToday(-20),
+                            .mcx = ++movement,
+                            .col = everywhere,
+                            .dtv = daysFromToday(-5),
+                            .vlr = open,
+                            .sld = open});
       }
       if (kinds == 0 || kinds == 2) {
-        fixture.add(Cheque{.emp = emp, .fil = branch, .cod = ++document, .col = everywhere, .vlr = open,
-                           .sts = 1, .dtv = daysFromToday(10)});
+        fixture.add(Cheque{.emp = emp,
+                           .fil = branch,
+                           .cod = ++document,
+                           .col = everywhere,
+                           .vlr = open,
+                           .sts = 1,
+                           .dtv = daysFromToday(10)});
       }
       if (kinds == 0 || kinds == 3) {
-        fixture.add(EstoqueTerceiros{.emp = emp, .fil = branch, .cod = ++document, .col = everywhere,
-                                     .qtd = Money::fromScaled(1250, 3), .pru = Money::fromScaled(33333, 4)});
+        fixture.add(EstoqueTerceiros{.emp = emp,
+                                     .fil = branch,
+                                     .cod = ++document,
+                                     .col = everywhere,
+                                     .qtd = Money::fromScaled(1250, 3),
+                                     .pru = Money::fromScaled(33333, 4)});
       }
       const auto paid = Money::fromScaled(500, 2);
-      fixture.add(Receber{.emp = emp, .fil = branch, .dta = daysFromToday(-20), .mcx = ++movement, .col = settled,
-                          .dtv = daysFromToday(-5), .vlr = paid, .vtp = paid});
-      fixture.add(Cheque{.emp = emp, .fil = branch, .cod = ++document, .col = settled, .vlr = paid, .sts = 7,
+      fixture.add(Receber{.emp = emp,
+                          .fil = branch,
+                          .dta = daysFromToday(-20),
+                          .mcx = ++movement,
+                          .col = settled,
+                          .dtv = daysFromToday(-5),
+                          .vlr = paid,
+                          .vtp = paid});
+      fixture.add(Cheque{.emp = emp,
+                         .fil = branch,
+                         .cod = ++document,
+                         .col = settled,
+                         .vlr = paid,
+                         .sts = 7,
                          .dtv = daysFromToday(-30)});
-      fixture.add(EstoqueTerceiros{.emp = emp, .fil = branch, .cod = ++document, .col = settled,
-                                   .qtd = Money::fromScaled(2, 0), .pru = Money::fromScaled(10000, 4), .pop = 1});
+      fixture.add(EstoqueTerceiros{.emp = emp,
+                                   .fil = branch,
+                                   .cod = ++document,
+                                   .col = settled,
+                                   .qtd = Money::fromScaled(2, 0),
+                                   .pru = Money::fromScaled(10000, 4),
+                                   .pop = 1});
     }
   }
 
@@ -324,7 +378,7 @@ TEST_P(ErpStatementEquivalenceTest, EveryCustomerGetsTheReferenceRows) {
   };
 
   const std::size_t existing = customers.size() - 5;  // the absent ones come last
-  connection().startTransaction();  // one snapshot for both forms
+  connection().startTransaction();                    // one snapshot for both forms
   int differences = 0;
   std::size_t rows = 0;
   // How the balance by branch was exercised: most branches in one answer,

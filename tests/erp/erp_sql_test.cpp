@@ -114,12 +114,26 @@ TEST_F(ErpQueriesTest, BranchFilterFindsTheLargestOverdueNotYetInTheCloud) {
   auto lastCash = daysFromToday(-3);
   fixture().add(Caixa{.fil = 1, .dta = lastCash, .per = 2});
   // Recorded after the last closing and overdue by 10 days: counts.
-  fixture().add(Receber{.fil = 1, .dta = daysFromToday(-2), .mcx = 1, .col = 10, .dtv = daysFromToday(-10), .sld = money("5")});
+  fixture().add(
+      Receber{.fil = 1, .dta = daysFromToday(-2), .mcx = 1, .col = 10, .dtv = daysFromToday(-10), .sld = money("5")});
   // Overdue by 40 days but already in the cloud: left out.
-  fixture().add(Receber{.fil = 1, .dta = daysFromToday(-2), .mcx = 2, .col = 10, .dtv = daysFromToday(-40), .sld = money("5"), .guid = 9});
+  fixture().add(Receber{.fil = 1,
+                        .dta = daysFromToday(-2),
+                        .mcx = 2,
+                        .col = 10,
+                        .dtv = daysFromToday(-40),
+                        .sld = money("5"),
+                        .guid = 9});
   // Recorded before the last closing: left out unless control type 2.
-  fixture().add(Receber{.fil = 1, .dta = daysFromToday(-30), .mcx = 3, .col = 10, .dtv = daysFromToday(-25), .sld = money("5")});
-  fixture().add(Receber{.fil = 1, .dta = daysFromToday(-30), .mcx = 4, .col = 10, .dtv = daysFromToday(-20), .sld = money("5"), .ctl = 2});
+  fixture().add(
+      Receber{.fil = 1, .dta = daysFromToday(-30), .mcx = 3, .col = 10, .dtv = daysFromToday(-25), .sld = money("5")});
+  fixture().add(Receber{.fil = 1,
+                        .dta = daysFromToday(-30),
+                        .mcx = 4,
+                        .col = 10,
+                        .dtv = daysFromToday(-20),
+                        .sld = money("5"),
+                        .ctl = 2});
 
   auto& rows = open(branchFilterSql("J", "11222333000181") + " order by 1");
   ASSERT_EQ(rows.recordCount(), 2u);
@@ -158,11 +172,27 @@ TEST_F(ErpQueriesTest, CategoryCreditSplitsInstalmentsByTheirDueDate) {
   fixture().addCustomer(10, "F", "12345678909", 1);
   auto sold = daysFromToday(-60);
   // Due 10 days ago, 5 days of grace: overdue.
-  fixture().add(Receber{.mcx = 1, .par = 1, .col = 10, .dte = sold, .dtv = daysFromToday(-10), .vlr = money("100"), .vtp = money("40"), .sld = money("60")});
+  fixture().add(Receber{.mcx = 1,
+                        .par = 1,
+                        .col = 10,
+                        .dte = sold,
+                        .dtv = daysFromToday(-10),
+                        .vlr = money("100"),
+                        .vtp = money("40"),
+                        .sld = money("60")});
   // Due 3 days ago, within the grace: still to fall due.
-  fixture().add(Receber{.mcx = 1, .par = 2, .col = 10, .dte = sold, .dtv = daysFromToday(-3), .vlr = money("100"), .sld = money("100")});
+  fixture().add(Receber{
+      .mcx = 1, .par = 2, .col = 10, .dte = sold, .dtv = daysFromToday(-3), .vlr = money("100"), .sld = money("100")});
   // Prorogued into the future.
-  fixture().add(Receber{.mcx = 1, .par = 3, .col = 10, .dte = sold, .dtv = daysFromToday(-30), .dpr = daysFromToday(2), .vlr = money("100"), .vtp = money("75.5"), .sld = money("24.5")});
+  fixture().add(Receber{.mcx = 1,
+                        .par = 3,
+                        .col = 10,
+                        .dte = sold,
+                        .dtv = daysFromToday(-30),
+                        .dpr = daysFromToday(2),
+                        .vlr = money("100"),
+                        .vtp = money("75.5"),
+                        .sld = money("24.5")});
   // Without REC_DTE: not instalment credit.
   fixture().add(Receber{.mcx = 2, .col = 10, .dtv = daysFromToday(-90), .vlr = money("1000"), .sld = money("1000")});
 

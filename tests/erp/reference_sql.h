@@ -11,7 +11,6 @@
 
 namespace korvo::erp_testing::reference {
 
-
 std::string branchFilterSql(std::string_view tipo, std::string_view inscricao);
 std::string categoryBalanceSql(std::string_view tipo, std::string_view inscricao);
 std::string branchBalanceSql(std::string_view tipo, std::string_view inscricao);

@@ -21,12 +21,13 @@ TEST_P(Windows1252RoundTrip, EncodesAndDecodes) {
   EXPECT_EQ(decodeCodePage(c.windows1252, CodePage::windows1252), c.utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Windows1252RoundTrip,
-    ::testing::Values(Case{"", ""}, Case{"JOSE", "JOSE"}, Case{"JOSÉ", "JOS\xC9"},
-                      Case{"ação", "a\xE7\xE3o"}, Case{"€ 10", "\x80 10"},
-                      Case{"“aspas” – ‰ Œ Ÿ", "\x93" "aspas\x94 \x96 \x89 \x8C \x9F"},
-                      Case{"ÿ", "\xFF"}, Case{std::string("a\0b", 3), std::string("a\0b", 3)}));
+INSTANTIATE_TEST_SUITE_P(Texts, Windows1252RoundTrip,
+                         ::testing::Values(Case{"", ""}, Case{"JOSE", "JOSE"}, Case{"JOSÉ", "JOS\xC9"},
+                                           Case{"ação", "a\xE7\xE3o"}, Case{"€ 10", "\x80 10"},
+                                           Case{"“aspas” – ‰ Œ Ÿ",
+                                                "\x93"
+                                                "aspas\x94 \x96 \x89 \x8C \x9F"},
+                                           Case{"ÿ", "\xFF"}, Case{std::string("a\0b", 3), std::string("a\0b", 3)}));
 
 TEST(CodePage, UnassignedWindows1252BytesSurviveARoundTrip) {
   for (char byte : std::string("\x81\x8D\x8F\x90\x9D")) {

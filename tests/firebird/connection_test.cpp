@@ -106,9 +106,7 @@ TEST_F(ConnectionTest, AWrongPasswordFailsWithTheServersMessage) {
 
 TEST_F(ConnectionTest, LogsInAsSysdbaWithDialect3) {
   EXPECT_EQ(firstValue(connection(), "select current_user as V from RDB$DATABASE"), "SYSDBA");
-  EXPECT_EQ(firstValue(connection(),
-                       "select MON$SQL_DIALECT as V from MON$DATABASE"),
-            "3");
+  EXPECT_EQ(firstValue(connection(), "select MON$SQL_DIALECT as V from MON$DATABASE"), "3");
   // No character set is requested: the server passes text through as stored.
   EXPECT_EQ(firstValue(connection(),
                        "select trim(C.RDB$CHARACTER_SET_NAME) as V from MON$ATTACHMENTS A "

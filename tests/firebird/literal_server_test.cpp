@@ -42,13 +42,13 @@ TEST_F(LiteralServerTest, EachHostileTextComesBackAsItselfAndMatchesOnlyItself) 
   const auto& texts = hostileTexts();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     Query insert(connection());
-    insert.setSql("insert into CATEGORIAFINANCEIRA (CTF_EMP, CTF_COD, CTF_NOM) values (1, " +
-                  std::to_string(i + 1) + ", 'x')");
+    insert.setSql("insert into CATEGORIAFINANCEIRA (CTF_EMP, CTF_COD, CTF_NOM) values (1, " + std::to_string(i + 1) +
+                  ", 'x')");
     insert.execute();
     Query update(connection());
     // The literal in a statement that writes, then in one that reads.
-    update.setSql("update CATEGORIAFINANCEIRA set CTF_APE = null, CTF_NOM = " +
-                  sqlLiteral(texts[i].substr(0, 40)) + " where CTF_COD = " + std::to_string(i + 1));
+    update.setSql("update CATEGORIAFINANCEIRA set CTF_APE = null, CTF_NOM = " + sqlLiteral(texts[i].substr(0, 40)) +
+                  " where CTF_COD = " + std::to_string(i + 1));
     update.execute();
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"select 1 from RDB$DATABASE", "select 1 from RDB$DATABASE", {}},
         Case{"update RECEBER set REC_GUID = :REC_GUID where REC_EMP = :rec_emp",
-             "update RECEBER set REC_GUID = ? where REC_EMP = ?", {"REC_GUID", "REC_EMP"}},
+             "update RECEBER set REC_GUID = ? where REC_EMP = ?",
+             {"REC_GUID", "REC_EMP"}},
         Case{"select :A, :a, :B1$x from T", "select ?, ?, ? from T", {"A", "A", "B1$X"}},
         Case{"select ':NAO', \"COL:X\" from T where A = :SIM", "select ':NAO', \"COL:X\" from T where A = ?", {"SIM"}},
         Case{"select 'it''s :NAO' from T", "select 'it''s :NAO' from T", {}},

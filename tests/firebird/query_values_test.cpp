@@ -184,7 +184,8 @@ TEST_F(QueryValuesTest, BlobsAreReadWhole) {
 }
 
 TEST_F(QueryValuesTest, RowsComeInOrderAndTheCursorWalksThem) {
-  for (int id = 1; id <= 300; ++id) run("insert into VALORES (ID, I) values (" + std::to_string(id) + ", " + std::to_string(id * 2) + ")");
+  for (int id = 1; id <= 300; ++id)
+    run("insert into VALORES (ID, I) values (" + std::to_string(id) + ", " + std::to_string(id * 2) + ")");
   auto& rows = select("select ID, I from VALORES order by ID");
   EXPECT_EQ(rows.recordCount(), 300u);
   int expected = 1;

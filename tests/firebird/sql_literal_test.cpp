@@ -14,17 +14,16 @@ struct Case {
 
 class SqlLiteralQuoting : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SqlLiteralQuoting, DoublesSingleQuotesOnly) {
-  EXPECT_EQ(sqlLiteral(GetParam().text), GetParam().literal);
-}
+TEST_P(SqlLiteralQuoting, DoublesSingleQuotesOnly) { EXPECT_EQ(sqlLiteral(GetParam().text), GetParam().literal); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SqlLiteralQuoting,
-    ::testing::Values(Case{"", "''"}, Case{"12345678909", "'12345678909'"}, Case{"O'Brien", "'O''Brien'"},
-                      Case{"'", "''''"}, Case{"''", "''''''"}, Case{"\\", "'\\'"}, Case{"a\\'b", "'a\\''b'"},
-                      Case{"x' or '1'='1", "'x'' or ''1''=''1'"},
-                      Case{"'; delete from RECEBER; --", "'''; delete from RECEBER; --'"},
-                      Case{"JOSÉ \"Zé\"", "'JOSÉ \"Zé\"'"}, Case{"linha\r\nnova", "'linha\r\nnova'"}));
+INSTANTIATE_TEST_SUITE_P(Texts, SqlLiteralQuoting,
+                         ::testing::Values(Case{"", "''"}, Case{"12345678909", "'12345678909'"},
+                                           Case{"O'Brien", "'O''Brien'"}, Case{"'", "''''"}, Case{"''", "''''''"},
+                                           Case{"\\", "'\\'"}, Case{"a\\'b", "'a\\''b'"},
+                                           Case{"x' or '1'='1", "'x'' or ''1''=''1'"},
+                                           Case{"'; delete from RECEBER; --", "'''; delete from RECEBER; --'"},
+                                           Case{"JOSÉ \"Zé\"", "'JOSÉ \"Zé\"'"},
+                                           Case{"linha\r\nnova", "'linha\r\nnova'"}));
 
 TEST(SqlLiteral, RefusesNulBytes) {
   try {

@@ -100,8 +100,16 @@ TEST_F(StatementBoundTest, AStatementRunningPastItsTimeIsCancelledAndTheAttachme
     std::function<void(Query&)> run;
   };
   const Case cases[] = {
-      {"a select", [](Query& query) { query.setSql(kEndlessSelect); query.open(); }},
-      {"a procedure block", [](Query& query) { query.setSql(kEndlessBlock); query.execute(); }},
+      {"a select",
+       [](Query& query) {
+         query.setSql(kEndlessSelect);
+         query.open();
+       }},
+      {"a procedure block",
+       [](Query& query) {
+         query.setSql(kEndlessBlock);
+         query.execute();
+       }},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -114,8 +122,7 @@ TEST_F(StatementBoundTest, AStatementRunningPastItsTimeIsCancelledAndTheAttachme
       each.run(query);
       FAIL() << "the statement ended by itself";
     } catch (const FirebirdError& error) {
-      EXPECT_TRUE(contains(error.what(), "The ERP statement was cancelled: it ran longer than 300 ms"))
-          << error.what();
+      EXPECT_TRUE(contains(error.what(), "The ERP statement was cancelled: it ran longer than 300 ms")) << error.what();
     }
     // The connection goes on serving within the same call...
     EXPECT_EQ(one(connection), 1);

@@ -111,8 +111,7 @@ TEST_F(TransactionTest, AStartedTransactionOpensTheConnection) {
 // Whether the other attachment has a statement running (waiting for the lock).
 bool statementRunning(Connection& observer, std::int64_t attachment) {
   Query query(observer);
-  query.setSql(
-      "select count(*) as N from MON$STATEMENTS where MON$ATTACHMENT_ID = :A and MON$STATE = 1");
+  query.setSql("select count(*) as N from MON$STATEMENTS where MON$ATTACHMENT_ID = :A and MON$STATE = 1");
   query.setInteger("A", attachment);
   query.open();
   return query.field("N").asInteger() > 0;
@@ -202,8 +201,7 @@ TEST_F(TransactionTest, ALockHeldByATransactionThatCommitsIsAnUpdateConflict) {
   update.finish();
   // Firebird 3 read-committed transactions refuse to overwrite a change
   // committed while they waited; the message is the server's.
-  EXPECT_NE(update.failure().find("update conflicts with concurrent update"), std::string::npos)
-      << update.failure();
+  EXPECT_NE(update.failure().find("update conflicts with concurrent update"), std::string::npos) << update.failure();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "platform/base64.h"
 #include "platform/error.h"
 #include "platform/net/http_client.h"
-#include "tests/support/raw_server.h"
 #include "tests/support/error_of.h"
+#include "tests/support/raw_server.h"
 
 namespace korvo::platform::net {
 namespace {

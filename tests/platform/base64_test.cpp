@@ -8,9 +8,14 @@ namespace korvo {
 namespace {
 
 TEST(Base64, KnownValuesBothWays) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}, {"korvo:qelun7362=", "a29ydm86cWVsdW43MzYyPQ=="}};
+  const std::pair<std::string_view, std::string_view> cases[] = {{"", ""},
+                                                                 {"f", "Zg=="},
+                                                                 {"fo", "Zm8="},
+                                                                 {"foo", "Zm9v"},
+                                                                 {"foob", "Zm9vYg=="},
+                                                                 {"fooba", "Zm9vYmE="},
+                                                                 {"foobar", "Zm9vYmFy"},
+                                                                 {"korvo:qelun7362=", "a29ydm86cWVsdW43MzYyPQ=="}};
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(encodeBase64(plain), encoded);
     for (auto blanks : {Base64Blanks::refused, Base64Blanks::skipped}) {

@@ -35,12 +35,11 @@ TEST_F(UserDesktopFolder, FollowsTheLastValidXdgDesktopDir) {
            "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n"
            "XDG_DESKTOP_DIR=\"$HOME/\\\"Área\\\" de Trabalho\"\n"
            "XDG_DESKTOP_DIR=\"relativo/ignorado\"\n");
-  EXPECT_EQ(userDesktopFolder(ambiente({{"HOME", home_.path().string()}})),
-            home_.path() / "\"Área\" de Trabalho");
+  EXPECT_EQ(userDesktopFolder(ambiente({{"HOME", home_.path().string()}})), home_.path() / "\"Área\" de Trabalho");
 
   userDirs(home_.path() / "outra", "XDG_DESKTOP_DIR=\"/srv/mesa\"\n");
-  EXPECT_EQ(userDesktopFolder(ambiente(
-                {{"HOME", home_.path().string()}, {"XDG_CONFIG_HOME", (home_.path() / "outra").string()}})),
+  EXPECT_EQ(userDesktopFolder(
+                ambiente({{"HOME", home_.path().string()}, {"XDG_CONFIG_HOME", (home_.path() / "outra").string()}})),
             fs::path("/srv/mesa"));
 }
 

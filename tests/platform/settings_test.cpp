@@ -21,8 +21,8 @@ class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     directory_ = fs::temp_directory_path() /
-                 ("korvo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("korvo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(directory_);
   }
   void TearDown() override { fs::remove_all(directory_); }
@@ -33,9 +33,7 @@ class SettingsFile : public ::testing::Test {
     return path;
   }
 
-  static Environment environment(std::map<std::string, std::string> values) {
-    return {values.begin(), values.end()};
-  }
+  static Environment environment(std::map<std::string, std::string> values) { return {values.begin(), values.end()}; }
 
   // The message of the error that loading throws, or "accepted".
   std::string refusal(const fs::path& path, const Environment& variables) {
@@ -87,17 +85,14 @@ TEST_F(SettingsFile, ThingsThatAreNotARegularFileStopTheLoadWithPathAndReason) {
       {"link to /dev/zero", [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/zero", p); },
        "it is not a regular file"},
       {"larger than a settings file can be",
-       [](const fs::path& p, const fs::path&) {
-         std::ofstream(p) << std::string(2 * 1024 * 1024, '#');
-       },
+       [](const fs::path& p, const fs::path&) { std::ofstream(p) << std::string(2 * 1024 * 1024, '#'); },
        "it is larger than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(path);
     c.make(path, directory_);
-    EXPECT_EQ(refusal(path, environment({})),
-              "Cannot read the settings file " + path.string() + ": " + c.reason);
+    EXPECT_EQ(refusal(path, environment({})), "Cannot read the settings file " + path.string() + ": " + c.reason);
   }
   if (::geteuid() != 0) {  // root reads whatever the mode says
     fs::remove_all(path);
@@ -115,8 +110,7 @@ TEST_F(SettingsFile, FileOverridesDefaultsAndEnvironmentOverridesFile) {
       "remote.password = a=b=c\n"
       "regional.date_separator = \" \"\n"
       "erp.admin_password = from-file\n");
-  auto settings = Settings::load(
-      path, environment({{"DAVUDIZEVURAZIDIZ_ERP_ADMIN_PASSWORD", "from-env"}}));
+  auto settings = Settings::load(path, environment({{"DAVUDIZEVURAZIDIZ_ERP_ADMIN_PASSWORD", "from-env"}}));
   EXPECT_EQ(settings.text(setting::kRemoteUser), "caixa");
   EXPECT_EQ(settings.text(setting::kRemotePassword), "a=b=c");  // only the first '=' separates
   EXPECT_EQ(settings.text(setting::kDateSeparator), " ");
@@ -202,8 +196,8 @@ TEST_F(SettingsFile, TheEnvironmentIsCheckedLikeTheFileAndNamesTheVariable) {
       EXPECT_NE(answer.find(c.expected), std::string::npos) << answer;
     }
   }
-  auto settings = Settings::load(directory_ / "absent.conf",
-                                 environment({{"DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS", "8"}}));
+  auto settings =
+      Settings::load(directory_ / "absent.conf", environment({{"DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS", "8"}}));
   EXPECT_EQ(settings.integer(setting::kRemoteCallThreads), 8);
 }
 
@@ -244,8 +238,7 @@ TEST_F(SettingsFile, SecretsAreMaskedAndNeverNamedInErrors) {
 
 TEST(SettingsNames, EnvironmentNameIsPrefixedUpperCaseWithUnderscores) {
   EXPECT_EQ(Settings::environmentName("remote.password"), "DAVUDIZEVURAZIDIZ_REMOTE_PASSWORD");
-  EXPECT_EQ(Settings::environmentName("regional.date_separator"),
-            "DAVUDIZEVURAZIDIZ_REGIONAL_DATE_SEPARATOR");
+  EXPECT_EQ(Settings::environmentName("regional.date_separator"), "DAVUDIZEVURAZIDIZ_REGIONAL_DATE_SEPARATOR");
 }
 
 TEST(SettingsNames, UnknownKeysAreErrors) {

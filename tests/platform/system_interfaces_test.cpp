@@ -83,8 +83,8 @@ TEST(ProcessLaunch, StartsAProgramThatIsNoChildOfOurs) {
   const auto marca = dir.path() / "rodou";
   const auto programa = dir.path() / "marca.sh";
   // Leaves a file saying who its parent is.
-  std::ofstream(programa) << "#!/bin/sh\necho \"$PPID\" > '" << marca.string()
-                          << ".tmp' && mv '" << marca.string() << ".tmp' '" << marca.string() << "'\n";
+  std::ofstream(programa) << "#!/bin/sh\necho \"$PPID\" > '" << marca.string() << ".tmp' && mv '" << marca.string()
+                          << ".tmp' '" << marca.string() << "'\n";
   fs::permissions(programa, fs::perms::owner_all);
 
   startDetached(programa);

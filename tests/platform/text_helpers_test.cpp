@@ -26,10 +26,10 @@ TEST(Utf8, OnlyWellFormedSequencesAreAccepted) {
       {std::string("a\0b", 3), true, std::string("a\0b", 3)},  // NUL is a character; callers that refuse it say so
       {"\xC3", false, "\xEF\xBF\xBD"},                         // cut short
       {"\xC3(", false, "\xEF\xBF\xBD("},
-      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
-      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
-      {"M\xC1QUINA", false, "M\xEF\xBF\xBDQUINA"},  // Latin-1
+      {"M\xC1QUINA", false, "M\xEF\xBF\xBDQUINA"},                                      // Latin-1
   };
   for (const auto& caso : casos) {
     EXPECT_EQ(isWellFormedUtf8(caso.texto), caso.bemFormado) << caso.texto;

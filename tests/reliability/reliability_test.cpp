@@ -179,8 +179,8 @@ class Loja : public ::testing::Test {
         {"SetReceberRemoveGuid", {loteSemEfeito}, ""},
     };
     for (const auto& cliente : clientes) {
-      for (const char* metodo : {"GetSaldoCategoriaFinanceira", "GetSaldoCategoriaFinanceiraFilial",
-                                 "GetSaldoCrediarioCliente"}) {
+      for (const char* metodo :
+           {"GetSaldoCategoriaFinanceira", "GetSaldoCategoriaFinanceiraFilial", "GetSaldoCrediarioCliente"}) {
         pedidos.push_back({metodo, {cliente.tipo, cliente.inscricao, "1"}, ""});
       }
       for (const char* metodo : {"GetCadCategoriaFinanceira", "GetChequeDevolvidoCliente"}) {
@@ -269,8 +269,8 @@ class Carga {
       // A fault that began while the call ran excuses it as well.
       const bool tolerante = faltaNoInicio || tolerante_;
       const char* fase = fase_;
-      const bool certa = resposta && (pedido.prefixo ? resposta->rfind(pedido.esperado, 0) == 0
-                                                     : *resposta == pedido.esperado);
+      const bool certa =
+          resposta && (pedido.prefixo ? resposta->rfind(pedido.esperado, 0) == 0 : *resposta == pedido.esperado);
       if (certa) continue;
       const bool relatouFalha = resposta && !pedido.naFalha.empty() && resposta->rfind(pedido.naFalha, 0) == 0;
       if (tolerante && (!resposta || resposta->empty() || relatouFalha)) {
@@ -279,8 +279,9 @@ class Carga {
       }
       std::lock_guard guard(lock_);
       if (falhas_.size() < 20) {
-        falhas_.push_back(std::string(tolerante ? "during " : "after ") + fase + ": " + (viaTcp ? "TCP " : "HTTP ") + pedido.metodo + " " + json(pedido.argumentos).dump() +
-                          ": " + (resposta ? "answered " + *resposta : "failed " + erro));
+        falhas_.push_back(std::string(tolerante ? "during " : "after ") + fase + ": " + (viaTcp ? "TCP " : "HTTP ") +
+                          pedido.metodo + " " + json(pedido.argumentos).dump() + ": " +
+                          (resposta ? "answered " + *resposta : "failed " + erro));
       }
     }
   }
@@ -419,19 +420,22 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
     std::this_thread::sleep_for(1500ms);
     EXPECT_GT(carga.chamadas(), antes) << "no call ended during the fault";
     terminar();
-    EXPECT_TRUE(aguardar(respondeCerto)) << "did not recover\n" << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
+    EXPECT_TRUE(aguardar(respondeCerto)) << "did not recover\n"
+                                         << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
     carga.tolerar(false, falha);
     std::this_thread::sleep_for(1500ms);
   };
 
   std::this_thread::sleep_for(1s);
-  sob("the Firebird server gone", [&] { firebird_.reset(); },
+  sob(
+      "the Firebird server gone", [&] { firebird_.reset(); },
       [&] {
         firebird_ = std::make_unique<TcpProxy>(servidorFirebird_.host,
                                                static_cast<std::uint16_t>(servidorFirebird_.port), portaFirebird_);
       });
   const auto portaDaNuvem = nuvem_->httpPort();
-  sob("the cloud hanging past its time-out",
+  sob(
+      "the cloud hanging past its time-out",
       [&] {
         for (const char* metodo : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
           nuvem_->script(metodo, CloudScript::after(30s));
@@ -442,7 +446,8 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
           nuvem_->script(metodo, CloudScript{});
         }
       });
-  sob("the cloud refusing connections", [&] { nuvem_.reset(); },
+  sob(
+      "the cloud refusing connections", [&] { nuvem_.reset(); },
       [&] {
         // The figures are there before the port opens: a call that reaches
         // the new server must get them.
@@ -452,7 +457,8 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
       });
   {
     std::optional<ChildProcess> trava;
-    sob("the configuration database locked by another program",
+    sob(
+        "the configuration database locked by another program",
         [&] {
           trava.emplace(fs::path(KORVO_SQLITE_LOCK_HOLDER),
                         std::vector<std::string>{(dir_.path() / "raviduda.sqlite").string(), "2800"});
@@ -483,10 +489,15 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
 }
 
 TEST_F(Loja, BadInputInEveryParameterOfEveryMethodGetsAnAnswerAndNeverACrash) {
-  const std::vector<std::pair<std::string, int>> metodos = {
-      {"korvo", 0}, {"mongo", 0}, {"SetReceberUpdateGuid", 1}, {"SetReceberRemoveGuid", 1},
-      {"GetSaldoCrediarioCliente", 3}, {"GetSaldoCategoriaFinanceira", 3}, {"GetCadCategoriaFinanceira", 2},
-      {"GetSaldoCategoriaFinanceiraFilial", 3}, {"GetChequeDevolvidoCliente", 2}};
+  const std::vector<std::pair<std::string, int>> metodos = {{"korvo", 0},
+                                                            {"mongo", 0},
+                                                            {"SetReceberUpdateGuid", 1},
+                                                            {"SetReceberRemoveGuid", 1},
+                                                            {"GetSaldoCrediarioCliente", 3},
+                                                            {"GetSaldoCategoriaFinanceira", 3},
+                                                            {"GetCadCategoriaFinanceira", 2},
+                                                            {"GetSaldoCategoriaFinanceiraFilial", 3},
+                                                            {"GetChequeDevolvidoCliente", 2}};
   // Raw JSON string contents: a megabyte, control and binary bytes escaped,
   // and bytes that are not UTF-8 (left raw: the body itself is then not
   // valid JSON text).
@@ -542,8 +553,9 @@ TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
   {
     platform::firebird::Connection conexao(banco_->options());
     platform::firebird::Query consulta(conexao);
-    consulta.setSql("select first 100 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
-                    "where REC_EMP = 1 and REC_GUID is null");
+    consulta.setSql(
+        "select first 100 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+        "where REC_EMP = 1 and REC_GUID is null");
     consulta.open();
     const auto& linhas = consulta.result();
     ASSERT_EQ(linhas.size(), 100U);
@@ -558,13 +570,11 @@ TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
                                     " and REC_MCX = " + linha.field("REC_MCX").asText() +
                                     " and REC_PAR = " + linha.field("REC_PAR").asText() + ")");
       auto& itens = lotes.back().json;
-      itens += std::string(itens.empty() ? "" : ",") + json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
-                                                            {"rEC_FIL", linha.field("REC_FIL").asInteger()},
-                                                            {"rEC_DTA", std::string(texto) + "T00:00:00.000Z"},
-                                                            {"rEC_GUID", lotes.back().guid},
-                                                            {"rEC_PAR", linha.field("REC_PAR").asInteger()},
-                                                            {"rEC_PER", linha.field("REC_PER").asInteger()}}
-                                                          .dump();
+      itens += std::string(itens.empty() ? "" : ",") +
+               json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},    {"rEC_FIL", linha.field("REC_FIL").asInteger()},
+                    {"rEC_DTA", std::string(texto) + "T00:00:00.000Z"}, {"rEC_GUID", lotes.back().guid},
+                    {"rEC_PAR", linha.field("REC_PAR").asInteger()},    {"rEC_PER", linha.field("REC_PER").asInteger()}}
+                   .dump();
     }
     for (auto& lote : lotes) lote.json = R"({"items":{"listHelper":[5],"items":[)" + lote.json + "]}}";
   }
@@ -596,8 +606,8 @@ TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
     std::string onde;
     for (const auto& chave : lote.chaves) onde += (onde.empty() ? "" : " or ") + chave;
     platform::firebird::Query consulta(conexao);
-    consulta.setSql("select count(*) as N from RECEBER where REC_EMP = 1 and REC_GUID = " +
-                    std::to_string(lote.guid) + " and (" + onde + ")");
+    consulta.setSql("select count(*) as N from RECEBER where REC_EMP = 1 and REC_GUID = " + std::to_string(lote.guid) +
+                    " and (" + onde + ")");
     consulta.open();
     const auto marcados = consulta.field("N").asInteger();
     EXPECT_TRUE(marcados == 0 || marcados == 5) << "batch " << lote.guid << " half written: " << marcados;
@@ -685,8 +695,9 @@ class RecebivelTravado {
  public:
   RecebivelTravado(const platform::firebird::ConnectionOptions& opcoes, std::int64_t guid) : dono_(opcoes) {
     platform::firebird::Query linha(dono_);
-    linha.setSql("select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
-                 "where REC_EMP = 1 and REC_GUID is null");
+    linha.setSql(
+        "select first 1 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
+        "where REC_EMP = 1 and REC_GUID is null");
     linha.open();
     const auto data = linha.field("REC_DTA").asDateTime();
     char texto[32];
@@ -742,13 +753,14 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
   const auto esperando = [&] {
     platform::firebird::Connection observador(banco_->options());
     platform::firebird::Query consulta(observador);
-    consulta.setSql("select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and "
-                    "MON$SQL_TEXT containing 'REC_GUID' and MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    consulta.setSql(
+        "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and "
+        "MON$SQL_TEXT containing 'REC_GUID' and MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     consulta.open();
     return static_cast<std::size_t>(consulta.field("N").asInteger());
   };
-  const bool travadas = aguardar([&] { return esperando() >= chamadas / 2 && recusadas >= chamadas - chamadas / 2; },
-                                 60s);
+  const bool travadas =
+      aguardar([&] { return esperando() >= chamadas / 2 && recusadas >= chamadas - chamadas / 2; }, 60s);
 
   // A read from another session still gets its whole answer.
   std::string leitura;

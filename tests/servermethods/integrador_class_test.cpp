@@ -78,12 +78,11 @@ TEST_F(IntegradorServerTest, KorvoAnswersOverHttpAndTcp) {
 // The objects of this server see no station: every method that answers a
 // document answers empty text in the result envelope, never an error.
 TEST_F(IntegradorServerTest, DocumentMethodsWithoutAServingStationAnswerEmptyText) {
-  for (const char* target :
-       {"/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
-        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
-        "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/",
-        "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/1/",
-        "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/1/"}) {
+  for (const char* target : {"/datasnap/rest/TIntegrador/GetSaldoCrediarioCliente/F/1/1/",
+                             "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceira/F/1/1/",
+                             "/datasnap/rest/TIntegrador/GetSaldoCategoriaFinanceiraFilial/F/1/1/",
+                             "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/1/",
+                             "/datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/1/"}) {
     auto answer = get(target);
     EXPECT_EQ(answer.status, 200U) << target;
     EXPECT_EQ(json::parse(answer.body), json({{"result", {""}}})) << target << ": " << answer.body;
@@ -98,8 +97,8 @@ TEST_F(IntegradorServerTest, MongoAnswersItsOutcomeAsText) {
 }
 
 TEST_F(IntegradorServerTest, OnlyTheNineMethodsAreCallable) {
-  for (const char* method : {"conectarERP", "conectarCloud", "montarFiltroCategoria", "montarSQLSaldoFilial",
-                             "Create", "Free", "Destroy"}) {
+  for (const char* method :
+       {"conectarERP", "conectarCloud", "montarFiltroCategoria", "montarSQLSaldoFilial", "Create", "Free", "Destroy"}) {
     auto answer = get(std::string("/datasnap/rest/TIntegrador/") + method + "/");
     EXPECT_EQ(answer.status, 404U) << method;
     EXPECT_TRUE(json::parse(answer.body).contains("error")) << method;
@@ -125,7 +124,8 @@ TEST(RemoteMethodServer, PublishesTIntegradorAndStartsOnTheGivenPorts) {
   server->setHttpPort(0);
   server->start();
   EXPECT_TRUE(server->running());
-  auto answer = httpGet(server->httpPort(), "/datasnap/rest/TIntegrador/korvo/", {{"Authorization", goodCredentials()}});
+  auto answer =
+      httpGet(server->httpPort(), "/datasnap/rest/TIntegrador/korvo/", {{"Authorization", goodCredentials()}});
   EXPECT_EQ(answer.status, 200U);
   server->stop();
   EXPECT_FALSE(server->running());

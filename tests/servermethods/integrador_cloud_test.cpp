@@ -133,7 +133,8 @@ TEST_P(IntegradorCloudTest, ConectarCloudLogsAndOpensTheStationsServer) {
   TIntegradorPassos::fecharCloud(objeto);
   EXPECT_FALSE(TIntegradorPassos::conexao(objeto).Connected());
   EXPECT_EQ(linhas(), std::vector<std::string>{"TIntegrador --> GetSaldoCrediarioCliente --> Conectar Mongo: 127.0.0.1 "
-                                               "Porta: " + std::to_string(serverPort())});
+                                               "Porta: " +
+                                               std::to_string(serverPort())});
 }
 
 TEST_P(IntegradorCloudTest, ConectarCloudLogsAFailedOpenAndTheClientThenCannotBeMade) {
@@ -161,8 +162,7 @@ std::string transportName(const ::testing::TestParamInfo<cloud::CloudTransport>&
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, IntegradorCloudTest,
-                         ::testing::Values(cloud::CloudTransport::Rest, cloud::CloudTransport::Tcp),
-                         transportName);
+                         ::testing::Values(cloud::CloudTransport::Rest, cloud::CloudTransport::Tcp), transportName);
 
 TEST(IntegradorMongo, AStationListThatCannotBeReadBecomesTheAnswer) {
   platform::Settings settings;

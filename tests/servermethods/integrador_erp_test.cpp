@@ -14,9 +14,9 @@ namespace {
 
 using erp_testing::CategoriaFinanceira;
 using erp_testing::Cheque;
-using erp_testing::Receber;
 using erp_testing::date;
 using erp_testing::money;
+using erp_testing::Receber;
 
 constexpr const char* kCategoriaPadrao =
     R"({"cTF_APE":"PADRAO","cTF_BCS":"N","cTF_CKD":"N","cTF_CKL":"N","cTF_COD":1,"cTF_DIA":0,"cTF_LCC":"N",)"
@@ -45,9 +45,13 @@ class MetodosDeLeitura : public IntegradorErpTest {
     if (HasFatalFailure()) return;
     inserirEstacao(estacaoDoBanco());
     fixture().add(CategoriaFinanceira{.cod = 1});
-    fixture().add(CategoriaFinanceira{
-        .cod = 2, .nom = "Crédito Especial", .ape = std::nullopt, .ckl = "S", .lim = money("1500.50"), .dia = 5,
-        .lcvc = "S"});
+    fixture().add(CategoriaFinanceira{.cod = 2,
+                                      .nom = "Crédito Especial",
+                                      .ape = std::nullopt,
+                                      .ckl = "S",
+                                      .lim = money("1500.50"),
+                                      .dia = 5,
+                                      .lcvc = "S"});
     fixture().addCustomer(10, "F", "12345678909", 2);
     fixture().addCustomer(11, "'", "987'654", 1);
     for (int cheque = 1; cheque <= 5; ++cheque) {
@@ -89,8 +93,9 @@ TEST_F(MetodosDeLeitura, CategoryRegisterAnswersExactDocumentsAndLogsEveryStep) 
 
   // The path form of the REST call reaches the same method.
   using namespace platform::datasnap::testing;
-  const auto resposta = httpGet(servidor().httpPort(), "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/12345678909/",
-                                {{"Authorization", goodCredentials()}});
+  const auto resposta =
+      httpGet(servidor().httpPort(), "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/12345678909/",
+              {{"Authorization", goodCredentials()}});
   EXPECT_EQ(nlohmann::json::parse(resposta.body)["result"][0], categorias(kCategoriaEspecial));
 }
 

@@ -38,10 +38,10 @@ TEST(IntegradorFrame, WithoutAServingStationTheAnswerIsEmptyAndOnlyTheFrameLogs)
   dependencias.listarEstacoesAtivas = [outraFilial] { return std::vector{outraFilial}; };
   TIntegrador integrador(settings(), dependencias);
   EXPECT_EQ(integrador.GetChequeDevolvidoCliente("F", "1"), "");
-  EXPECT_EQ(registro.linhas, (std::vector<std::string>{"TIntegrador --> GetChequeDevolvidoCliente --> Inicio",
-                                                       "Verifica Execução", "Inicio conexão",
-                                                       "DodoDodo conectado --> False",
-                                                       "TIntegrador --> GetChequeDevolvidoCliente --> Fim"}));
+  EXPECT_EQ(registro.linhas,
+            (std::vector<std::string>{"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", "Verifica Execução",
+                                      "Inicio conexão", "DodoDodo conectado --> False",
+                                      "TIntegrador --> GetChequeDevolvidoCliente --> Fim"}));
 }
 
 TEST(IntegradorFrame, AnErrorReadingTheRunFlagOrTheStationsLeavesTheMethodAfterItsLastLines) {

@@ -11,13 +11,13 @@
 namespace korvo::testing {
 namespace {
 
-using erp_testing::Receber;
 using erp_testing::date;
+using erp_testing::Receber;
 using nlohmann::json;
 
 // One entry, named by its key; `guid` is whatever JSON value the test sends.
 json entrada(int mcx, json guid, int fil = 1, int per = 1, int par = 1) {
-  return {{"rEC_MCX", mcx}, {"rEC_FIL", fil},  {"rEC_DTA", "2024-01-02T00:00:00.000Z"},
+  return {{"rEC_MCX", mcx},   {"rEC_FIL", fil}, {"rEC_DTA", "2024-01-02T00:00:00.000Z"},
           {"rEC_GUID", guid}, {"rEC_PAR", par}, {"rEC_PER", per}};
 }
 
@@ -82,10 +82,10 @@ TEST_F(ReceberGuid, UpdateWritesTheFirstNEntriesInOneTransactionAndNeverOverwrit
   // Five entries, "listHelper" 4: the fifth is ignored; the fourth names
   // movement 6, whose 77 stays. Member names in any letter case.
   auto quarta = entrada(6, 1006);
-  auto terceira = json{{"REC_MCX", 3}, {"rec_fil", 1}, {"Rec_Dta", "2024-01-02T00:00:00.000Z"},
+  auto terceira = json{{"REC_MCX", 3},       {"rec_fil", 1}, {"Rec_Dta", "2024-01-02T00:00:00.000Z"},
                        {"REC_GUID", "1003"}, {"rec_par", 1}, {"REC_PER", 1}};
-  const auto linhas = enviar("SetReceberUpdateGuid",
-                             lote({entrada(1, 1001), entrada(2, 1002), terceira, quarta, entrada(5, 1005)}, 4));
+  const auto linhas =
+      enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), terceira, quarta, entrada(5, 1005)}, 4));
   // conectarERP's lines only: no start or end line for the writes.
   EXPECT_EQ(linhas, linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}, {"1/3", "1003"}}));
@@ -111,7 +111,8 @@ TEST_F(ReceberGuid, AFailingEntryUndoesTheWholeBatch) {
        "rEC_GUID of entry 2"},
       {"an identifier beyond the column", lote({entrada(1, 1001), entrada(2, 4294967296LL)}), "rEC_GUID of entry 2"},
       {"an entry without an identifier",
-       lote({entrada(1, 1001), [] {
+       lote({entrada(1, 1001),
+             [] {
                auto semIdentificador = entrada(2, 0);
                semIdentificador.erase("rEC_GUID");
                return semIdentificador;
@@ -211,8 +212,8 @@ class ReceberGuidLoteLimitado : public ReceberGuid {
 };
 
 TEST_F(ReceberGuidLoteLimitado, ABatchOfMoreEntriesThanTheSettingAllowsIsRefusedWhole) {
-  auto linhas = enviar("SetReceberUpdateGuid",
-                       lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003), entrada(4, 1004)}));
+  auto linhas =
+      enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003), entrada(4, 1004)}));
   ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
   EXPECT_EQ(linhas[4], "Erro --> SetReceberUpdateGuid -->The batch names 4 entries, more than the 3 accepted");
   EXPECT_EQ(identificadores(), antes_);

@@ -19,12 +19,12 @@ using namespace std::chrono_literals;
 using erp_testing::Caixa;
 using erp_testing::CategoriaFinanceira;
 using erp_testing::Cheque;
-using erp_testing::EstoqueTerceiros;
-using erp_testing::Filial;
-using erp_testing::Receber;
 using erp_testing::date;
 using erp_testing::daysFromToday;
+using erp_testing::EstoqueTerceiros;
+using erp_testing::Filial;
 using erp_testing::money;
+using erp_testing::Receber;
 
 constexpr const char* kSaldo = "FindDocumentCategoriaFinanceiraSaldo";
 constexpr const char* kCrediario = "FindDocumentSaldoCrediarioCliente";
@@ -43,9 +43,8 @@ constexpr const char* kSubFiltrosZerados =
     R"("libReceber":{"guid":0,"situacao":"stEmAberto","tipoData":"tdEmissao",)"
     R"("dataFinal":"1899-12-30T00:00:00.000Z","dataInicial":"1899-12-30T00:00:00.000Z","pagamentosDia":false},)"
     R"("libColaborador":{"inscricao":"","tipo":""},)";
-constexpr const char* kOcorrenciasZeradas =
-    R"("lanctoCaixaFilial":{"count":0,"mCX_GUID":0,"filialOrigem":0},)"
-    R"("colaboradorEmpresaOcorrencia":{"tipo":"","inscricao":"","codigo":0})";
+constexpr const char* kOcorrenciasZeradas = R"("lanctoCaixaFilial":{"count":0,"mCX_GUID":0,"filialOrigem":0},)"
+                                            R"("colaboradorEmpresaOcorrencia":{"tipo":"","inscricao":"","codigo":0})";
 
 std::string texto(const std::string& valor) { return nlohmann::json(valor).dump(); }
 
@@ -64,8 +63,8 @@ std::string filtro(const std::string& tipo, const std::string& inscricao, int ca
              R"(T00:00:00.000Z"})";
   }
   return R"({"inscricao":)" + texto(inscricao) + R"(,"tipo":)" + texto(tipo) + R"(,"categoriaDia":)" +
-         std::to_string(categoriaDia) + R"(,"categoriaFinanceiraSaldo":{"listHelper":[3],"items":[)" + itens +
-         "]}," + kSubFiltrosZerados + R"("filial":)" + std::to_string(filial) + R"(,"contrato":"LOJA01",)" +
+         std::to_string(categoriaDia) + R"(,"categoriaFinanceiraSaldo":{"listHelper":[3],"items":[)" + itens + "]}," +
+         kSubFiltrosZerados + R"("filial":)" + std::to_string(filial) + R"(,"contrato":"LOJA01",)" +
          kOcorrenciasZeradas + "}";
 }
 
@@ -86,11 +85,10 @@ struct Cliente {
 
 std::string resposta(const std::string& categorias, const Cliente& c) {
   return R"({"categoriaFinanceira":[)" + categorias + R"(],"cliente":[{"cheque":)" + c.cheque + R"(,"cOL_INF":)" +
-         texto(c.inscricao) + R"(,"cOL_TIP":)" + texto(c.tipo) + R"(,"consignado":)" + c.consignado +
-         R"(,"receber":)" + c.receber + R"(,"diasVencimento":)" + std::to_string(c.diasVencimento) +
-         R"(,"filial":[)" + c.filiais + R"(],"crediarioVencido":)" + c.vencido + R"(,"crediarioAVencer":)" +
-         c.aVencer + R"(,"crediarioEmitido":)" + c.emitido + R"(,"crediarioPago":)" + c.pago +
-         R"(,"pagamentoLocal":)" + c.pagamentoLocal + "}]}";
+         texto(c.inscricao) + R"(,"cOL_TIP":)" + texto(c.tipo) + R"(,"consignado":)" + c.consignado + R"(,"receber":)" +
+         c.receber + R"(,"diasVencimento":)" + std::to_string(c.diasVencimento) + R"(,"filial":[)" + c.filiais +
+         R"(],"crediarioVencido":)" + c.vencido + R"(,"crediarioAVencer":)" + c.aVencer + R"(,"crediarioEmitido":)" +
+         c.emitido + R"(,"crediarioPago":)" + c.pago + R"(,"pagamentoLocal":)" + c.pagamentoLocal + "}]}";
 }
 
 std::string filialDaResposta(int codigo, const char* receber, const char* cheque = "0", const char* consignado = "0") {
@@ -124,25 +122,41 @@ class MetodosDeSaldo : public IntegradorErpTest {
     fixture().add(Caixa{.fil = 2, .dta = date(2024, 6, 1), .per = 1});
 
     fixture().add(CategoriaFinanceira{.cod = 1, .ape = std::nullopt});
-    fixture().add(CategoriaFinanceira{
-        .cod = 2, .nom = "Crédito Especial", .ape = std::nullopt, .ckl = "S", .lim = money("1500.50"), .dia = 5,
-        .lcvc = "S"});
+    fixture().add(CategoriaFinanceira{.cod = 2,
+                                      .nom = "Crédito Especial",
+                                      .ape = std::nullopt,
+                                      .ckl = "S",
+                                      .lim = money("1500.50"),
+                                      .dia = 5,
+                                      .lcvc = "S"});
     fixture().addCustomer(10, "F", "12345678909", 2);
     fixture().addCustomer(11, "'", "987'654", 1);
     fixture().addCustomer(12, "J", "11222333000181", 2);
 
-    fixture().add(Receber{.fil = 1, .dta = daysFromToday(0), .mcx = 1, .col = 10, .dtv = daysFromToday(-10),
-                          .sld = money("150.25")});
+    fixture().add(Receber{
+        .fil = 1, .dta = daysFromToday(0), .mcx = 1, .col = 10, .dtv = daysFromToday(-10), .sld = money("150.25")});
     fixture().add(Receber{.emp = 2, .mcx = 2, .col = 10, .sld = money("999")});
     fixture().add(Cheque{.cod = 1, .col = 10, .vlr = money("100"), .sts = 1});
     fixture().add(EstoqueTerceiros{.cod = 1, .col = 10, .qtd = money("2"), .pru = money("12.5")});
 
     fixture().add(Receber{.fil = 2, .mcx = 3, .col = 11, .sld = money("80")});
 
-    fixture().add(Receber{.fil = 1, .dta = daysFromToday(0), .mcx = 4, .col = 12, .dte = daysFromToday(-30),
-                          .dtv = daysFromToday(-4), .vlr = money("100"), .sld = money("100")});
-    fixture().add(Receber{.fil = 2, .mcx = 5, .col = 12, .dte = date(2024, 1, 2), .dtv = daysFromToday(-20),
-                          .vlr = money("80"), .vtp = money("30"), .sld = money("50")});
+    fixture().add(Receber{.fil = 1,
+                          .dta = daysFromToday(0),
+                          .mcx = 4,
+                          .col = 12,
+                          .dte = daysFromToday(-30),
+                          .dtv = daysFromToday(-4),
+                          .vlr = money("100"),
+                          .sld = money("100")});
+    fixture().add(Receber{.fil = 2,
+                          .mcx = 5,
+                          .col = 12,
+                          .dte = date(2024, 1, 2),
+                          .dtv = daysFromToday(-20),
+                          .vlr = money("80"),
+                          .vtp = money("30"),
+                          .sld = money("50")});
   }
 
   // The lines of a call that reached the cloud and answered.
@@ -165,8 +179,8 @@ class MetodosDeSaldo : public IntegradorErpTest {
     return linhas;
   }
   std::string linhaMongo(const std::string& metodo, std::uint16_t porta = 0) const {
-    return "TIntegrador --> " + metodo + " --> Conectar Mongo: 127.0.0.1 Porta: " +
-           std::to_string(porta ? porta : nuvem_.httpPort());
+    return "TIntegrador --> " + metodo +
+           " --> Conectar Mongo: 127.0.0.1 Porta: " + std::to_string(porta ? porta : nuvem_.httpPort());
   }
 
   // The filter texts the cloud server received for `metodo` since the last look.
@@ -189,9 +203,9 @@ struct Caso {
   const char* descricao;
   std::string replica;
   std::vector<std::string> argumentos;
-  std::string resposta;          // empty: the call fails
-  std::string erro;              // the error line's message when it fails
-  std::string filtroEnviado;     // empty: the cloud was not queried
+  std::string resposta;       // empty: the call fails
+  std::string erro;           // the error line's message when it fails
+  std::string filtroEnviado;  // empty: the cloud was not queried
 };
 
 class CasosDeSaldo : public MetodosDeSaldo {
@@ -220,22 +234,34 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
        R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoCheque":0,"saldoConsignado":5,)"
        R"("filial":1},{"saldoReceber":1000,"saldoCheque":1000,"saldoConsignado":1000,"filial":2}]})",
        {"F", "12345678909", "7"},
-       resposta(kCategoriaEspecial, {.tipo = "F", .inscricao = "12345678909", .receber = "200", .cheque = "100",
-                                     .consignado = "30", .diasVencimento = 10}),
+       resposta(kCategoriaEspecial, {.tipo = "F",
+                                     .inscricao = "12345678909",
+                                     .receber = "200",
+                                     .cheque = "100",
+                                     .consignado = "30",
+                                     .diasVencimento = 10}),
        "",
        filtro("F", "12345678909", 5, 7, 0)},
       {"the cloud's 12 days beat the local 10",
        R"({"diasVencimento":12,"categoriaFinanceira":[{"saldoReceber":0,"saldoCheque":0.0001,"saldoConsignado":0}]})",
        {"F", "12345678909", "1"},
-       resposta(kCategoriaEspecial, {.tipo = "F", .inscricao = "12345678909", .receber = "150.25",
-                                     .cheque = "100.0001", .consignado = "25", .diasVencimento = 12}),
+       resposta(kCategoriaEspecial, {.tipo = "F",
+                                     .inscricao = "12345678909",
+                                     .receber = "150.25",
+                                     .cheque = "100.0001",
+                                     .consignado = "25",
+                                     .diasVencimento = 12}),
        "",
        filtro("F", "12345678909", 5, 1, 0)},
       {"a customer the ERP does not hold carries the cloud's figures alone",
        R"({"diasVencimento":2,"categoriaFinanceira":[{"saldoReceber":10.5,"saldoCheque":20,"saldoConsignado":30}]})",
        {"F", "00000000000", "-3"},
-       resposta(kCategoriaVazia, {.tipo = "F", .inscricao = "00000000000", .receber = "10.5", .cheque = "20",
-                                  .consignado = "30", .diasVencimento = 2}),
+       resposta(kCategoriaVazia, {.tipo = "F",
+                                  .inscricao = "00000000000",
+                                  .receber = "10.5",
+                                  .cheque = "20",
+                                  .consignado = "30",
+                                  .diasVencimento = 2}),
        "",
        filtro("F", "00000000000", 0, -3, 0)},
       {"single quotes in Tipo and Inscricao reach the customer that holds them",
@@ -244,25 +270,48 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
        resposta(kCategoriaPadrao, {.tipo = "'", .inscricao = "987'654", .receber = "81"}),
        "",
        filtro("'", "987'654", 0, 1, 0)},
-      {"a reply without entries fails the call", R"({"diasVencimento":3,"categoriaFinanceira":[]})",
-       {"F", "12345678909", "1"}, "", semEntrada, filtro("F", "12345678909", 5, 1, 0)},
+      {"a reply without entries fails the call",
+       R"({"diasVencimento":3,"categoriaFinanceira":[]})",
+       {"F", "12345678909", "1"},
+       "",
+       semEntrada,
+       filtro("F", "12345678909", 5, 1, 0)},
       {"a null after the first entry is an absent entry that nothing uses",
        R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoConsignado":5},null]})",
        {"F", "12345678909", "7"},
-       resposta(kCategoriaEspecial, {.tipo = "F", .inscricao = "12345678909", .receber = "200", .cheque = "100",
-                                     .consignado = "30", .diasVencimento = 10}),
+       resposta(kCategoriaEspecial, {.tipo = "F",
+                                     .inscricao = "12345678909",
+                                     .receber = "200",
+                                     .cheque = "100",
+                                     .consignado = "30",
+                                     .diasVencimento = 10}),
        "",
        filtro("F", "12345678909", 5, 7, 0)},
-      {"a null first entry is no entry", R"({"categoriaFinanceira":[null,{"saldoReceber":1}]})",
-       {"F", "12345678909", "1"}, "", semEntrada, filtro("F", "12345678909", 5, 1, 0)},
+      {"a null first entry is no entry",
+       R"({"categoriaFinanceira":[null,{"saldoReceber":1}]})",
+       {"F", "12345678909", "1"},
+       "",
+       semEntrada,
+       filtro("F", "12345678909", 5, 1, 0)},
       {"a reply nested deeper than the limit",
        R"({"categoriaFinanceira":[{"saldoReceber":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') +
            "}]}",
-       {"F", "12345678909", "1"}, "", "JSON text nested deeper than 64 levels", filtro("F", "12345678909", 5, 1, 0)},
-      {"a reply that is not an object", R"([{"saldoReceber":1}])", {"F", "12345678909", "1"}, "",
-       "The input value is not a valid Object", filtro("F", "12345678909", 5, 1, 0)},
-      {"letters in Filial: the cloud is reached but not asked", "{}", {"F", "12345678909", "1a"}, "",
-       "'1a' is not a valid integer value", ""},
+       {"F", "12345678909", "1"},
+       "",
+       "JSON text nested deeper than 64 levels",
+       filtro("F", "12345678909", 5, 1, 0)},
+      {"a reply that is not an object",
+       R"([{"saldoReceber":1}])",
+       {"F", "12345678909", "1"},
+       "",
+       "The input value is not a valid Object",
+       filtro("F", "12345678909", 5, 1, 0)},
+      {"letters in Filial: the cloud is reached but not asked",
+       "{}",
+       {"F", "12345678909", "1a"},
+       "",
+       "'1a' is not a valid integer value",
+       ""},
   };
   verificar("GetSaldoCategoriaFinanceira", kSaldo, casos);
 }
@@ -272,8 +321,14 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
                                R"("crediarioEmitido":30,"crediarioPago":40,"pagamentoLocal":7.5,)";
   // Customer 12: ERP branches 1 (100) and 2 (50); instalment credit 50
   // overdue, 100 within its grace days, 180 issued, 30 paid.
-  const Cliente doze{.tipo = "J", .inscricao = "11222333000181", .diasVencimento = 7, .vencido = "60",
-                     .aVencer = "120", .emitido = "210", .pago = "70", .pagamentoLocal = "7.5"};
+  const Cliente doze{.tipo = "J",
+                     .inscricao = "11222333000181",
+                     .diasVencimento = 7,
+                     .vencido = "60",
+                     .aVencer = "120",
+                     .emitido = "210",
+                     .pago = "70",
+                     .pagamentoLocal = "7.5"};
   auto comFiliais = [&](const char* receber, std::string filiais) {
     auto cliente = doze;
     cliente.receber = receber;
@@ -284,8 +339,8 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
       {"1 with 100, 2 with 75, then 3 with 40: 215",
        emitidos + R"("categoriaFinanceira":[{"saldoReceber":25,"filial":2},{"saldoReceber":40,"filial":3}]})",
        {"J", "11222333000181", "1"},
-       comFiliais("215", filialDaResposta(1, "100") + "," + filialDaResposta(2, "75") + "," +
-                             filialDaResposta(3, "40")),
+       comFiliais("215",
+                  filialDaResposta(1, "100") + "," + filialDaResposta(2, "75") + "," + filialDaResposta(3, "40")),
        "",
        filtro("J", "11222333000181", 5, 1, 1)},
       {"a branch named twice: the later entry counts; amounts come back unchanged",
@@ -311,28 +366,48 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
       {"nothing anywhere and no instalment credit: the empty category, the cloud's credit figures",
        emitidos + R"("categoriaFinanceira":[]})",
        {"F", "00000000000", "1"},
-       resposta(kCategoriaVazia, {.tipo = "F", .inscricao = "00000000000", .diasVencimento = 7, .vencido = "10",
-                                  .aVencer = "20", .emitido = "30", .pago = "40", .pagamentoLocal = "7.5"}),
+       resposta(kCategoriaVazia, {.tipo = "F",
+                                  .inscricao = "00000000000",
+                                  .diasVencimento = 7,
+                                  .vencido = "10",
+                                  .aVencer = "20",
+                                  .emitido = "30",
+                                  .pago = "40",
+                                  .pagamentoLocal = "7.5"}),
        "",
        filtro("F", "00000000000", 0, 1, 1)},
       {"cheques and goods by branch, a cloud-only branch, the local 10 days beating 7, no instalment credit",
        emitidos + R"("categoriaFinanceira":[{"saldoCheque":5,"filial":2}]})",
        {"F", "12345678909", "1"},
        [&] {
-         Cliente dez{.tipo = "F", .inscricao = "12345678909", .receber = "150.25", .cheque = "105",
-                     .consignado = "25", .diasVencimento = 10, .vencido = "10", .aVencer = "20", .emitido = "30",
-                     .pago = "40", .pagamentoLocal = "7.5"};
+         Cliente dez{.tipo = "F",
+                     .inscricao = "12345678909",
+                     .receber = "150.25",
+                     .cheque = "105",
+                     .consignado = "25",
+                     .diasVencimento = 10,
+                     .vencido = "10",
+                     .aVencer = "20",
+                     .emitido = "30",
+                     .pago = "40",
+                     .pagamentoLocal = "7.5"};
          dez.filiais = filialDaResposta(1, "150.25", "100", "25") + "," + filialDaResposta(2, "0", "5");
          return resposta(kCategoriaVazia, dez);
        }(),
        "",
        filtro("F", "12345678909", 5, 1, 1)},
       {"letters in Filial", "{}", {"J", "11222333000181", "x"}, "", "'x' is not a valid integer value", ""},
-      {"a reply that is not an object", "42", {"J", "11222333000181", "1"}, "",
-       "The input value is not a valid Object", filtro("J", "11222333000181", 5, 1, 1)},
+      {"a reply that is not an object",
+       "42",
+       {"J", "11222333000181", "1"},
+       "",
+       "The input value is not a valid Object",
+       filtro("J", "11222333000181", 5, 1, 1)},
       {"a null entry would drop a branch's figures: the read fails",
-       emitidos + R"("categoriaFinanceira":[{"saldoReceber":25,"filial":2},null]})", {"J", "11222333000181", "1"},
-       "", "Invalid value for member \"categoriaFinanceira\": an entry is null",
+       emitidos + R"("categoriaFinanceira":[{"saldoReceber":25,"filial":2},null]})",
+       {"J", "11222333000181", "1"},
+       "",
+       "Invalid value for member \"categoriaFinanceira\": an entry is null",
        filtro("J", "11222333000181", 5, 1, 1)},
   };
   verificar("GetSaldoCategoriaFinanceiraFilial", kSaldo, casos);
@@ -348,32 +423,58 @@ TEST_F(CasosDeSaldo, CustomerCreditAddsTheCloudBalanceAndIgnoresFilial) {
                              R"({"saldoReceber":1000}],"diasVencimento":9,"crediarioPago":9})";
   const auto cento80 = resposta("", {.tipo = "F", .inscricao = "12345678909", .receber = "180.25"});
   const std::vector<Caso> casos = {
-      {"150.25 + 30 with Filial 1", trinta, {"F", "12345678909", "1"}, cento80, "",
+      {"150.25 + 30 with Filial 1",
+       trinta,
+       {"F", "12345678909", "1"},
+       cento80,
+       "",
        filtroCrediario("F", "12345678909")},
       {"the same with Filial 7", trinta, {"F", "12345678909", "7"}, cento80, "", filtroCrediario("F", "12345678909")},
-      {"the same with an empty Filial", trinta, {"F", "12345678909", ""}, cento80, "",
+      {"the same with an empty Filial",
+       trinta,
+       {"F", "12345678909", ""},
+       cento80,
+       "",
        filtroCrediario("F", "12345678909")},
-      {"a customer the ERP does not hold: the cloud amount", trinta, {"F", "   ", "1"},
-       resposta("", {.tipo = "F", .inscricao = "   ", .receber = "30"}), "", filtroCrediario("F", "   ")},
-      {"quotes", R"({"categoriaFinanceira":[{"saldoReceber":0.5}]})", {"'", "987'654", "1"},
-       resposta("", {.tipo = "'", .inscricao = "987'654", .receber = "80.5"}), "", filtroCrediario("'", "987'654")},
-      {"a reply without entries fails the call", R"({"categoriaFinanceira":[]})", {"F", "12345678909", "1"}, "",
-       std::string(kNuvemSemCategoria), filtroCrediario("F", "12345678909")},
+      {"a customer the ERP does not hold: the cloud amount",
+       trinta,
+       {"F", "   ", "1"},
+       resposta("", {.tipo = "F", .inscricao = "   ", .receber = "30"}),
+       "",
+       filtroCrediario("F", "   ")},
+      {"quotes",
+       R"({"categoriaFinanceira":[{"saldoReceber":0.5}]})",
+       {"'", "987'654", "1"},
+       resposta("", {.tipo = "'", .inscricao = "987'654", .receber = "80.5"}),
+       "",
+       filtroCrediario("'", "987'654")},
+      {"a reply without entries fails the call",
+       R"({"categoriaFinanceira":[]})",
+       {"F", "12345678909", "1"},
+       "",
+       std::string(kNuvemSemCategoria),
+       filtroCrediario("F", "12345678909")},
       {"a null after the first entry is an absent entry that nothing uses",
-       R"({"categoriaFinanceira":[{"saldoReceber":30},null,null]})", {"F", "12345678909", "1"}, cento80, "",
+       R"({"categoriaFinanceira":[{"saldoReceber":30},null,null]})",
+       {"F", "12345678909", "1"},
+       cento80,
+       "",
        filtroCrediario("F", "12345678909")},
-      {"a null first entry is no entry", R"({"categoriaFinanceira":[null]})", {"F", "12345678909", "1"}, "",
-       std::string(kNuvemSemCategoria), filtroCrediario("F", "12345678909")},
+      {"a null first entry is no entry",
+       R"({"categoriaFinanceira":[null]})",
+       {"F", "12345678909", "1"},
+       "",
+       std::string(kNuvemSemCategoria),
+       filtroCrediario("F", "12345678909")},
   };
   verificar("GetSaldoCrediarioCliente", kCrediario, casos);
 }
 
 // The cloud server refusing or hanging, for each balance method.
 TEST_F(MetodosDeSaldo, AnUnreachableOrHangingCloudEndsInTheErrorLineAndAnEmptyAnswer) {
-  const std::vector<std::pair<std::string, std::string>> metodos = {
-      {"GetSaldoCategoriaFinanceira", kSaldo},
-      {"GetSaldoCategoriaFinanceiraFilial", kSaldo},
-      {"GetSaldoCrediarioCliente", kCrediario}};
+  const std::vector<std::pair<std::string, std::string>> metodos = {{"GetSaldoCategoriaFinanceira", kSaldo},
+                                                                    {"GetSaldoCategoriaFinanceiraFilial", kSaldo},
+                                                                    {"GetSaldoCrediarioCliente", kCrediario}};
   const std::vector<std::string> argumentos = {"F", "12345678909", "1"};
 
   std::uint16_t fechada = 0;
@@ -436,17 +537,27 @@ TEST_F(MetodosDeSaldo, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnCustomersFi
   nuvem_.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":25,"filial":2}]})", 5ms));
   const std::vector<Pedido> pedidos = {
       {{"F", "12345678909", "1"},
-       resposta(kCategoriaVazia, {.tipo = "F", .inscricao = "12345678909", .receber = "175.25", .cheque = "100",
-                                  .consignado = "25", .diasVencimento = 10,
-                                  .filiais = filialDaResposta(1, "150.25", "100", "25") + "," +
-                                             filialDaResposta(2, "25")})},
+       resposta(kCategoriaVazia,
+                {.tipo = "F",
+                 .inscricao = "12345678909",
+                 .receber = "175.25",
+                 .cheque = "100",
+                 .consignado = "25",
+                 .diasVencimento = 10,
+                 .filiais = filialDaResposta(1, "150.25", "100", "25") + "," + filialDaResposta(2, "25")})},
       {{"'", "987'654", "1"},
-       resposta(kCategoriaVazia, {.tipo = "'", .inscricao = "987'654", .receber = "105",
-                                  .filiais = filialDaResposta(2, "105")})},
+       resposta(kCategoriaVazia,
+                {.tipo = "'", .inscricao = "987'654", .receber = "105", .filiais = filialDaResposta(2, "105")})},
       {{"J", "11222333000181", "1"},
-       resposta(kCategoriaEspecial, {.tipo = "J", .inscricao = "11222333000181", .receber = "175",
-                                     .diasVencimento = 4, .filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "75"),
-                                     .vencido = "50", .aVencer = "100", .emitido = "180", .pago = "30"})},
+       resposta(kCategoriaEspecial, {.tipo = "J",
+                                     .inscricao = "11222333000181",
+                                     .receber = "175",
+                                     .diasVencimento = 4,
+                                     .filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "75"),
+                                     .vencido = "50",
+                                     .aVencer = "100",
+                                     .emitido = "180",
+                                     .pago = "30"})},
   };
   const auto falhas = chamarEmSessoesSimultaneas("GetSaldoCategoriaFinanceiraFilial", pedidos, 6);
   EXPECT_TRUE(falhas.empty()) << falhas.front();

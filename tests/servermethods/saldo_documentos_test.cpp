@@ -20,7 +20,7 @@ DateTime dia(int ano, int mes, int d) {
 }
 
 documents::TCategoriaFinanceiraSaldoClass entrada(int filial, std::string_view receber, std::string_view cheque = "0",
-                                              std::string_view consignado = "0") {
+                                                  std::string_view consignado = "0") {
   return {money(receber), money(cheque), money(consignado), filial};
 }
 
@@ -40,8 +40,8 @@ TEST(MontarFiltro, OneEntryPerBranchTheFirstGraceDaysAndTheLargestOverdue) {
   EXPECT_EQ(filtro.FCategoriaDia, 5);
   ASSERT_EQ(filtro.FCategoriaFinanceiraSaldo.size(), 3U);
   EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[1],
-            (documents::TLibCategoriaFinanceiraSaldo{.FFilial = 2, .FPeriodoCaixa = 0, .FRetornoLista = 1,
-                                                 .FDataCaixa = dia(2000, 1, 1)}));
+            (documents::TLibCategoriaFinanceiraSaldo{
+                .FFilial = 2, .FPeriodoCaixa = 0, .FRetornoLista = 1, .FDataCaixa = dia(2000, 1, 1)}));
   EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[2].FRetornoLista, 1);
 
   const auto semFiliais = montarFiltro({}, "F", "1", "-3", "C", 0);
@@ -73,8 +73,8 @@ TEST(FiltroCrediario, BranchesWithTheirCashDayAndNothingElse) {
   EXPECT_EQ(filtro.FCategoriaDia, 0);
   ASSERT_EQ(filtro.FCategoriaFinanceiraSaldo.size(), 2U);
   EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[0],
-            (documents::TLibCategoriaFinanceiraSaldo{.FFilial = 1, .FPeriodoCaixa = 2, .FRetornoLista = 0,
-                                                 .FDataCaixa = dia(2024, 3, 1)}));
+            (documents::TLibCategoriaFinanceiraSaldo{
+                .FFilial = 1, .FPeriodoCaixa = 2, .FRetornoLista = 0, .FDataCaixa = dia(2024, 3, 1)}));
 }
 
 TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) {

@@ -45,8 +45,12 @@ bool aguardar(Condicao condicao, std::chrono::milliseconds limite = 10s) {
 std::string lote(std::initializer_list<std::pair<int, int>> filialMovimento) {
   json itens = json::array();
   for (const auto& [filial, movimento] : filialMovimento) {
-    itens.push_back({{"rEC_MCX", movimento}, {"rEC_FIL", filial}, {"rEC_DTA", "2024-01-02T00:00:00.000Z"},
-                     {"rEC_GUID", 1001}, {"rEC_PAR", 1}, {"rEC_PER", 1}});
+    itens.push_back({{"rEC_MCX", movimento},
+                     {"rEC_FIL", filial},
+                     {"rEC_DTA", "2024-01-02T00:00:00.000Z"},
+                     {"rEC_GUID", 1001},
+                     {"rEC_PAR", 1},
+                     {"rEC_PER", 1}});
   }
   return json{{"items", {{"listHelper", json::array({itens.size()})}, {"items", itens}}}}.dump();
 }
@@ -72,9 +76,9 @@ class ServicoParando : public ::testing::Test {
     // one serving station on this test's ERP database, HTTP port chosen by
     // the system.
     const auto& texto = banco_->connectionText();
-    korvo::testing::writeStoreConfiguration(
-        dir_.path(), {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                      texto.substr(texto.find(':') + 1), nuvem_.httpPort()});
+    korvo::testing::writeStoreConfiguration(dir_.path(),
+                                            {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
+                                             texto.substr(texto.find(':') + 1), nuvem_.httpPort()});
   }
 
   void TearDown() override {

@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "core/controller_versao_sistema.h"
@@ -141,9 +141,11 @@ class ServicoInstalado : public ::testing::Test {
 
   void estacao(int plataforma, int filial, const std::string& web, const std::string& servidor, long long porta) {
     sql("INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, MAC, MAQUINA, IPLOCAL, ARQ_FDB, PORTA, WEBDODODODO, "
-        "SERVER_WEBDODODODO, PORTA_WEBDODODODO) VALUES ('LOJA', " + std::to_string(filial) + ", " +
-        std::to_string(plataforma) + ", 'mac', 'erp" + std::to_string(plataforma) + "', '127.0.0.1', "
-        "'/dados/LOJA.FDB', 3050, '" + web + "', '" + servidor + "', " + std::to_string(porta) + ")");
+        "SERVER_WEBDODODODO, PORTA_WEBDODODODO) VALUES ('LOJA', " +
+        std::to_string(filial) + ", " + std::to_string(plataforma) + ", 'mac', 'erp" + std::to_string(plataforma) +
+        "', '127.0.0.1', "
+        "'/dados/LOJA.FDB', 3050, '" +
+        web + "', '" + servidor + "', " + std::to_string(porta) + ")");
   }
 
   // Starts the service with this process's environment plus `ambiente`
@@ -244,11 +246,10 @@ TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
   estacao(1, 1, "S", "SRV01", porta + 65536);  // keeps its low 16 bits
   iniciar();
   ASSERT_TRUE(iniciado());
-  EXPECT_EQ(mensagens(), (std::vector<std::string>{
-                             "Verifica Execução", "Inicio WebServiceDodoDodo",
-                             "Servidor --> SRV01 Porta --> " + std::to_string(porta + 65536),
-                             "DodoDodo --> /dados/LOJA.FDB Server --> erp1 Porta --> 3050",
-                             "Servidor WebServiceDodoDodo --> True"}));
+  EXPECT_EQ(mensagens(), (std::vector<std::string>{"Verifica Execução", "Inicio WebServiceDodoDodo",
+                                                   "Servidor --> SRV01 Porta --> " + std::to_string(porta + 65536),
+                                                   "DodoDodo --> /dados/LOJA.FDB Server --> erp1 Porta --> 3050",
+                                                   "Servidor WebServiceDodoDodo --> True"}));
   EXPECT_TRUE(aceita(tcpPort_));
   const auto resposta = http(porta,
                              "GET /datasnap/rest/TIntegrador/korvo/ HTTP/1.1\r\nHost: loja\r\n"
@@ -457,8 +458,8 @@ TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
   for (int plataforma = 1; plataforma <= 40; ++plataforma) estacao(plataforma, 1, "N", "srv", 8080);
   const auto original = ler(banco());
   ASSERT_GT(original.size(), 100u);
-  const std::size_t pagina =
-      static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 | static_cast<unsigned char>(original[17]);
+  const std::size_t pagina = static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 |
+                             static_cast<unsigned char>(original[17]);
   for (std::size_t danificada : {3u, 4u, 5u, 8u, 9u, 11u}) {
     SCOPED_TRACE("page " + std::to_string(danificada));
     auto bytes = original;
@@ -471,9 +472,9 @@ TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
     iniciar();
     EXPECT_EQ(esperarSaida(), 1);
     EXPECT_EQ(std::hash<std::string>{}(ler(banco())), soma) << "the damaged file was changed";
-    EXPECT_NE(erros().find("Service failed on start: " + banco().string() +
-                           ": the database fails its integrity check ("),
-              std::string::npos)
+    EXPECT_NE(
+        erros().find("Service failed on start: " + banco().string() + ": the database fails its integrity check ("),
+        std::string::npos)
         << erros();
     EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
   }
@@ -507,7 +508,8 @@ TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
        linha + ": setting 'remote.call_threads' must be a whole number from 1 to 256"},
       {"remote.max_sessions = muitas", "", linha + ": setting 'remote.max_sessions' must be a whole number"},
       {"remote.pasword = x", "", linha + ": unknown setting 'remote.pasword'"},
-      {"", "DAVUDIZEVURAZIDIZ_REMOTE_PASWORD=x", "environment variable DAVUDIZEVURAZIDIZ_REMOTE_PASWORD: names no setting"},
+      {"", "DAVUDIZEVURAZIDIZ_REMOTE_PASWORD=x",
+       "environment variable DAVUDIZEVURAZIDIZ_REMOTE_PASWORD: names no setting"},
       {"", "DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS=0",
        "environment variable DAVUDIZEVURAZIDIZ_REMOTE_CALL_THREADS: setting 'remote.call_threads' must be"},
   };
@@ -550,9 +552,9 @@ TEST_F(ServicoInstalado, ASettingsFileThatCannotBeReadStopsTheStartAndOnlyAnAbse
     caso.preparar(conf, dir_.path());
     iniciar();
     EXPECT_EQ(esperarSaida(), 1);
-    EXPECT_NE(erros().find("Service failed on start: Cannot read the settings file " + conf.string() + ": " +
-                           caso.motivo),
-              std::string::npos)
+    EXPECT_NE(
+        erros().find("Service failed on start: Cannot read the settings file " + conf.string() + ": " + caso.motivo),
+        std::string::npos)
         << erros();
     EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
   }

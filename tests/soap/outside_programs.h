@@ -138,9 +138,10 @@ class SpyneServer {
     const auto script = std::filesystem::path(data ? data : ".") / "spyne_servicoweb.py";
     const auto portFile = scratch_.path() / "port";
     log_ = scratch_.path() / "spyne.log";
-    process_.emplace(python, std::vector<std::string>{script.string(), "--namespace", serviceNamespace,
-                                                      "--port-file", portFile.string()},
-                     log_);
+    process_.emplace(
+        python,
+        std::vector<std::string>{script.string(), "--namespace", serviceNamespace, "--port-file", portFile.string()},
+        log_);
     for (int attempt = 0; attempt < 600; ++attempt) {
       if (std::filesystem::exists(portFile)) {
         port_ = static_cast<unsigned short>(std::stoi(fileText(portFile)));

@@ -15,9 +15,9 @@ namespace {
 
 using testing::CannedAnswer;
 using testing::RecordedRequest;
+using testing::soapResponse;
 using testing::SoapTestServer;
 using testing::StrictXmlParser;
-using testing::soapResponse;
 
 constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="utf-8"?>)";
 
@@ -73,7 +73,8 @@ TEST(RequestWellFormed, AStrictParserAcceptsEveryKindOfRequest) {
        [](servicowebSoap& p) { p.GetDescricao("<a href=\"x\">&amp; 'ção' ]]> \xE2\x82\xAC</a>"); }},
       {"empty text", [](servicowebSoap& p) { p.GetDescricao(""); }},
       {"numbers", [](servicowebSoap& p) { p.SetFilialMNF("t", "c", -32768, 32767, -1.5e-300); }},
-      {"doubles that are not numbers", [](servicowebSoap& p) { p.SetFilialMNF("t", "c", 1, 2, std::numeric_limits<double>::infinity()); }},
+      {"doubles that are not numbers",
+       [](servicowebSoap& p) { p.SetFilialMNF("t", "c", 1, 2, std::numeric_limits<double>::infinity()); }},
       {"booleans and arrays in a record",
        [](servicowebSoap& p) {
          AzureFiltroSelecao filtros;
@@ -83,8 +84,7 @@ TEST(RequestWellFormed, AStrictParserAcceptsEveryKindOfRequest) {
        }},
       {"dateTime with a value",
        [&](servicowebSoap& p) { p.SetKorvoBackupValidacao("c", 1, 2, "", "C:\\x.FDB", "3.0", "nuvem", quando, 9); }},
-      {"dateTime without a value",
-       [](servicowebSoap& p) { p.SetKorvoBackupEnvioZip("c", 1, 2, "o", std::nullopt); }},
+      {"dateTime without a value", [](servicowebSoap& p) { p.SetKorvoBackupEnvioZip("c", 1, 2, "o", std::nullopt); }},
       {"dateTime parameters, one without a value",
        [&](servicowebSoap& p) { p.GetVendaConsultaOnLine(AzureFiltroSelecao{}, quando, std::nullopt); }},
       {"nillable dateTime, nil and with a value",

@@ -107,8 +107,8 @@ TEST_F(ServicoAzureTest, AFailedCallLeavesEveryRowInactiveAndRaisesItsMessage) {
 TEST_F(ServicoAzureTest, ANilItemRaisesItsPositionBeforeAnyRowIsWritten) {
   // Row 0 is the key other lookups use; a nil item read as code 0 would rename it.
   inserir(0, "RAVIDUDA", "S", "S", "S", "N", 2000000);
-  server_.answerWith(listagem(item(9, "OUTRO NOME", "N") + "<AzureVersaoSistema xsi:nil=\"true\" />" +
-                              item(12, "NOVO SISTEMA", "N")));
+  server_.answerWith(
+      listagem(item(9, "OUTRO NOME", "N") + "<AzureVersaoSistema xsi:nil=\"true\" />" + item(12, "NOVO SISTEMA", "N")));
   try {
     TControllerServico::buscarSistemasAzure(dm().WebService());
     ADD_FAILURE() << "no error raised";
@@ -164,8 +164,9 @@ class ServicoAzureSpyneTest : public DataModuloTest {
     settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "30000");
     criar(settings);
     TControllerVersaoSistema::AtualizarBancoDados();
-    executarSql("INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) "
-                "VALUES (0,'RAVIDUDA','S','S','S','N',2000000)");
+    executarSql(
+        "INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) "
+        "VALUES (0,'RAVIDUDA','S','S','S','N',2000000)");
   }
 
   std::optional<soap::testing::SpyneServer> server_;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/base64.h"
+#include "platform/error.h"
 #include "soap/servicoweb.h"
 #include "tests/soap/soap_test_server.h"
 
@@ -16,9 +16,9 @@ namespace {
 
 using testing::CannedAnswer;
 using testing::RecordedRequest;
-using testing::SoapTestServer;
 using testing::soapFault;
 using testing::soapResponse;
+using testing::SoapTestServer;
 
 constexpr const char* kNamespace = "http://servicoweb.test";
 
@@ -124,8 +124,7 @@ TEST_F(ServicowebTest, GetListagemSistemasSendsTheRequestRecordAndReadsTheList) 
 }
 
 TEST_F(ServicowebTest, AnAbsentOrEmptyListIsAnEmptyArray) {
-  for (const std::string inner : {"", "<GetListagemSistemasResult />",
-                                  "<GetListagemSistemasResult xsi:nil=\"true\" />",
+  for (const std::string inner : {"", "<GetListagemSistemasResult />", "<GetListagemSistemasResult xsi:nil=\"true\" />",
                                   "<GetListagemSistemasResult>  </GetListagemSistemasResult>"}) {
     SCOPED_TRACE(inner);
     server_.answerWith(soapResponse("GetListagemSistemas", inner));
@@ -149,9 +148,10 @@ TEST_F(ServicowebTest, FaultsStatusesAndBrokenAnswersRaiseErrors) {
       {"status 404", {404, "Not found"}, "status HTTP 404"},
       {"not SOAP", {200, "<html><body>oi</body></html>"}, "não é um envelope SOAP"},
       {"wrong response element", {200, soapResponse("Whois", "")}, "GetListagemSistemasResponse"},
-      {"bad number", {200, soapResponse("GetListagemSistemas",
-                                        "<GetListagemSistemasResult><AzureVersaoSistema><sistema>nove</sistema>"
-                                        "</AzureVersaoSistema></GetListagemSistemasResult>")},
+      {"bad number",
+       {200, soapResponse("GetListagemSistemas",
+                          "<GetListagemSistemasResult><AzureVersaoSistema><sistema>nove</sistema>"
+                          "</AzureVersaoSistema></GetListagemSistemasResult>")},
        "sistema"},
   };
   for (const auto& c : cases) {
@@ -207,8 +207,8 @@ TEST_F(ServicowebTest, AnAnswerThatNeverComesEndsWithAnError) {
 }
 
 TEST_F(ServicowebTest, SetKorvoBackupValidacaoSendsLocal) {
-  server_.answerWith(soapResponse("SetKorvoBackupValidacao",
-                                  "<SetKorvoBackupValidacaoResult>7</SetKorvoBackupValidacaoResult>"));
+  server_.answerWith(
+      soapResponse("SetKorvoBackupValidacao", "<SetKorvoBackupValidacaoResult>7</SetKorvoBackupValidacaoResult>"));
   auto resultado = porta_->SetKorvoBackupValidacao("12345678", 1, 2, "", "C:\\dados\\BANCO.FDB", "3.0", "nuvem",
                                                    DateTime{2026, 1, 2, 3, 4, 5, 0}, 1024);
   EXPECT_EQ(resultado, 7);

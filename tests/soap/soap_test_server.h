@@ -120,14 +120,17 @@ inline std::string soapResponse(const std::string& operation, const std::string&
   return R"(<?xml version="1.0" encoding="utf-8"?>)"
          R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/" )"
          R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><soap:Body>)"
-         "<" + operation + "Response xmlns=\"" + serviceNamespace + "\">" + inner + "</" + operation +
+         "<" +
+         operation + "Response xmlns=\"" + serviceNamespace + "\">" + inner + "</" + operation +
          "Response></soap:Body></soap:Envelope>";
 }
 
 inline std::string soapFault(const std::string& text) {
   return R"(<?xml version="1.0" encoding="utf-8"?>)"
          R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><soap:Fault>)"
-         "<faultcode>soap:Server</faultcode><faultstring>" + text + "</faultstring>"
+         "<faultcode>soap:Server</faultcode><faultstring>" +
+         text +
+         "</faultstring>"
          "</soap:Fault></soap:Body></soap:Envelope>";
 }
 

@@ -4,11 +4,11 @@
 // byte level: it accepts connections on a free port and runs a scripted
 // behaviour on each, on its own thread.
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,8 +24,7 @@ class RawServer {
   using Behaviour = std::function<void(Socket&)>;
 
   explicit RawServer(Behaviour behaviour)
-      : behaviour_(std::move(behaviour)),
-        acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+      : behaviour_(std::move(behaviour)), acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
     thread_ = std::thread([this] { serve(); });
   }
   ~RawServer() {

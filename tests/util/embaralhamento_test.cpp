@@ -123,9 +123,9 @@ TEST(DecodePWDEx, ReadsOnlyKeyTableCharactersInPairs) {
 
 TEST(EncodePWDEx, RefusesWhatTheFormCannotCarry) {
   const auto& sistema = TSistema::GetInstance();
-  EXPECT_THROW(sistema.EncodePWDEx("€", 0, 5), Error);         // above U+00FF
-  EXPECT_THROW(sistema.EncodePWDEx("\xFF", 0, 5), Error);      // not UTF-8
-  EXPECT_THROW(sistema.EncodePWDEx("ab\xC3", 0, 5), Error);    // cut short
+  EXPECT_THROW(sistema.EncodePWDEx("€", 0, 5), Error);       // above U+00FF
+  EXPECT_THROW(sistema.EncodePWDEx("\xFF", 0, 5), Error);    // not UTF-8
+  EXPECT_THROW(sistema.EncodePWDEx("ab\xC3", 0, 5), Error);  // cut short
 }
 
 TEST(EncodePWDEx, LimitsBeyondThePoolStillGiveReadableText) {

@@ -55,10 +55,10 @@ TEST_F(LogTest, MessagesAreCutAt254BytesNeverInsideACharacter) {
   const Case cases[] = {
       {std::string(300, 'a'), std::string(254, 'a')},
       {std::string(254, 'a'), std::string(254, 'a')},
-      {std::string(253, 'a') + "\xC3\xA9" + "b", std::string(253, 'a')},             // é across the cut
-      {std::string(252, 'a') + "\xF0\x9F\x98\x80", std::string(252, 'a')},           // emoji across the cut
+      {std::string(253, 'a') + "\xC3\xA9" + "b", std::string(253, 'a')},               // é across the cut
+      {std::string(252, 'a') + "\xF0\x9F\x98\x80", std::string(252, 'a')},             // emoji across the cut
       {std::string(252, 'a') + "\xC3\xA9" + "b", std::string(252, 'a') + "\xC3\xA9"},  // ends exactly
-      {std::string(253, 'a') + "\x80\x80", std::string(253, 'a') + "\x80"},          // not UTF-8: byte cut
+      {std::string(253, 'a') + "\x80\x80", std::string(253, 'a') + "\x80"},            // not UTF-8: byte cut
   };
   for (const auto& c : cases) {
     auto log = novoLog();
@@ -95,7 +95,8 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
       {std::string(253, 'a') + "\n", std::string(253, 'a')},
       {std::string(251, 'a') + "\x1b", std::string(251, 'a')},
       {std::string(250, 'a') + "\x1b", std::string(250, 'a') + "\\x1b"},
-      {std::string(200, '\n'), [] {
+      {std::string(200, '\n'),
+       [] {
          std::string s;
          for (int i = 0; i < 127; ++i) s += "\\n";
          return s;
@@ -143,14 +144,16 @@ TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
   korvo::testing::TempDir base;
   const auto diretorio = base.path() / "ainda-nao";
   std::vector<std::string> avisos;
-  TLogKorvo log(diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
-                [&avisos](std::string_view aviso) { avisos.emplace_back(aviso); });
+  TLogKorvo log(
+      diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+      [&avisos](std::string_view aviso) { avisos.emplace_back(aviso); });
   log.Registra("perdida?");
   log.Registra("ainda?");
   EXPECT_FALSE(std::filesystem::exists(diretorio));
   ASSERT_EQ(avisos.size(), 1u);
-  EXPECT_EQ(avisos[0], "The log " + (diretorio / "LogDavudizevuRazidiz.log").string() +
-                           " cannot be written (No such file or directory); its lines are kept and written once it can be");
+  EXPECT_EQ(avisos[0],
+            "The log " + (diretorio / "LogDavudizevuRazidiz.log").string() +
+                " cannot be written (No such file or directory); its lines are kept and written once it can be");
   std::filesystem::create_directory(diretorio);
   log.Registra("depois");
   EXPECT_EQ(conteudo(diretorio / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("ainda?") + linha("depois"));

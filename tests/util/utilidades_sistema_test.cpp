@@ -42,8 +42,8 @@ std::string ler(const fs::path& arquivo) {
 }
 
 bool hexadecimalMaiusculo8(const std::string& texto) {
-  return texto.size() == 8 &&
-         std::all_of(texto.begin(), texto.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+  return texto.size() == 8 && std::all_of(texto.begin(), texto.end(),
+                                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 // Four decimal numbers joined by ".".
@@ -184,8 +184,8 @@ TEST(IsServidorBanco, IsTrueWhenTheNamedFileIsOnThisMachine) {
   const auto banco = dir.withSeparator() + "LOJA.FDB";
   escrever(banco, "");
   const auto& sistema = TSistema::GetInstance();
-  for (const auto& conexao : {"LOCALHOST/3050:" + banco, "LOCALHOST:" + banco, "127.0.0.1/3050:" + banco,
-                              "127.0.0.1:" + banco, banco}) {
+  for (const auto& conexao :
+       {"LOCALHOST/3050:" + banco, "LOCALHOST:" + banco, "127.0.0.1/3050:" + banco, "127.0.0.1:" + banco, banco}) {
     EXPECT_TRUE(sistema.IsServidorBanco(conexao)) << conexao;
   }
   for (const auto& conexao : {"localhost:" + banco, "OUTRO/3050:" + banco, "LOCALHOST/3050:" + banco + ".x",
