@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Everything a fresh machine needs to run the tests, in one command (as root):
-# installs the packages, starts the Firebird server the ERP tests use, builds
-# into build/ and runs every test with CTest.
+# installs the packages, checks that the C++ files are formatted, starts the
+# Firebird server the ERP tests use, builds into build/ and runs every test
+# with CTest.
 #
 #   scripts/check.sh
 #
@@ -12,5 +13,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [[ -z ${KORVO_SKIP_INSTALL:-} ]]; then
   "$root/scripts/install-deps.sh"
 fi
+"$root/scripts/check-format.sh"
 "$root/scripts/start-firebird.sh"
 "$root/scripts/test.sh" "$root/build"
