@@ -4,6 +4,7 @@
 #include <syslog.h>
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -76,6 +77,40 @@ constexpr auto kStartPoll = 50ms;
 
 }  // namespace
 
+// Pings the service manager's watchdog at half the interval it asked for.
+class ServiceApplication::WatchdogPing {
+ public:
+  WatchdogPing() {
+    std::uint64_t interval = 0;
+    if (sd_watchdog_enabled(0, &interval) > 0 && interval > 0) {
+      period_ = std::chrono::microseconds(interval / 2);
+      due_ = std::chrono::steady_clock::now();
+    }
+  }
+
+  bool enabled() const { return period_.count() > 0; }
+
+  // How long a signal wait may last before the next ping is due.
+  std::chrono::milliseconds untilDue() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due_ - std::chrono::steady_clock::now());
+    return std::max(left, 0ms);
+  }
+
+  // Pings when it is due and `progress()` holds.
+  template <class Progress>
+  void pingIfDue(Progress progress) {
+    if (!enabled()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < due_) return;
+    due_ = now + period_;
+    if (progress()) sd_notify(0, "WATCHDOG=1");
+  }
+
+ private:
+  std::chrono::microseconds period_{0};
+  std::chrono::steady_clock::time_point due_{};
+};
+
 void ServiceApplication::blockControlSignals() {
   const auto set = controlSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -111,12 +146,17 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
     startEnded = true;
   });
 
+  WatchdogPing watchdog;
   bool pauseAsked = false;
   bool stopAsked = false;
   while (!startEnded && !stopAsked) {
+    // The start is bounded by the unit's own start time-out, not the watchdog.
+    watchdog.pingIfDue([] { return true; });
     // Pause and continue during the start only set the state the service
     // enters once started.
-    switch (controlAsked(waitForSignal(set, kStartPoll), serviceName_)) {
+    switch (
+        controlAsked(waitForSignal(set, watchdog.enabled() ? std::min(kStartPoll, watchdog.untilDue()) : kStartPoll),
+                     serviceName_)) {
       case Control::stop:
         stopAsked = true;
         break;
@@ -164,14 +204,16 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
     handlers.pause();
     sd_notify(0, "STATUS=Paused");
   }
-  runControls(handlers, pauseAsked);
+  runControls(handlers, pauseAsked, watchdog);
   return 0;
 }
 
-void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused) {
+void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused, WatchdogPing& watchdog) {
   const auto set = controlSignals();
   for (;;) {
-    switch (controlAsked(waitForSignal(set), serviceName_)) {
+    watchdog.pingIfDue([&handlers] { return handlers.makingProgress(); });
+    const int signal = watchdog.enabled() ? waitForSignal(set, watchdog.untilDue()) : waitForSignal(set);
+    switch (controlAsked(signal, serviceName_)) {
       case Control::stop:
         sd_notify(0, "STOPPING=1\nSTATUS=Stopping");
         handlers.stop();

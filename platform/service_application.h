@@ -21,6 +21,10 @@ class ServiceHandlers {
   // Called on another thread while start() runs, when a stop is requested:
   // start's waits (for a lock, a long check) should give up soon.
   virtual void abandonStart() {}
+  // Asked on the control thread before each watchdog ping, once started:
+  // false holds the ping back, so that the service manager restarts a
+  // service that no longer moves. Must not block.
+  virtual bool makingProgress() { return true; }
 };
 
 // Runs a service in the foreground the way systemd expects of a Type=notify
@@ -30,7 +34,9 @@ class ServiceHandlers {
 //   SIGUSR2          continue; after a continue that failed, each one tries again
 //   SIGHUP           ignored with a note: settings and stations are read at start
 // States are reported through sd_notify (a no-op when no service manager
-// listens). A start that throws is reported as "Service failed on start:
+// listens). When the service manager asks for a watchdog (WATCHDOG_USEC),
+// WATCHDOG=1 goes out at half its interval: during the start always, then
+// only while ServiceHandlers::makingProgress() says so. A start that throws is reported as "Service failed on start:
 // <message>" on standard error and to syslog, and run() returns 1.
 //
 // Signals are answered while the start runs: a pause or continue asked for
@@ -52,7 +58,8 @@ class ServiceApplication {
   int run(ServiceHandlers& handlers);
 
  private:
-  void runControls(ServiceHandlers& handlers, bool paused);
+  class WatchdogPing;
+  void runControls(ServiceHandlers& handlers, bool paused, WatchdogPing& watchdog);
 
   std::string serviceName_;
   std::chrono::milliseconds startAbandonWait_;

@@ -146,6 +146,17 @@ constexpr std::array kDefinitions{
                       SettingKind::integer, 8, 1024},
     SettingDefinition{setting::kErpReceberBatchMaxEntries, "10000", false,
                       "most entries a receivable identifier batch may name", SettingKind::integer, 1, 1'000'000},
+    SettingDefinition{setting::kServiceWatchdogSec, "30", false,
+                      "seconds without progress after which systemd kills and restarts the service (the unit's "
+                      "WatchdogSec=, written by --install); 0: no watchdog",
+                      SettingKind::integer, 0, 3600},
+    SettingDefinition{setting::kOperatorMetrics, "1", false,
+                      "1: calls, transports and dependencies are measured and GET /metrics answers; 0: neither",
+                      SettingKind::integer, 0, 1},
+    SettingDefinition{setting::kOperatorOpenToNetwork, "0", false,
+                      "1: GET /health and GET /metrics answer callers on other machines without credentials; 0: "
+                      "only callers on this machine, or with the remote credentials",
+                      SettingKind::integer, 0, 1},
 };
 
 const SettingDefinition* findDefinition(std::string_view key) {

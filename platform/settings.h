@@ -87,6 +87,10 @@ inline constexpr std::string_view kCloudPassword = "cloud.password";
 // JSON read from outside (platform/json_depth.h) and the receivable batches.
 inline constexpr std::string_view kJsonMaxDepth = "json.max_depth";
 inline constexpr std::string_view kErpReceberBatchMaxEntries = "erp.receber_batch_max_entries";
+// What the operator sees: the watchdog, /metrics and /health.
+inline constexpr std::string_view kServiceWatchdogSec = "service_manager.watchdog_sec";
+inline constexpr std::string_view kOperatorMetrics = "operator.metrics";
+inline constexpr std::string_view kOperatorOpenToNetwork = "operator.open_to_network";
 }  // namespace setting
 
 // The variables of a process environment by name; the settings read all of

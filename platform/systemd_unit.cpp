@@ -41,6 +41,8 @@ std::string unitFileText(const ServiceUnit& unit) {
   const auto folder = unit.executable.parent_path().string();
   std::string aliases;
   for (const auto& alias : unit.aliases) aliases += "Alias=" + alias + ".service\n";
+  const auto watchdog =
+      unit.watchdog.count() > 0 ? "WatchdogSec=" + std::to_string(unit.watchdog.count()) + "\n" : std::string();
   return "[Unit]\n"
          "Description=" +
          unit.description +
@@ -60,7 +62,8 @@ std::string unitFileText(const ServiceUnit& unit) {
          "\n"
          "Restart=on-failure\n"
          "RestartSec=5\n"
-         "TimeoutStartSec=60\n"
+         "TimeoutStartSec=60\n" +
+         watchdog +
          "AmbientCapabilities=CAP_NET_BIND_SERVICE\n"
          "\n"
          "[Install]\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,11 +14,15 @@ struct ServiceUnit {
   // Other names of the unit (Alias=, made by `systemctl enable`), such as the
   // name in another letter case that the family's catalogue gives it.
   std::vector<std::string> aliases = {};
+  // How long the service may go without reporting progress before systemd
+  // kills and restarts it (WatchdogSec=); zero: no watchdog.
+  std::chrono::seconds watchdog{0};
 };
 
 // The text of a Type=notify unit that runs the executable from its own
 // folder, restarts it after a failure (at most 5 starts in 10 minutes, so a
-// start that keeps failing does not loop for ever) and starts it at boot.
+// start that keeps failing does not loop for ever) and starts it at boot;
+// with a watchdog, a service that stops reporting progress counts as failed.
 std::string unitFileText(const ServiceUnit& unit);
 
 // Writes <directory>/<name>.service; when systemd is the running init system,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,10 @@ class TIntegrador {
                                                 const std::string& Filial);
   std::string GetChequeDevolvidoCliente(const std::string& Tipo, const std::string& Inscricao);
 
+  // How many errors the methods' guards have caught and logged on this
+  // object: a call that raised it answered what stood after an error.
+  std::uint64_t errorsLogged() const noexcept { return errorsLogged_; }
+
  private:
   // Connects Conexao to the first serving station's ERP database when the
   // run flag allows; see integrador_conectar_erp.cpp.
@@ -67,10 +72,11 @@ class TIntegrador {
 
   // Makes this call's cloud connection, points it at `estacao`'s cloud
   // document server and opens it. Never fails: an error is logged and leaves
-  // the connection closed, so that making the cloud client on it fails next.
+  // the connection closed, so that making the cloud client on it fails next;
+  // the answer says what kind of failure it was (nothing: open).
   // Each call has its own connection, so calls of different sessions reach
   // the cloud at the same time without sharing a host, a port or a reply.
-  void conectarCloud(const std::string& M, const core::TModelEstacao& estacao);
+  std::optional<CloudFailure> conectarCloud(const std::string& M, const core::TModelEstacao& estacao);
   // Closes this call's cloud connection: the guaranteed end of a cloud part.
   void fecharCloud() noexcept;
   // This call's cloud connection, open after a successful conectarCloud.
@@ -127,6 +133,7 @@ class TIntegrador {
   // the current call.
   std::int32_t FDiasVencimentoMatriz = 0;
   std::unique_ptr<cloud::ConexaoMongoWebService> cloudConnection_;
+  std::uint64_t errorsLogged_ = 0;
 };
 
 }  // namespace korvo

@@ -1,6 +1,7 @@
 #include "servermethods/integrador_class.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -84,33 +85,59 @@ constexpr std::array<RemoteMethod, 9> kMethods{{
      [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
 }};
 
+// The operator's figures count each method under the name it is published by.
+constexpr bool namesMatchTheFigures() {
+  for (std::size_t i = 0; i < kMethods.size(); ++i) {
+    if (kMethods[i].name != kIntegradorMethodNames[i]) return false;
+  }
+  return kMethods.size() == kIntegradorMethodNames.size();
+}
+static_assert(namesMatchTheFigures());
+
 class IntegradorInstance final : public platform::datasnap::ServerInstance {
  public:
-  IntegradorInstance(std::unique_ptr<TIntegrador> object, std::shared_ptr<CallGate> gate)
-      : object_(std::move(object)), gate_(std::move(gate)) {}
+  IntegradorInstance(std::unique_ptr<TIntegrador> object, std::shared_ptr<CallGate> gate,
+                     std::shared_ptr<CallFigures> figures)
+      : object_(std::move(object)), gate_(std::move(gate)), figures_(std::move(figures)) {}
 
   MethodResult invoke(std::size_t method, Arguments arguments) override {
     const auto& row = kMethods.at(method);
     if (arguments.size() != row.parameterCount) {
       throw Error("TIntegrador." + std::string(row.name) + " called with a wrong number of parameters");
     }
+    const auto started = std::chrono::steady_clock::now();
+    const auto record = [&](CallOutcome outcome) {
+      if (figures_) figures_->recordCall(method, outcome, std::chrono::steady_clock::now() - started);
+    };
     auto refusal = CallGate::Refusal::none;
     const auto pass = gate_ ? gate_->enter(row.writes ? CallGate::Kind::write : CallGate::Kind::read, &refusal)
                             : std::optional<CallGate::Pass>();
     if (gate_ && !pass) {
+      record(CallOutcome::refused);
       throw Error(std::string(refusal == CallGate::Refusal::busy ? kGravacoesDemais : kServicoParando));
     }
-    return row.call(*object_, arguments);
+    const auto errorsBefore = object_->errorsLogged();
+    MethodResult result;
+    try {
+      result = row.call(*object_, arguments);
+    } catch (...) {
+      record(CallOutcome::error);
+      throw;
+    }
+    record(object_->errorsLogged() != errorsBefore ? CallOutcome::emptyAfterError : CallOutcome::answered);
+    return result;
   }
 
  private:
   std::unique_ptr<TIntegrador> object_;
   std::shared_ptr<CallGate> gate_;
+  std::shared_ptr<CallFigures> figures_;
 };
 
 }  // namespace
 
-platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory, std::shared_ptr<CallGate> gate) {
+platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory, std::shared_ptr<CallGate> gate,
+                                                      std::shared_ptr<CallFigures> figures) {
   platform::datasnap::ServerClass serverClass;
   serverClass.name = "TIntegrador";
   for (const auto& row : kMethods) {
@@ -121,11 +148,11 @@ platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory
     info.mayBlock = row.mayBlock;
     serverClass.methods.push_back(std::move(info));
   }
-  serverClass.createInstance = [factory = std::move(factory),
-                                gate = std::move(gate)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
+  serverClass.createInstance = [factory = std::move(factory), gate = std::move(gate),
+                                figures = std::move(figures)]() -> std::unique_ptr<platform::datasnap::ServerInstance> {
     auto object = factory();
     if (!object) throw Error("The TIntegrador factory made no object");
-    return std::make_unique<IntegradorInstance>(std::move(object), gate);
+    return std::make_unique<IntegradorInstance>(std::move(object), gate, figures);
   };
   return serverClass;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/datasnap/server_class.h"
+#include "servermethods/call_figures.h"
 #include "servermethods/call_gate.h"
 #include "servermethods/integrador.h"
 
@@ -23,8 +24,11 @@ using TIntegradorFactory = std::function<std::unique_ptr<TIntegrador>()>;
 // is refused with an error reply, and the gate knows how many still run.
 // The two receivable writes pass as writes: beyond the gate's budget of
 // writes they are refused with an error reply, nothing changed.
+//
+// With `figures`, every call is counted by method and outcome, and timed.
 platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory,
-                                                      std::shared_ptr<CallGate> gate = nullptr);
+                                                      std::shared_ptr<CallGate> gate = nullptr,
+                                                      std::shared_ptr<CallFigures> figures = nullptr);
 
 // The error of a call refused because the service is stopping.
 inline constexpr std::string_view kServicoParando = "O serviço está parando";

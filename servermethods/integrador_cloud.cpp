@@ -24,7 +24,7 @@ void TIntegrador::fecharCloud() noexcept {
   if (cloudConnection_) cloudConnection_->Close();
 }
 
-void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao& estacao) {
+std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao& estacao) {
   try {
     // A fresh connection per call: nothing of an earlier call's is reused.
     fecharCloud();
@@ -35,7 +35,9 @@ void TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao&
     cloudConnection_->Open();
   } catch (const std::exception& e) {
     registrar(std::string("Conectar Mongo --> ") + e.what());
+    return cloudFailureOf(e);
   }
+  return std::nullopt;
 }
 
 documents::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
@@ -44,13 +46,26 @@ documents::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
     documents::NullEntry nulos) {
   const ScopeExit closeCloud([this] { fecharCloud(); });
 
-  conectarCloud(M, estacao);
+  const auto started = std::chrono::steady_clock::now();
+  auto failure = conectarCloud(M, estacao);
+  const auto record = [&] {
+    if (dependencies_.figures)
+      dependencies_.figures->recordCloudCall(std::chrono::steady_clock::now() - started, failure);
+  };
   const auto LibFiltrosCloud = montarFiltro();
-  // Fails with "Connection cannot be nil..." when conectarCloud could not open.
-  cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
-  const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
-  return documents::TCategoriaFinSaldoRootClass::FromJsonString(
-      resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
+  try {
+    // Fails with "Connection cannot be nil..." when conectarCloud could not open.
+    cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
+    const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
+    auto reply = documents::TCategoriaFinSaldoRootClass::FromJsonString(
+        resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
+    record();
+    return reply;
+  } catch (const std::exception& error) {
+    if (!failure) failure = cloudFailureOf(error);
+    record();
+    throw;
+  }
 }
 
 CloudCategoryBalance TIntegrador::cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,

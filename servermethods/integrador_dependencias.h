@@ -7,6 +7,7 @@
 #include "cloud/conexao_datasnap.h"
 #include "core/model_estacao.h"
 #include "platform/firebird/connection.h"
+#include "servermethods/call_figures.h"
 
 namespace korvo {
 
@@ -30,6 +31,8 @@ struct TIntegradorDependencias {
   // Makes the cloud connection of one call (each call has its own); empty:
   // one made from the settings' cloud.* values.
   cloud::CloudConnectionFactory conexaoCloud;
+  // Where the cloud calls are timed and their failures counted; none: nowhere.
+  std::shared_ptr<CallFigures> figures;
 };
 
 }  // namespace korvo

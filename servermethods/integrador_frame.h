@@ -54,6 +54,7 @@ requires MethodSteps<Steps, Arguments...> std::string TIntegrador::executarMetod
       registrar(linhaDoMetodo(metodo, "RootClass.ToJsonString --> Fim"));
     });
   } catch (const std::exception& erro) {
+    ++errorsLogged_;
     registrar(linhaDeErro(metodo, erro.what()));
   }
   return answer;
@@ -65,6 +66,7 @@ void TIntegrador::executarGravacao(std::string_view metodo, Work&& work) {
   try {
     work();
   } catch (const std::exception& erro) {
+    ++errorsLogged_;
     registrar(linhaDeErro(metodo, erro.what()));
   }
 }

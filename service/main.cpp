@@ -66,7 +66,8 @@ int instalar(const std::string& diretorio) {
   std::vector<std::string> apelidos;
   if (catalogo.DescricaoServico() != nome) apelidos.push_back(catalogo.DescricaoServico());
   platform::installUnit(settings.text(platform::setting::kUnitDirectory),
-                        {nome, nome, platform::executablePath(), apelidos});
+                        {nome, nome, platform::executablePath(), apelidos,
+                         std::chrono::seconds(settings.integer(platform::setting::kServiceWatchdogSec))});
   platform::Registry(settings.text(platform::setting::kRegistryRoot))
       .createKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
   std::cout << "Service " << nome << " installed." << std::endl;

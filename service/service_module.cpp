@@ -1,6 +1,7 @@
 #include "service/service_module.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "core/controller_estacao.h"
 #include "core/controller_servico.h"
@@ -9,7 +10,11 @@
 #include "core/estacao_servidora.h"
 #include "platform/error.h"
 #include "platform/firebird/connection.h"
+#include "platform/metrics/process_figures.h"
+#include "platform/metrics/text_exposition.h"
 #include "servermethods/remote_method_server.h"
+#include "service/health_report.h"
+#include "service/metrics_page.h"
 
 namespace korvo::service {
 namespace {
@@ -25,6 +30,12 @@ std::size_t writeBudget(const platform::Settings& settings) {
 // watch cuts an attachment that does not answer the cancel within a second.
 constexpr std::chrono::seconds kGraceAfterCancel{3};
 
+std::chrono::milliseconds callStuckAfter(const platform::Settings& settings) {
+  return std::chrono::milliseconds(settings.integer(platform::setting::kErpStatementTimeoutMs) +
+                                   settings.integer(platform::setting::kCloudTimeoutMs)) +
+         kGraceAfterCancel;
+}
+
 }  // namespace
 
 TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio)
@@ -33,6 +44,9 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       registry_(settings_.text(platform::setting::kRegistryRoot)),
       stopWait_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
       calls_(std::make_shared<CallGate>(writeBudget(settings_))),
+      callFigures_(settings_.integer(platform::setting::kOperatorMetrics) != 0 ? std::make_shared<CallFigures>()
+                                                                               : nullptr),
+      callStuckAfter_(callStuckAfter(settings_)),
       // As many as calls can run at once.
       erpAttachments_(std::make_shared<platform::firebird::AttachmentPool>(static_cast<std::size_t>(
           std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
@@ -41,7 +55,9 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       cloudConnections_(cloud::cloudConnectionFactory(settings_)),
       callReads_(core::TEnumSistema::DavudizevuRazidiz) {
   server_ = makeRemoteMethodServer(
-      settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_);
+      settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
+      callFigures_);
+  server_->setOperatorEndpoints(operatorEndpoints());
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
@@ -60,7 +76,52 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::integradorDependencies() const 
   dependencies.conexaoERP.pool = erpAttachments_;
   dependencies.conexaoERP.watch = erpStatements_;
   dependencies.conexaoCloud = cloudConnections_;
+  dependencies.figures = callFigures_;
   return dependencies;
+}
+
+platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints() const {
+  platform::datasnap::OperatorEndpoints endpoints;
+  endpoints.openToNetwork = settings_.integer(platform::setting::kOperatorOpenToNetwork) != 0;
+  // Without figures the ERP and the cloud still report through the
+  // statement watch and an empty set of call figures.
+  endpoints.health = [this, unmeasured = std::make_shared<const CallFigures>()] {
+    const auto& figures = callFigures_ ? *callFigures_ : *unmeasured;
+    return healthReport(
+        {stopping_.load(), server_->figures().calls, erpStatements_->figures().server, figures.cloud()});
+  };
+  if (!callFigures_) return endpoints;
+  endpoints.metrics = [this] {
+    const MetricsSources sources{
+        .calls = *callFigures_,
+        .erp = erpStatements_->figures(),
+        .transports = server_->figures(),
+        .logLinesWritten = 0,
+        .logLinesFailed = 0,
+        .residentMemoryBytes = platform::metrics::residentMemoryBytes(),
+        .openFileDescriptors = platform::metrics::openFileDescriptors(),
+        .startTimeSeconds = std::chrono::duration<double>(startedAt_.time_since_epoch()).count(),
+        .version = kVersao,
+        .revision = kRevisao,
+    };
+    return platform::datasnap::OperatorAnswer{200, std::string(platform::metrics::kTextContentType),
+                                              metricsPage(sources)};
+  };
+  return endpoints;
+}
+
+bool TKorvoDavudizevuRazidiz::makingProgress() {
+  const auto progress = server_->lookForProgress(callStuckAfter_);
+  const bool moving = progress.networkAnswers && progress.callsMove;
+  if (!moving && !stalled_) {
+    std::cerr << kNomeServico << ": watchdog ping held back: "
+              << (progress.networkAnswers ? "no remote call has ended in " + std::to_string(callStuckAfter_.count()) +
+                                                " ms while every call thread was taken"
+                                          : std::string("the network threads did not answer the last probe"))
+              << std::endl;
+  }
+  stalled_ = !moving;
+  return moving;
 }
 
 std::string TKorvoDavudizevuRazidiz::descricao() {
@@ -74,6 +135,7 @@ void TKorvoDavudizevuRazidiz::writeLog(const std::string& line) const {
 }
 
 void TKorvoDavudizevuRazidiz::start() {
+  stopping_ = false;
   // A stop that had to keep the log writer and the data module for calls
   // still running releases them now, once those calls have ended.
   if (resourcesKept_) {
@@ -147,6 +209,7 @@ bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
 }
 
 void TKorvoDavudizevuRazidiz::stop() {
+  stopping_ = true;
   onServingStation([this] {
     const auto deadline = std::chrono::steady_clock::now() + stopWait_;
     server_->stop();
@@ -183,11 +246,14 @@ void TKorvoDavudizevuRazidiz::releaseResources() {
 }
 
 void TKorvoDavudizevuRazidiz::pause() {
+  stopping_ = true;
   onServingStation([this] { server_->stop(); });
 }
 
 bool TKorvoDavudizevuRazidiz::resume() {
-  return onServingStation([this] { server_->start(); });
+  const bool resumed = onServingStation([this] { server_->start(); });
+  stopping_ = !server_->running();
+  return resumed;
 }
 
 }  // namespace korvo::service

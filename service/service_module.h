@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stop_token>
@@ -55,6 +56,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   bool resume() override;
   // A stop during the start: the configuration database's waits give up.
   void abandonStart() override { startAbandoned_.request_stop(); }
+  // For the service manager's watchdog: the server's network threads answer
+  // and its call pool moves (platform::datasnap::Server::lookForProgress).
+  // The first time either fails, says which on standard error (the journal).
+  bool makingProgress() override;
 
   // The description written into the registry at every start.
   static std::string descricao();
@@ -78,12 +83,22 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   template <typename Action>
   bool onServingStation(Action action) noexcept;
   void writeLog(const std::string& line) const;
+  // What GET /health and GET /metrics answer.
+  platform::datasnap::OperatorEndpoints operatorEndpoints() const;
 
   const platform::Settings settings_;
   const std::string directory_;
   const platform::Registry registry_;
   const std::chrono::milliseconds stopWait_;
   const std::shared_ptr<CallGate> calls_;
+  // What the calls measure; none when operator.metrics is 0.
+  const std::shared_ptr<CallFigures> callFigures_;
+  const std::chrono::system_clock::time_point startedAt_ = std::chrono::system_clock::now();
+  // How long a call pool may stay full without finishing a call before the
+  // watchdog counts it as wedged: past every time-out a call runs under.
+  const std::chrono::milliseconds callStuckAfter_;
+  bool stalled_ = false;  // the last look found no progress (control thread only)
+  std::atomic<bool> stopping_{false};
   // The ERP attachments the sessions' connections leave between calls.
   const std::shared_ptr<platform::firebird::AttachmentPool> erpAttachments_;
   // Bounds the ERP statements of every call; the stop cancels those still running.

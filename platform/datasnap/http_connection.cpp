@@ -99,6 +99,17 @@ bool hasFoldedLine(std::string_view header) {
   return header.find("\r\n ") != std::string_view::npos || header.find("\r\n\t") != std::string_view::npos;
 }
 
+// An IPv4 caller on a dual-stack socket counts as what it is over IPv4.
+bool isLoopbackPeer(const asio::ip::tcp::socket& socket) {
+  boost::system::error_code ec;
+  auto address = socket.remote_endpoint(ec).address();
+  if (ec) return false;
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address.is_loopback();
+}
+
 bool expectsContinue(const HttpRequestHeader& header) {
   const auto expect = header.find(http::field::expect);
   return expect != header.end() && equalsIgnoringAsciiCase(expect->value(), "100-continue");
@@ -106,7 +117,7 @@ bool expectsContinue(const HttpRequestHeader& header) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const RestService& service, asio::thread_pool& calls,
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const RestService& service, CallPool& calls,
                                const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set)
     : stream_(std::move(socket)),
       continue_(http::status::continue_, 11),
@@ -114,7 +125,8 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const RestService& 
       calls_(calls),
       limits_(limits),
       bodies_(bodies),
-      set_(set) {}
+      set_(set),
+      fromLoopback_(isLoopbackPeer(stream_.socket())) {}
 
 HttpConnection::~HttpConnection() { set_.remove(this); }
 
@@ -261,7 +273,7 @@ void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
   const bool firstRequest = !established();
   if (!establish()) return shutdown();
 
-  admission_.emplace(service_.admit(header, limits_.maxBodyBytes));
+  admission_.emplace(service_.admit(header, limits_.maxBodyBytes, fromLoopback_));
   const bool bodyFollows = !parser_->is_done();
   if (admission_->refusal) {
     auto refusal = std::move(*admission_->refusal);
@@ -305,7 +317,7 @@ void HttpConnection::onRead(beast::error_code ec) {
     return answer(std::move(*reply));
   }
   auto queued = std::make_shared<PendingRequest>(std::move(pending));
-  asio::post(calls_, [self = shared_from_this(), pending = std::move(queued)]() mutable {
+  calls_.post([self = shared_from_this(), pending = std::move(queued)]() mutable {
     if (self->closing_) return;
     auto reply = self->service_.handle(pending->request, pending->admission);
     pending.reset();  // give the body back before the answer goes out

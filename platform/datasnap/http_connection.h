@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -11,6 +10,7 @@
 #include <optional>
 
 #include "platform/datasnap/body_budget.h"
+#include "platform/datasnap/call_pool.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/rest_service.h"
 #include "platform/datasnap/transport_limits.h"
@@ -29,7 +29,7 @@ namespace korvo::platform::datasnap {
 // the server hold more than a header.
 class HttpConnection final : public TrackedConnection, public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(boost::asio::ip::tcp::socket socket, const RestService& service, boost::asio::thread_pool& calls,
+  HttpConnection(boost::asio::ip::tcp::socket socket, const RestService& service, CallPool& calls,
                  const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set);
   ~HttpConnection() override;
 
@@ -61,11 +61,12 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
   bool head_ = false;
   std::shared_ptr<HttpReply> response_;
   const RestService& service_;
-  boost::asio::thread_pool& calls_;
+  CallPool& calls_;
   const TransportLimits& limits_;
   BodyBudget& bodies_;
   ConnectionSet& set_;
   std::atomic<bool> closing_{false};
+  bool fromLoopback_ = false;  // the caller is on this machine
 };
 
 }  // namespace korvo::platform::datasnap

@@ -26,13 +26,20 @@ struct FileRequest {
   std::string path;
 };
 
+// One of the operator's paths (/health, /metrics). The REST service
+// recognises them before routing; routeRequest never returns one.
+struct OperatorRequest {
+  enum class Endpoint { health, metrics };
+  Endpoint endpoint;
+};
+
 // A request that cannot be routed; `status` is the HTTP status to answer.
 struct RouteError {
   unsigned status;
   std::string message;
 };
 
-using Route = std::variant<RestCall, CloseSessionRequest, FileRequest, RouteError>;
+using Route = std::variant<RestCall, CloseSessionRequest, FileRequest, OperatorRequest, RouteError>;
 
 struct RestContexts {
   std::string dsContext = "datasnap";

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kRestVerbs = "GET, POST, PUT, DELETE";
 constexpr std::string_view kFileVerbs = "GET, HEAD";
+constexpr std::string_view kOperatorVerbs = "GET, HEAD";
 
 std::string dumpJson(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -78,6 +79,14 @@ bool credentialsAccepted(const HttpRequestHeader& request, const AuthenticationM
   return credentials && authentication.authenticate(credentials->user, credentials->password);
 }
 
+// The operator's paths are matched whole: a query or anything after the
+// name is not one of them and goes to the web root like any other path.
+std::optional<OperatorRequest::Endpoint> operatorPath(std::string_view target) {
+  if (target == "/health") return OperatorRequest::Endpoint::health;
+  if (target == "/metrics") return OperatorRequest::Endpoint::metrics;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
@@ -107,20 +116,45 @@ std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
 
 RestService::RestService(const ClassRegistry& registry, const AuthenticationManager& authentication,
                          SessionManager& sessions, const FileDispatcher& files, RestContexts contexts,
-                         std::size_t maxJsonDepth)
+                         std::size_t maxJsonDepth, const OperatorEndpoints* endpoints)
     : registry_(registry),
       authentication_(authentication),
       sessions_(sessions),
       files_(files),
       contexts_(std::move(contexts)),
-      maxJsonDepth_(maxJsonDepth) {}
+      maxJsonDepth_(maxJsonDepth),
+      endpoints_(endpoints) {}
+
+std::optional<OperatorRequest> RestService::operatorRequest(const HttpRequestHeader& header) const {
+  if (endpoints_ == nullptr) return std::nullopt;
+  const auto endpoint = operatorPath(header.target());
+  if (!endpoint) return std::nullopt;
+  const auto& answer = *endpoint == OperatorRequest::Endpoint::health ? endpoints_->health : endpoints_->metrics;
+  if (!answer) return std::nullopt;
+  return OperatorRequest{*endpoint};
+}
 
 // Routing errors and file requests need no login; REST calls and
 // CloseSession do, and are refused here, before their body is read. A valid
 // session counts as authenticated; an unknown or expired one is refused even
 // when Basic credentials come with it, as stock servers do.
-Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBodyBytes) const {
+Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBodyBytes, bool fromLoopback) const {
   Admission admission;
+  // The operator's paths carry no body, and need credentials unless the
+  // caller is on this machine (or the setting opens them); credentials
+  // sent are checked wherever the caller is.
+  if (const auto asked = operatorRequest(header)) {
+    admission.route = *asked;
+    if (header.method() != http::verb::get && header.method() != http::verb::head) {
+      admission.refusal =
+          errorEnvelope(header, 405, "Method " + std::string(header.method_string()) + " is not allowed");
+      admission.refusal->set(http::field::allow, kOperatorVerbs);
+    } else if (header.find(http::field::authorization) != header.end() ? !credentialsAccepted(header, authentication_)
+                                                                       : !(fromLoopback || endpoints_->openToNetwork)) {
+      admission.refusal = authenticationFailed(header);
+    }
+    return admission;
+  }
   admission.route = routeRequest(header.method_string(), header.target(), {}, contexts_);
   if (const auto* error = std::get_if<RouteError>(&admission.route)) {
     admission.refusal = routeError(header, *error);
@@ -157,7 +191,21 @@ HttpReply RestService::handle(const HttpRequest& request, const Admission& admis
   if (const auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, admission, false);
   if (const auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
+  if (const auto* asked = std::get_if<OperatorRequest>(&route)) return answerOperator(request, *asked);
   return routeError(request, std::get<RouteError>(route));
+}
+
+HttpResponse RestService::answerOperator(const HttpRequest& request, const OperatorRequest& asked) const {
+  const auto& answer = asked.endpoint == OperatorRequest::Endpoint::health ? endpoints_->health : endpoints_->metrics;
+  auto figures = answer();
+  HttpResponse response{static_cast<http::status>(figures.status), request.version()};
+  response.set(http::field::content_type, figures.contentType);
+  // A scrape or a probe must never be answered from a cache.
+  response.set(http::field::cache_control, "no-store");
+  response.keep_alive(keepAlive(request));
+  response.body() = std::move(figures.body);
+  response.prepare_payload();
+  return response;
 }
 
 std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request,
@@ -172,6 +220,8 @@ std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest
   }
   if (std::holds_alternative<FileRequest>(route)) return std::nullopt;  // reads the disk
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
+  // Answered from memory, and must answer while every call thread is taken.
+  if (const auto* asked = std::get_if<OperatorRequest>(&route)) return answerOperator(request, *asked);
   return routeError(request, std::get<RouteError>(route));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/file_dispatcher.h"
+#include "platform/datasnap/operator_endpoints.h"
 #include "platform/datasnap/rest_router.h"
 #include "platform/datasnap/session_manager.h"
 
@@ -37,17 +38,20 @@ struct Admission {
 
 // Answers one HTTP request: REST calls (authenticated by session or Basic
 // credentials, dispatched to the session's instance, answered in the
-// protocol's envelopes with the session header), CloseSession, and files.
+// protocol's envelopes with the session header), CloseSession, files, and
+// the operator's paths when `endpoints` names them.
 // Runs a method on the calling thread; holds no state of its own besides
 // references, which must outlive it. Thread-safe.
 class RestService {
  public:
   RestService(const ClassRegistry& registry, const AuthenticationManager& authentication, SessionManager& sessions,
-              const FileDispatcher& files, RestContexts contexts = {}, std::size_t maxJsonDepth = kDefaultJsonMaxDepth);
+              const FileDispatcher& files, RestContexts contexts = {}, std::size_t maxJsonDepth = kDefaultJsonMaxDepth,
+              const OperatorEndpoints* endpoints = nullptr);
 
   // Routes and authenticates by the header alone. `maxBodyBytes`: the
-  // transport's body cap, what an admitted REST call may send.
-  Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes) const;
+  // transport's body cap, what an admitted REST call may send;
+  // `fromLoopback`: the caller's address is a loopback one.
+  Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes, bool fromLoopback = false) const;
 
   // `admission` must come from admit() for this request's header and carry
   // no refusal.
@@ -63,6 +67,8 @@ class RestService {
                                    bool withoutBlocking) const;
   HttpResponse closeSession(const HttpRequest& request, const Admission& admission) const;
   HttpReply serveFile(const HttpRequest& request, const FileRequest& file) const;
+  std::optional<OperatorRequest> operatorRequest(const HttpRequestHeader& header) const;
+  HttpResponse answerOperator(const HttpRequest& request, const OperatorRequest& asked) const;
 
   const ClassRegistry& registry_;
   const AuthenticationManager& authentication_;
@@ -70,6 +76,7 @@ class RestService {
   const FileDispatcher& files_;
   RestContexts contexts_;
   std::size_t maxJsonDepth_;  // of request bodies
+  const OperatorEndpoints* endpoints_;
 };
 
 // The session id of a `Pragma: dssession=<id>` header value, if any.

@@ -72,7 +72,7 @@ void returnLargeBlocksToTheSystem() {
 }
 
 // Network threads only move bytes; the call pool runs the methods.
-std::size_t networkThreadCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4); }
+std::size_t defaultNetworkThreads() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4); }
 
 // Answers are written whole; do not let Nagle hold them back.
 void noDelay(asio::ip::tcp::socket& socket) {
@@ -116,7 +116,7 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
     : limits_(limitsFrom(settings)),
       listenAddress_(settings.text(setting::kRemoteListenAddress)),
       stopWait_(milliseconds(settings, setting::kRemoteStopWaitMs)),
-      networkThreads_(networkThreadCount()),
+      networkThreads_(defaultNetworkThreads()),
       tcpPort_(portSetting(settings, setting::kRemoteTcpPort)),
       authentication_(settings.text(setting::kRemoteUser), settings.text(setting::kRemotePassword)),
       sessions_(milliseconds(settings, setting::kRemoteSessionTimeoutMs),
@@ -130,7 +130,8 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
   registry_.add(makeAdminClass(metadata_));
   for (auto& serverClass : classes) registry_.add(std::move(serverClass));
   files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_));
-  rest_.emplace(registry_, authentication_, sessions_, *files_, RestContexts{}, limits_.maxJsonDepth);
+  rest_.emplace(registry_, authentication_, sessions_, *files_, RestContexts{}, limits_.maxJsonDepth,
+                &operatorEndpoints_);
   tcpServices_.emplace(TcpServices{registry_, authentication_, calls_, limits_, tcpConnections_});
 }
 
@@ -157,6 +158,10 @@ void Server::start() {
   httpListener_ = std::move(http);
 
   io_.restart();
+  // A probe left from before a stop proves nothing of the new threads.
+  probeAnswered_ = probePosted_;
+  finishedAtLastLook_ = calls_.figures().finished;
+  callsLastMoved_ = std::chrono::steady_clock::now();
   tcpListener_->start();
   httpListener_->start();
   sweepTimer_.emplace(io_);
@@ -192,7 +197,11 @@ void Server::acceptHttp(asio::ip::tcp::socket socket) {
   const auto address = peerAddress(socket);
   auto connection =
       std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, bodies_, httpConnections_);
-  if (httpConnections_.tryAdd(connection, address)) connection->start();
+  if (httpConnections_.tryAdd(connection, address)) {
+    connection->start();
+  } else {
+    httpRefused_.add();
+  }
 }
 
 void Server::acceptTcp(asio::ip::tcp::socket socket) {
@@ -200,7 +209,44 @@ void Server::acceptTcp(asio::ip::tcp::socket socket) {
   keepAliveProbes(socket, limits_);
   const auto address = peerAddress(socket);
   auto connection = std::make_shared<TcpConnection>(std::move(socket), *tcpServices_);
-  if (tcpConnections_.tryAdd(connection, address)) connection->start();
+  if (tcpConnections_.tryAdd(connection, address)) {
+    connection->start();
+  } else {
+    tcpRefused_.add();
+  }
+}
+
+Server::Figures Server::figures() const {
+  Figures figures;
+  figures.httpConnections = httpConnections_.size();
+  figures.tcpConnections = tcpConnections_.size();
+  figures.httpConnectionsRefused = httpRefused_.value();
+  figures.tcpConnectionsRefused = tcpRefused_.value();
+  figures.sessions = sessions_.size();
+  figures.bodyBytesHeld = bodies_.used();
+  figures.bodyBudgetBytes = bodies_.limit();
+  figures.calls = calls_.figures();
+  return figures;
+}
+
+Server::Progress Server::lookForProgress(std::chrono::milliseconds stuckAfter) {
+  Progress progress;
+  if (!running_) return progress;
+  // Any network thread may run the probe: the connections' strands spread
+  // over all of them, so one that answers is one that can still serve.
+  progress.networkAnswers = probeAnswered_.load() == probePosted_;
+  if (progress.networkAnswers) {
+    const auto number = ++probePosted_;
+    asio::post(io_, [this, number] { probeAnswered_.store(number); });
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const auto calls = calls_.figures();
+  if (calls.busy < static_cast<std::int64_t>(calls.threads) || calls.finished != finishedAtLastLook_) {
+    callsLastMoved_ = now;
+  }
+  finishedAtLastLook_ = calls.finished;
+  progress.callsMove = now - callsLastMoved_ < stuckAfter;
+  return progress;
 }
 
 // Expired sessions are released even when nobody asks for them again.
@@ -209,7 +255,7 @@ void Server::scheduleSweep() {
   sweepTimer_->expires_after(period);
   sweepTimer_->async_wait([this](boost::system::error_code ec) {
     if (ec) return;
-    asio::post(calls_, [this] { sessions_.sweep(); });
+    calls_.post([this] { sessions_.sweep(); });
     scheduleSweep();
   });
 }

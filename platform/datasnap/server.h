@@ -3,7 +3,6 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,15 +13,18 @@
 
 #include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/body_budget.h"
+#include "platform/datasnap/call_pool.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/file_dispatcher.h"
 #include "platform/datasnap/listener.h"
 #include "platform/datasnap/metadata_provider.h"
+#include "platform/datasnap/operator_endpoints.h"
 #include "platform/datasnap/rest_service.h"
 #include "platform/datasnap/session_manager.h"
 #include "platform/datasnap/tcp_connection.h"
 #include "platform/datasnap/transport_limits.h"
+#include "platform/metrics/metrics.h"
 #include "platform/settings.h"
 
 namespace korvo::platform::datasnap {
@@ -61,6 +63,37 @@ class Server {
   std::size_t httpSessionCount() const { return sessions_.size(); }
   std::size_t connectionCount() const { return httpConnections_.size() + tcpConnections_.size(); }
 
+  // The operator's /health and /metrics; set before start().
+  void setOperatorEndpoints(OperatorEndpoints endpoints) { operatorEndpoints_ = std::move(endpoints); }
+
+  // What the transports hold now, for the operator's scrape; from any thread.
+  struct Figures {
+    std::size_t httpConnections = 0;
+    std::size_t tcpConnections = 0;
+    std::uint64_t httpConnectionsRefused = 0;  // at a connection cap
+    std::uint64_t tcpConnectionsRefused = 0;
+    std::size_t sessions = 0;
+    std::size_t bodyBytesHeld = 0;
+    std::size_t bodyBudgetBytes = 0;
+    CallPool::Figures calls;
+  };
+  Figures figures() const;
+
+  // Whether the server moved since the last look, for the service manager's
+  // watchdog: its network threads ran the probe the last look posted (each
+  // look posts the next), and its call pool had a free thread or finished a
+  // call within `stuckAfter` (a pool whose every thread has held one call
+  // that long is wedged; a busy pool that keeps finishing calls is not).
+  // A server that is not running has nothing to look at and counts as moving.
+  // For the service's control thread.
+  struct Progress {
+    bool networkAnswers = true;
+    bool callsMove = true;
+  };
+  Progress lookForProgress(std::chrono::milliseconds stuckAfter);
+
+  std::size_t networkThreadCount() const { return networkThreads_; }
+
   static constexpr std::uint16_t kDefaultHttpPort = 8080;
 
  private:
@@ -77,6 +110,16 @@ class Server {
   std::atomic<std::uint16_t> httpPort_{kDefaultHttpPort};
   std::atomic<bool> running_{false};
 
+  // Watchdog probes: the number of the last one posted (control thread
+  // only) and of the last one a network thread ran.
+  std::uint64_t probePosted_ = 0;
+  std::atomic<std::uint64_t> probeAnswered_{0};
+  std::uint64_t finishedAtLastLook_ = 0;
+  std::chrono::steady_clock::time_point callsLastMoved_{};
+  metrics::Counter httpRefused_;
+  metrics::Counter tcpRefused_;
+
+  OperatorEndpoints operatorEndpoints_;
   ClassRegistry registry_;
   MetadataProvider metadata_{registry_};
   AuthenticationManager authentication_;
@@ -88,7 +131,7 @@ class Server {
   ConnectionSet tcpConnections_;
   std::optional<TcpServices> tcpServices_;
 
-  boost::asio::thread_pool calls_;
+  CallPool calls_;
   // Declared last so that it goes first: handlers still queued when the
   // server is destroyed release their connections while the rest lives.
   boost::asio::io_context io_;

@@ -50,9 +50,9 @@ std::string TcpClient::executeValues(const std::string& methodText, const std::v
   return resultOf(exchange(tcp_protocol::executeMessage(methodText, parameters))).dump();
 }
 
-void TcpClient::fail(const std::string& what) {
+void TcpClient::fail(const std::string& what, net::NetworkError::Kind kind) {
   stream_.close();
-  throw Error("Connection to the server " + stream_.peer() + " lost: " + what);
+  throw net::NetworkError(kind, "Connection to the server " + stream_.peer() + " lost: " + what);
 }
 
 std::string TcpClient::exchange(const std::string& payload) {
@@ -60,14 +60,19 @@ std::string TcpClient::exchange(const std::string& payload) {
   const auto framed = tcp_protocol::frame(payload);
   // One deadline for the message and its whole reply.
   stream_.setDeadline(options_.timeout);
-  const auto timeoutText = "no answer within " + std::to_string(options_.timeout.count()) + " ms";
+  const auto failed = [this](boost::system::error_code ec) {
+    if (net::DeadlineStream::timedOut(ec)) {
+      fail("no answer within " + std::to_string(options_.timeout.count()) + " ms", net::NetworkError::Kind::timedOut);
+    }
+    fail(ec.message());
+  };
   auto ec =
       stream_.run([&](auto handler) { asio::async_write(stream_.stream(), asio::buffer(framed), std::move(handler)); });
-  if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
+  if (ec) failed(ec);
 
   std::array<unsigned char, tcp_protocol::kLengthBytes> length{};
   ec = stream_.run([&](auto handler) { asio::async_read(stream_.stream(), asio::buffer(length), std::move(handler)); });
-  if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
+  if (ec) failed(ec);
   const auto announced = tcp_protocol::decodeLength(length);
   if (announced > options_.maxReplyBytes) {
     fail("the reply announces " + std::to_string(announced) + " bytes, more than the " +
@@ -75,7 +80,7 @@ std::string TcpClient::exchange(const std::string& payload) {
   }
   std::string reply(announced, '\0');
   ec = stream_.run([&](auto handler) { asio::async_read(stream_.stream(), asio::buffer(reply), std::move(handler)); });
-  if (ec) fail(net::DeadlineStream::timedOut(ec) ? timeoutText : ec.message());
+  if (ec) failed(ec);
   stream_.stream().expires_never();
   return reply;
 }

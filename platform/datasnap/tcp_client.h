@@ -53,7 +53,7 @@ class TcpClient {
   std::string exchange(const std::string& payload);
 
  private:
-  [[noreturn]] void fail(const std::string& what);
+  [[noreturn]] void fail(const std::string& what, net::NetworkError::Kind kind = net::NetworkError::Kind::broken);
   // The result of a reply; the server's error reply as korvo::Error.
   nlohmann::json resultOf(const std::string& replyPayload) const;
 

@@ -129,8 +129,7 @@ void TcpConnection::execute(tcp_protocol::ExecuteMessage message) {
   // A method that never waits runs here on the network thread; the others go
   // to the call pool. This connection's calls never overlap either way.
   if (!serverClass->methods[method].mayBlock) return reply(run(*serverClass, method, message.parameters), false);
-  asio::post(services_.calls, [self = shared_from_this(), serverClass, method,
-                               parameters = std::move(message.parameters)] {
+  services_.calls.post([self = shared_from_this(), serverClass, method, parameters = std::move(message.parameters)] {
     if (self->closing_) return;
     asio::post(self->socket_.get_executor(), [self, answer = self->run(*serverClass, method, parameters)]() mutable {
       self->reply(std::move(answer), false);

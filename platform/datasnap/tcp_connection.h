@@ -4,11 +4,11 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <memory>
 #include <string>
 
 #include "platform/datasnap/authentication_manager.h"
+#include "platform/datasnap/call_pool.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/session.h"
@@ -21,7 +21,7 @@ namespace korvo::platform::datasnap {
 struct TcpServices {
   const ClassRegistry& registry;
   const AuthenticationManager& authentication;
-  boost::asio::thread_pool& calls;
+  CallPool& calls;
   const TransportLimits& limits;
   ConnectionSet& set;
 };

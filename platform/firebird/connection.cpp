@@ -102,6 +102,14 @@ void ConnectionState::attach() {
   client::Status status;
   client::Handle<Firebird::IAttachment> opened(
       client::provider().attachDatabase(status.get(), options.database.c_str(), block.length(), block.data()));
+  if (options.watch) {
+    auto& server = options.watch->state_->figures.server;
+    if (opened) {
+      server.succeeded();
+    } else {
+      server.failed();
+    }
+  }
   status.check();
   attachment = std::move(opened);
   cancelled = false;
@@ -118,13 +126,15 @@ WatchedOperation::WatchedOperation(ConnectionState& connection) : connection_(co
   if (!connection_.attachment) return;
   watch_ = connection_.watchState();
   if (!watch_) return;
-  ticket_ =
-      watch_->watch(*connection_.attachment, StatementWatchState::Clock::now() + connection_.options.statementTimeout);
+  started_ = StatementWatchState::Clock::now();
+  ticket_ = watch_->watch(*connection_.attachment, started_ + connection_.options.statementTimeout);
 }
 
 void WatchedOperation::release() noexcept {
   if (!watch_) return;
   const auto outcome = watch_->release(ticket_);
+  watch_->figures.operations.observe(StatementWatchState::Clock::now() - started_);
+  if (outcome.cancel == StatementWatchState::Cancel::timedOut) watch_->figures.timedOut.add();
   watch_.reset();
   if (outcome.cancel == StatementWatchState::Cancel::none) return;
   cancel_ = static_cast<int>(outcome.cancel);

@@ -36,6 +36,7 @@ class WatchedOperation {
   ConnectionState& connection_;
   std::shared_ptr<StatementWatchState> watch_;
   std::uint64_t ticket_ = 0;
+  std::chrono::steady_clock::time_point started_;
   int cancel_ = 0;  // StatementWatchState::Cancel, kept after release
 };
 

@@ -17,6 +17,8 @@ void StatementWatch::reopen() { state_->reopen(); }
 
 std::size_t StatementWatch::running() const { return state_->running(); }
 
+const ErpFigures& StatementWatch::figures() const { return state_->figures; }
+
 StatementWatchState::StatementWatchState(std::chrono::milliseconds grace)
     : grace_(grace), thread_([this](std::stop_token stop) { run(stop); }) {}
 

@@ -3,9 +3,21 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/metrics/metrics.h"
+
 namespace korvo::platform::firebird {
 
 class StatementWatchState;
+
+// What the operations under a watch measured, for the operator's scrape and
+// health answer: how long each took (statements, transaction starts,
+// commits and rollbacks), how many the watch cancelled for running past
+// their time, and whether the last attachments to the server succeeded.
+struct ErpFigures {
+  metrics::Histogram operations;
+  metrics::Counter timedOut;
+  metrics::Reachability server;
+};
 
 // Bounds ERP statements in time. A connection whose options name a watch
 // registers each statement run (with its commit) and each transaction start,
@@ -41,6 +53,8 @@ class StatementWatch {
   void reopen();
   // Operations registered now (for tests and the stop's log line).
   std::size_t running() const;
+
+  const ErpFigures& figures() const;
 
  private:
   friend class ConnectionState;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/firebird/client.h"
+#include "platform/firebird/statement_watch.h"
 
 namespace korvo::platform::firebird {
 
@@ -40,6 +41,8 @@ class StatementWatchState {
   // Whether cancelAll() refuses new operations now.
   bool refusing() const;
   std::size_t running() const;
+
+  ErpFigures figures;
 
  private:
   struct Entry {

@@ -44,8 +44,11 @@ asio::ip::tcp::resolver::results_type DeadlineStream::resolve(const std::string&
   });
   io_.restart();
   io_.run();
-  if (expired) throw Error("Cannot connect to " + peer_ + ": no answer within " + milliseconds(timeout));
-  if (ec) throw Error("Cannot connect to " + peer_ + ": " + ec.message());
+  if (expired) {
+    throw NetworkError(NetworkError::Kind::timedOut,
+                       "Cannot connect to " + peer_ + ": no answer within " + milliseconds(timeout));
+  }
+  if (ec) throw NetworkError(NetworkError::Kind::unreachable, "Cannot connect to " + peer_ + ": " + ec.message());
   return endpoints;
 }
 
@@ -71,8 +74,11 @@ void DeadlineStream::connect(const std::string& host, std::uint16_t port, std::c
   const auto ec = run([&](auto handler) { stream_.async_connect(endpoints, std::move(handler)); });
   if (ec) {
     close();
-    if (timedOut(ec)) throw Error("Cannot connect to " + peer_ + ": no answer within " + milliseconds(timeout));
-    throw Error("Cannot connect to " + peer_ + ": " + ec.message());
+    if (timedOut(ec)) {
+      throw NetworkError(NetworkError::Kind::timedOut,
+                         "Cannot connect to " + peer_ + ": no answer within " + milliseconds(timeout));
+    }
+    throw NetworkError(NetworkError::Kind::unreachable, "Cannot connect to " + peer_ + ": " + ec.message());
   }
   stream_.expires_never();
   boost::system::error_code ignored;

@@ -7,7 +7,25 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error.h"
+
 namespace korvo::platform::net {
+
+// A peer that could not be reached or heard from; the kind tells an
+// operator's figures which (the message is what callers log, as ever).
+class NetworkError : public Error {
+ public:
+  enum class Kind {
+    unreachable,  // refused, no route, no such host
+    timedOut,     // no answer within the time-out
+    broken,       // the connection failed or the reply broke off
+  };
+  NetworkError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
+  Kind kind() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
+};
 
 // A client TCP connection whose blocking operations all end by a deadline.
 //
@@ -21,7 +39,7 @@ class DeadlineStream {
   DeadlineStream(const DeadlineStream&) = delete;
   DeadlineStream& operator=(const DeadlineStream&) = delete;
 
-  // Resolves `host` and connects within `timeout`; throws korvo::Error naming
+  // Resolves `host` and connects within `timeout`; throws NetworkError naming
   // host and port (and the time-out when it passed).
   void connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);
 

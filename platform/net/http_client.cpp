@@ -47,9 +47,9 @@ HttpReply HttpClient::request(std::string_view verb, const std::string& target, 
 
 HttpReply HttpClient::exchange(std::string_view verb, const std::string& target, const std::string& body,
                                const std::vector<std::pair<std::string, std::string>>& headers) {
-  const auto failed = [this](const std::string& what) {
+  const auto failed = [this](const std::string& what, NetworkError::Kind kind = NetworkError::Kind::broken) {
     stream_.close();
-    return Error("HTTP request to " + stream_.peer() + " failed: " + what);
+    return NetworkError(kind, "HTTP request to " + stream_.peer() + " failed: " + what);
   };
   const auto verbCode = http::string_to_verb(verb);
   if (verbCode == http::verb::unknown) throw Error("Unknown HTTP verb " + std::string(verb));
@@ -68,7 +68,8 @@ HttpReply HttpClient::exchange(std::string_view verb, const std::string& target,
   auto ec = stream_.run([&](auto handler) { http::async_write(stream_.stream(), request, std::move(handler)); });
   if (ec) {
     if (DeadlineStream::timedOut(ec)) {
-      throw failed("no answer within " + std::to_string(options_.timeout.count()) + " ms");
+      throw failed("no answer within " + std::to_string(options_.timeout.count()) + " ms",
+                   NetworkError::Kind::timedOut);
     }
     throw failed(ec.message());
   }
@@ -80,7 +81,8 @@ HttpReply HttpClient::exchange(std::string_view verb, const std::string& target,
   ec = stream_.run([&](auto handler) { http::async_read(stream_.stream(), buffer, parser, std::move(handler)); });
   if (ec) {
     if (DeadlineStream::timedOut(ec)) {
-      throw failed("no answer within " + std::to_string(options_.timeout.count()) + " ms");
+      throw failed("no answer within " + std::to_string(options_.timeout.count()) + " ms",
+                   NetworkError::Kind::timedOut);
     }
     if (ec == http::error::body_limit) {
       throw failed("the reply is longer than " + std::to_string(options_.maxReplyBytes) + " bytes");

@@ -1,0 +1,61 @@
+#include "service/health_report.h"
+
+#include <time.h>
+
+#include <array>
+#include <nlohmann/json.hpp>
+
+namespace korvo::service {
+namespace {
+
+using platform::metrics::Reachability;
+
+std::string_view stateName(Reachability::State state) {
+  switch (state) {
+    case Reachability::State::up:
+      return "up";
+    case Reachability::State::down:
+      return "down";
+    case Reachability::State::unknown:
+      break;
+  }
+  return "unknown";
+}
+
+nlohmann::json utcTime(std::int64_t unixMs) {
+  if (unixMs == 0) return nullptr;
+  const time_t seconds = static_cast<time_t>(unixMs / 1000);
+  tm parts{};
+  ::gmtime_r(&seconds, &parts);
+  std::array<char, 32> text{};
+  const auto length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return std::string(text.data(), length);
+}
+
+nlohmann::json dependency(const Reachability& reachability) {
+  return {{"state", stateName(reachability.state())}, {"lastErrorTime", utcTime(reachability.lastFailureMs())}};
+}
+
+}  // namespace
+
+platform::datasnap::OperatorAnswer healthReport(const HealthInputs& inputs) {
+  nlohmann::json reasons = nlohmann::json::array();
+  if (inputs.stopping) reasons.push_back("stopping");
+  if (inputs.calls.busy >= static_cast<std::int64_t>(inputs.calls.threads) && inputs.calls.queued > 0) {
+    reasons.push_back("call pool saturated");
+  }
+  if (inputs.erp.state() == Reachability::State::down) reasons.push_back("ERP unreachable");
+  if (inputs.cloud.state() == Reachability::State::down) reasons.push_back("cloud unreachable");
+
+  const bool healthy = reasons.empty();
+  const nlohmann::json body = {
+      {"status", healthy ? "ok" : "unavailable"},
+      {"reasons", reasons},
+      {"calls", {{"threads", inputs.calls.threads}, {"busy", inputs.calls.busy}, {"queued", inputs.calls.queued}}},
+      {"erp", dependency(inputs.erp)},
+      {"cloud", dependency(inputs.cloud)},
+  };
+  return {healthy ? 200u : 503u, "application/json", body.dump()};
+}
+
+}  // namespace korvo::service

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/datasnap/call_pool.h"
+#include "platform/datasnap/operator_endpoints.h"
+#include "platform/metrics/metrics.h"
+
+namespace korvo::service {
+
+// What /health judges the service by, gathered at the moment of the probe.
+struct HealthInputs {
+  bool stopping = false;  // a stop or pause is under way (a paused server does not listen at all)
+  platform::datasnap::CallPool::Figures calls;
+  const platform::metrics::Reachability& erp;
+  const platform::metrics::Reachability& cloud;
+};
+
+// 200 with {"status":"ok",...} when the service can answer calls; 503 with
+// {"status":"unavailable","reasons":[...],...} while it stops, while every
+// call thread is taken and more calls wait, or while the ERP or the cloud
+// document server failed its last attempt. Each dependency shows its state
+// (up, down, or unknown before the first attempt) and the time of its last
+// failure (UTC, or null).
+platform::datasnap::OperatorAnswer healthReport(const HealthInputs& inputs);
+
+}  // namespace korvo::service

@@ -1,0 +1,100 @@
+#include "service/metrics_page.h"
+
+#include "platform/metrics/text_exposition.h"
+
+namespace korvo::service {
+namespace {
+
+using platform::metrics::Label;
+using platform::metrics::TextExposition;
+
+void callFigures(TextExposition& page, const CallFigures& calls) {
+  page.family("davudizevurazidiz_calls_total", "counter", "Remote method calls by method and outcome.");
+  for (std::size_t method = 0; method < kIntegradorMethodNames.size(); ++method) {
+    for (std::size_t outcome = 0; outcome < kCallOutcomeNames.size(); ++outcome) {
+      page.sample("davudizevurazidiz_calls_total", calls.calls(method, static_cast<CallOutcome>(outcome)),
+                  {{"method", kIntegradorMethodNames[method]}, {"outcome", kCallOutcomeNames[outcome]}});
+    }
+  }
+  page.family("davudizevurazidiz_call_duration_seconds", "histogram",
+              "Time a remote method call took, from dispatch to its answer.");
+  for (std::size_t method = 0; method < kIntegradorMethodNames.size(); ++method) {
+    const Label label{"method", kIntegradorMethodNames[method]};
+    page.histogram("davudizevurazidiz_call_duration_seconds", calls.latency(method).snapshot(), &label);
+  }
+
+  page.family("davudizevurazidiz_cloud_call_duration_seconds", "histogram",
+              "Time a call to the cloud document server took, connect and reply included.");
+  page.histogram("davudizevurazidiz_cloud_call_duration_seconds", calls.cloudCalls().snapshot());
+  page.family("davudizevurazidiz_cloud_failures_total", "counter",
+              "Failed calls to the cloud document server by kind: refused, timeout, bad_reply.");
+  for (std::size_t kind = 0; kind < kCloudFailureNames.size(); ++kind) {
+    page.sample("davudizevurazidiz_cloud_failures_total", calls.cloudFailures(static_cast<CloudFailure>(kind)),
+                {{"kind", kCloudFailureNames[kind]}});
+  }
+}
+
+void erpFigures(TextExposition& page, const platform::firebird::ErpFigures& erp) {
+  page.family("davudizevurazidiz_erp_statement_duration_seconds", "histogram",
+              "Time an ERP statement, transaction start, commit or rollback took.");
+  page.histogram("davudizevurazidiz_erp_statement_duration_seconds", erp.operations.snapshot());
+  page.family("davudizevurazidiz_erp_statements_timed_out_total", "counter",
+              "ERP statements cancelled for running past erp.statement_timeout_ms.");
+  page.sample("davudizevurazidiz_erp_statements_timed_out_total", erp.timedOut.value());
+}
+
+void transportFigures(TextExposition& page, const platform::datasnap::Server::Figures& transports) {
+  page.family("davudizevurazidiz_connections_open", "gauge", "Connections open now, by transport.");
+  page.sample("davudizevurazidiz_connections_open", std::uint64_t{transports.httpConnections},
+              {{"transport", "http"}});
+  page.sample("davudizevurazidiz_connections_open", std::uint64_t{transports.tcpConnections}, {{"transport", "tcp"}});
+  page.family("davudizevurazidiz_connections_refused_total", "counter",
+              "Connections closed at once because a connection cap was reached, by transport.");
+  page.sample("davudizevurazidiz_connections_refused_total", transports.httpConnectionsRefused,
+              {{"transport", "http"}});
+  page.sample("davudizevurazidiz_connections_refused_total", transports.tcpConnectionsRefused,
+              {{"transport", "tcp"}});
+  page.family("davudizevurazidiz_sessions_live", "gauge", "HTTP sessions alive now.");
+  page.sample("davudizevurazidiz_sessions_live", std::uint64_t{transports.sessions});
+  page.family("davudizevurazidiz_body_budget_in_use_bytes", "gauge", "Request body bytes held in memory now.");
+  page.sample("davudizevurazidiz_body_budget_in_use_bytes", std::uint64_t{transports.bodyBytesHeld});
+  page.family("davudizevurazidiz_body_budget_bytes", "gauge", "The most request body bytes held at once.");
+  page.sample("davudizevurazidiz_body_budget_bytes", std::uint64_t{transports.bodyBudgetBytes});
+  page.family("davudizevurazidiz_call_threads", "gauge", "Threads of the call pool.");
+  page.sample("davudizevurazidiz_call_threads", std::uint64_t{transports.calls.threads});
+  page.family("davudizevurazidiz_calls_busy", "gauge", "Calls running on the call pool now.");
+  page.sample("davudizevurazidiz_calls_busy", transports.calls.busy);
+  page.family("davudizevurazidiz_calls_queued", "gauge", "Calls waiting for a thread of the call pool.");
+  page.sample("davudizevurazidiz_calls_queued", transports.calls.queued);
+}
+
+}  // namespace
+
+std::string metricsPage(const MetricsSources& sources) {
+  TextExposition page;
+  callFigures(page, sources.calls);
+  erpFigures(page, sources.erp);
+  transportFigures(page, sources.transports);
+
+  page.family("davudizevurazidiz_log_lines_total", "counter",
+              "Lines given to the log file beside the executable, by whether the write succeeded.");
+  page.sample("davudizevurazidiz_log_lines_total", sources.logLinesWritten, {{"result", "written"}});
+  page.sample("davudizevurazidiz_log_lines_total", sources.logLinesFailed, {{"result", "failed"}});
+
+  if (sources.residentMemoryBytes) {
+    page.family("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");
+    page.sample("process_resident_memory_bytes", *sources.residentMemoryBytes);
+  }
+  if (sources.openFileDescriptors) {
+    page.family("process_open_fds", "gauge", "Number of open file descriptors.");
+    page.sample("process_open_fds", *sources.openFileDescriptors);
+  }
+  page.family("process_start_time_seconds", "gauge", "Start time of the process since the Unix epoch in seconds.");
+  page.sample("process_start_time_seconds", sources.startTimeSeconds);
+  page.family("davudizevurazidiz_build_info", "gauge", "The running build: version and revision.");
+  page.sample("davudizevurazidiz_build_info", std::uint64_t{1},
+              {{"version", sources.version}, {"revision", sources.revision}});
+  return page.text();
+}
+
+}  // namespace korvo::service
