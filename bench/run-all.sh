@@ -15,7 +15,7 @@
 #   --database    an ERP database already filled by erp_demo_generate, used instead; its
 #                 size sets the time limits and sample counts: --scale if given, else 1
 #                 (the demo store)
-#   --only        these benchmarks alone: log json soap erp statements http methods cloud memory
+#   --only        these benchmarks alone: log json soap erp statements http metrics methods cloud memory
 #                 sessions
 #   --no-build    use the programs already in the build directory
 #   --strict      also exit 3 when a figure misses its goal
@@ -55,7 +55,7 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 
-all_benches=(log json soap erp statements http methods cloud memory sessions)
+all_benches=(log json soap erp statements http metrics methods cloud memory sessions)
 selected=()
 for bench in "${all_benches[@]}"; do
   if [[ -z $only || ",$only," == *",$bench,"* ]]; then selected+=("$bench"); fi
@@ -79,6 +79,8 @@ goal_of() {
     statement-vs-reference:branch-filter) echo "<= 0.10" ;;
     statement-vs-reference:*) echo "<= 1.10" ;;
     korvo-http-vs-nginx:*) echo ">= 0.6" ;;
+    # Measuring each call must not cost the request path measurably.
+    metrics-on-vs-off:*) echo ">= 0.97" ;;
     method-vs-erp:*) echo "<= 1.15" ;;
     method-p50-ms:*) echo "<= 50" ;;
     cloud-per-call-vs-shared:*) echo ">= 10" ;;
@@ -100,6 +102,7 @@ expected_of() {
     erp) echo "erp-layer-vs-bare:busiest erp-layer-vs-bare:ordinary" ;;
     statements) echo "statement-vs-reference:branch-filter statement-vs-reference:branch-balance statement-vs-reference:category-balance" ;;
     http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session" ;;
+    metrics) echo "metrics-on-vs-off:korvo" ;;
     methods) echo "method-vs-erp:*" ;;
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
     memory) echo "memory-end-vs-10k:http memory-end-vs-10k:tcp" ;;
@@ -118,6 +121,7 @@ for bench in "${selected[@]}"; do
     erp) targets+=(firebird_query_bench) ;;
     statements) targets+=(firebird_statement_bench) ;;
     http | memory) targets+=(korvo_datasnap_bench_server korvo_datasnap_load) ;;
+    metrics) targets+=(korvo_datasnap_bench_server) ;;
     methods) targets+=(korvo_methods_latency_bench) ;;
     cloud) targets+=(korvo_cloud_calls_bench) ;;
     sessions) targets+=(korvo_methods_sessions_bench) ;;
@@ -150,6 +154,7 @@ if needs erp || needs statements || needs methods || needs sessions; then
     "$root/scripts/start-firebird.sh" >&2
   fi
 fi
+if needs metrics && ! command -v wrk > /dev/null; then die "wrk is missing: run scripts/install-deps.sh"; fi
 if needs http; then
   for tool in nginx wrk; do
     command -v "$tool" > /dev/null || die "$tool is missing: run scripts/install-deps.sh"
@@ -221,6 +226,10 @@ set_command() {
                   "--benchmark_repetitions=$erp_repetitions" "--benchmark_min_time=$erp_min_time") ;;
     statements) command=(env "${erp_env[@]}" "$bin/firebird/firebird_statement_bench" --rounds "$statement_rounds") ;;
     http) command=("$root/bench/datasnap/wrk_vs_nginx.sh" "$build_dir" "$http_seconds" "$http_rounds") ;;
+    # More rounds than the nginx comparison: a 3% difference is within one
+    # round's noise on a shared machine.
+    metrics) command=("$root/bench/datasnap/metrics_overhead.sh" "$build_dir" "$((http_seconds * 2))"
+                      "$((http_rounds * 2))") ;;
     methods) command=("$bin/servermethods/korvo_methods_latency_bench" "${erp_store[@]}"
                       --iterations "$methods_iterations" --budget-seconds "$methods_budget") ;;
     cloud) command=("$bin/cloud/korvo_cloud_calls_bench" "${cloud_args[@]}") ;;
@@ -237,6 +246,7 @@ describe() {
     erp) echo "ERP layer against the bare Firebird client" ;;
     statements) echo "each ERP statement against its reference text" ;;
     http) echo "korvo over HTTP against nginx (wrk)" ;;
+    metrics) echo "korvo over HTTP measured against not measured (wrk)" ;;
     methods) echo "each remote method against its own ERP statements" ;;
     cloud) echo "cloud calls: per-call connections against one locked" ;;
     memory) echo "resident memory: end of the load against after 10,000" ;;

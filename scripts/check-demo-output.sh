@@ -26,5 +26,9 @@ documents=$(awk '/^  --- GetSaldo/ { balance = 1; next } /^  --- / { balance = 0
   balance && /^  HTTP 200, answer as the caller receives it/ { n++ } END { print n + 0 }' "$output")
 [[ $documents -ge 6 ]] || fail "only $documents balance calls answered a JSON document"
 
+# The operator's paths answered: health ok, and the scrape counted the methods.
+grep -q 'health: {"status":"ok"' "$output" || fail "GET /health did not answer ok"
+grep -Eq '^  korvo +answered [1-9]' "$output" || fail "GET /metrics did not count the korvo call"
+
 [[ $failures -eq 0 ]] || exit 1
 echo "check-demo-output: the nine methods were called and answered as the demo store should"

@@ -432,6 +432,25 @@ note "REC_GUID now $cleared"
 
 step "Done: $calls calls, $((calls - errors)) answered, $errors answered an error reply"
 kill -0 "$service_pid" 2> /dev/null || die "the service ended during the calls"
+
+step "What an operator's tools see: GET /health and GET /metrics (from this machine: no credentials)"
+health=$(curl -sS -w ' (HTTP %{http_code})' "http://127.0.0.1:$http_port/health") || health="no answer"
+note "health: $health"
+[[ $health == *'"status":"ok"'*'(HTTP 200)' ]] || shortfalls+=("GET /health: $health")
+if curl -sS -o "$demo/metrics.txt" "http://127.0.0.1:$http_port/metrics"; then
+  note "metrics: $(wc -l < "$demo/metrics.txt") lines; the calls counted, read by the Prometheus client's parser:"
+  metrics_status=0
+  "$root/scripts/check-metrics.py" "$demo/metrics.txt" korvo mongo GetCadCategoriaFinanceira \
+    GetChequeDevolvidoCliente GetSaldoCategoriaFinanceira GetSaldoCategoriaFinanceiraFilial \
+    GetSaldoCrediarioCliente SetReceberUpdateGuid SetReceberRemoveGuid || metrics_status=$?
+  case $metrics_status in
+    0) ;;
+    3) note "(python3-prometheus-client is not installed: the scrape was not parsed)" ;;
+    *) shortfalls+=("GET /metrics: a method called is missing from the scrape, or it does not parse") ;;
+  esac
+else
+  shortfalls+=("GET /metrics did not answer")
+fi
 if [[ ${#shortfalls[@]} -gt 0 ]]; then
   printf '       not as the demo store should answer:\n' >&2
   printf '         %s\n' "${shortfalls[@]}" >&2

@@ -17,8 +17,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
   wrk nginx-light procps curl jq
-  # the web-service client tests: a strict XML parser and a SOAP server of spyne
-  libxml2-utils python3-spyne
+  # the web-service client tests: a strict XML parser and a SOAP server of spyne;
+  # the metrics tests: a Prometheus text parser
+  libxml2-utils python3-spyne python3-prometheus-client
 )
 
 export DEBIAN_FRONTEND=noninteractive

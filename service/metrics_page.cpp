@@ -45,15 +45,13 @@ void erpFigures(TextExposition& page, const platform::firebird::ErpFigures& erp)
 
 void transportFigures(TextExposition& page, const platform::datasnap::Server::Figures& transports) {
   page.family("davudizevurazidiz_connections_open", "gauge", "Connections open now, by transport.");
-  page.sample("davudizevurazidiz_connections_open", std::uint64_t{transports.httpConnections},
-              {{"transport", "http"}});
+  page.sample("davudizevurazidiz_connections_open", std::uint64_t{transports.httpConnections}, {{"transport", "http"}});
   page.sample("davudizevurazidiz_connections_open", std::uint64_t{transports.tcpConnections}, {{"transport", "tcp"}});
   page.family("davudizevurazidiz_connections_refused_total", "counter",
               "Connections closed at once because a connection cap was reached, by transport.");
   page.sample("davudizevurazidiz_connections_refused_total", transports.httpConnectionsRefused,
               {{"transport", "http"}});
-  page.sample("davudizevurazidiz_connections_refused_total", transports.tcpConnectionsRefused,
-              {{"transport", "tcp"}});
+  page.sample("davudizevurazidiz_connections_refused_total", transports.tcpConnectionsRefused, {{"transport", "tcp"}});
   page.family("davudizevurazidiz_sessions_live", "gauge", "HTTP sessions alive now.");
   page.sample("davudizevurazidiz_sessions_live", std::uint64_t{transports.sessions});
   page.family("davudizevurazidiz_body_budget_in_use_bytes", "gauge", "Request body bytes held in memory now.");

@@ -17,8 +17,8 @@ class CallPool {
  public:
   struct Figures {
     std::size_t threads = 0;
-    std::int64_t busy = 0;      // running now
-    std::int64_t queued = 0;    // posted, waiting for a thread
+    std::int64_t busy = 0;       // running now
+    std::int64_t queued = 0;     // posted, waiting for a thread
     std::uint64_t finished = 0;  // ever ended, normally or by an exception
   };
 

@@ -7,8 +7,8 @@ namespace korvo::platform::metrics {
 void Histogram::observe(std::chrono::nanoseconds duration) noexcept {
   const auto nanoseconds = static_cast<std::uint64_t>(std::max<std::int64_t>(0, duration.count()));
   const double seconds = static_cast<double>(nanoseconds) / 1e9;
-  const auto bucket = static_cast<std::size_t>(
-      std::lower_bound(kBounds.begin(), kBounds.end(), seconds) - kBounds.begin());
+  const auto bucket =
+      static_cast<std::size_t>(std::lower_bound(kBounds.begin(), kBounds.end(), seconds) - kBounds.begin());
   buckets_[bucket].fetch_add(1, std::memory_order_relaxed);
   sumNanoseconds_.fetch_add(nanoseconds, std::memory_order_relaxed);
 }

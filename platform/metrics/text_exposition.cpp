@@ -11,10 +11,14 @@ namespace {
 // escapes backslash and line feed.
 void appendEscaped(std::string& out, std::string_view text, bool quoteToo) {
   for (char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '"' && quoteToo) out += "\\\"";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '"' && quoteToo)
+      out += "\\\"";
+    else
+      out += c;
   }
 }
 
@@ -86,8 +90,10 @@ void TextExposition::histogram(std::string_view name, const Histogram::Snapshot&
   for (std::size_t i = 0; i < Histogram::kBounds.size(); ++i) {
     const auto [end, error] = std::to_chars(bound, bound + sizeof bound, Histogram::kBounds[i]);
     const std::string_view le(bound, error == std::errc{} ? static_cast<std::size_t>(end - bound) : 0);
-    if (label) sample(bucket, snapshot.cumulative[i], {*label, {"le", le}});
-    else sample(bucket, snapshot.cumulative[i], {{"le", le}});
+    if (label)
+      sample(bucket, snapshot.cumulative[i], {*label, {"le", le}});
+    else
+      sample(bucket, snapshot.cumulative[i], {{"le", le}});
   }
   if (label) {
     sample(bucket, snapshot.count, {*label, {"le", "+Inf"}});

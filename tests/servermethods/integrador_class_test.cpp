@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/datasnap/tcp_client.h"
+#include "platform/net/deadline_stream.h"
 #include "servermethods/integrador_class.h"
 #include "servermethods/remote_method_server.h"
 #include "tests/datasnap/test_support.h"
@@ -129,6 +130,66 @@ TEST(RemoteMethodServer, PublishesTIntegradorAndStartsOnTheGivenPorts) {
   EXPECT_EQ(answer.status, 200U);
   server->stop();
   EXPECT_FALSE(server->running());
+}
+
+// Each call counts once, under its published name, by how it ended.
+TEST(IntegradorClass, CallsAreCountedByMethodAndOutcome) {
+  enum class Trouble { none, stationsFailInsideTheGuard, runFlagFails };
+  std::atomic<Trouble> trouble{Trouble::none};
+  auto gate = std::make_shared<CallGate>();
+  auto figures = std::make_shared<CallFigures>();
+  auto factory = [&trouble] {
+    TIntegradorDependencias dependencies;
+    // The run flag is off, so only the frame's guarded step lists the stations.
+    dependencies.podeExecutar = [&trouble] {
+      if (trouble == Trouble::runFlagFails) throw Error("configuration store unreadable");
+      return false;
+    };
+    dependencies.listarEstacoesAtivas = [&trouble] {
+      if (trouble == Trouble::stationsFailInsideTheGuard) throw Error("stations unreadable");
+      return std::vector<core::TModelEstacao>{};
+    };
+    return std::make_unique<TIntegrador>(settings(), std::move(dependencies));
+  };
+  RunningServer running(settings(), {integradorServerClass(factory, gate, figures)});
+  const auto call = [&](const std::string& method) {
+    return httpGet(running.server.httpPort(), "/datasnap/rest/TIntegrador/" + method,
+                   {{"Authorization", goodCredentials()}});
+  };
+
+  EXPECT_EQ(call("korvo").status, 200U);
+  EXPECT_EQ(call("GetCadCategoriaFinanceira/F/1").status, 200U);
+  trouble = Trouble::stationsFailInsideTheGuard;
+  EXPECT_EQ(call("GetCadCategoriaFinanceira/F/1").status, 200U);
+  trouble = Trouble::runFlagFails;
+  EXPECT_EQ(call("GetCadCategoriaFinanceira/F/1").status, 500U);
+  trouble = Trouble::none;
+  ASSERT_TRUE(gate->drain(std::chrono::steady_clock::now()));
+  EXPECT_EQ(call("korvo").status, 500U);
+
+  const auto korvo = 0;
+  const auto cad = 6;
+  ASSERT_EQ(kIntegradorMethodNames[cad], "GetCadCategoriaFinanceira");
+  EXPECT_EQ(figures->calls(korvo, CallOutcome::answered), 1U);
+  EXPECT_EQ(figures->calls(korvo, CallOutcome::refused), 1U);
+  EXPECT_EQ(figures->calls(cad, CallOutcome::answered), 1U);
+  EXPECT_EQ(figures->calls(cad, CallOutcome::emptyAfterError), 1U);
+  EXPECT_EQ(figures->calls(cad, CallOutcome::error), 1U);
+  EXPECT_EQ(figures->latency(cad).snapshot().count, 3U);
+  EXPECT_EQ(figures->latency(korvo).snapshot().count, 2U);
+  for (std::size_t method = 1; method < kIntegradorMethodNames.size(); ++method) {
+    if (method != cad) {
+      EXPECT_EQ(figures->latency(method).snapshot().count, 0U) << kIntegradorMethodNames[method];
+    }
+  }
+}
+
+TEST(CloudFailure, ClassifiedByWhatTheNetworkLayerSaw) {
+  using platform::net::NetworkError;
+  EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::unreachable, "refused")), CloudFailure::refused);
+  EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::timedOut, "slow")), CloudFailure::timedOut);
+  EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::broken, "reset")), CloudFailure::badReply);
+  EXPECT_EQ(cloudFailureOf(Error("The server's answer is not a value list")), CloudFailure::badReply);
 }
 
 }  // namespace

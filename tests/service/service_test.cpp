@@ -26,7 +26,9 @@
 #include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "tests/support/loopback.h"
+#include "tests/support/notify_socket.h"
 #include "tests/support/process_name_turn.h"
+#include "tests/support/prometheus_parser.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -257,6 +259,49 @@ TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
   EXPECT_NE(resposta.find("200 OK"), std::string::npos) << resposta;
   EXPECT_NE(resposta.find("KorvoDavudizevuRazidiz executando em "), std::string::npos) << resposta;
   EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
+}
+
+// What an operator's tools see of a running service: systemd's watchdog
+// pings, GET /health and GET /metrics on the HTTP port.
+TEST_F(ServicoInstalado, TheOperatorGetsWatchdogPingsHealthAndMetrics) {
+  const auto porta = portaLivre();
+  estacao(1, 1, "S", "srv", porta);
+  const auto soquete = (dir_.path() / "notify").string();
+  korvo::testing::NotifySocket gerente(soquete);
+  iniciar({"NOTIFY_SOCKET=" + soquete, "WATCHDOG_USEC=200000"});
+  ASSERT_TRUE(iniciado());
+  EXPECT_GE(gerente.pingsDuring(1s), 3);
+
+  const auto korvo = http(porta,
+                          "GET /datasnap/rest/TIntegrador/korvo/ HTTP/1.1\r\nHost: loja\r\n"
+                          "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
+  ASSERT_NE(korvo.find("200 OK"), std::string::npos) << korvo;
+
+  const auto saude = http(porta, "GET /health HTTP/1.1\r\nHost: loja\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(saude.find("200 OK"), std::string::npos) << saude;
+  EXPECT_NE(saude.find(R"("status":"ok")"), std::string::npos) << saude;
+
+  const auto metricas = http(porta, "GET /metrics HTTP/1.1\r\nHost: loja\r\nConnection: close\r\n\r\n");
+  ASSERT_NE(metricas.find("200 OK"), std::string::npos) << metricas;
+  EXPECT_NE(metricas.find("text/plain; version=0.0.4"), std::string::npos) << metricas;
+  const auto corpo = metricas.substr(metricas.find("\r\n\r\n") + 4);
+  const auto leitura = korvo::testing::parseWithPrometheusClient(corpo);
+  if (leitura.available) {
+    ASSERT_TRUE(leitura.parsed) << leitura.errors;
+    EXPECT_EQ(korvo::testing::sampleValue(leitura.families, "davudizevurazidiz_calls_total",
+                                          {{"method", "korvo"}, {"outcome", "answered"}}),
+              1.0);
+    EXPECT_EQ(
+        korvo::testing::sampleValue(leitura.families, "davudizevurazidiz_connections_open", {{"transport", "http"}}),
+        1.0)
+        << "the scrape's own connection";
+  }
+
+  // Paused, the service still moves: the pings go on.
+  sinal(SIGUSR1);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GE(gerente.pingsDuring(1s), 3);
+  EXPECT_EQ(log().find("davudizevurazidiz_"), std::string::npos) << "nothing of it in the log file";
 }
 
 TEST_F(ServicoInstalado, AWatchdogUnitThatIsNotInstalledIsNamedInTheLog) {
@@ -639,8 +684,9 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   EXPECT_NE(unidade.find("ExecStart=\"" + programa.string() + "\"\n"), std::string::npos);
   EXPECT_NE(unidade.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);
   // The catalogue's name case, and a start that keeps failing ends.
+  // A hang is a failure too: systemd's watchdog (service_manager.watchdog_sec).
   for (const char* linha : {"\nAlias=Korvodavudizevurazidiz.service\n", "\nStartLimitIntervalSec=600\n",
-                            "\nStartLimitBurst=5\n", "\nRestart=on-failure\n"}) {
+                            "\nStartLimitBurst=5\n", "\nRestart=on-failure\n", "\nWatchdogSec=30\n"}) {
     EXPECT_NE(unidade.find(linha), std::string::npos) << linha << unidade;
   }
   const auto chave = dir.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# What measuring costs the request path: korvo over HTTP keep-alive against the
+# same server built from the same code with the operator's figures turned off,
+# side by side with wrk on loopback (64 connections, one session).
+#   bench/datasnap/metrics_overhead.sh BUILD_DIR [SECONDS] [ROUNDS]
+# Each side runs SECONDS in all, split into ROUNDS rounds (default 1), the two
+# sides alternating within each round and the first side alternating between
+# rounds. Prints the median of the rounds' ratios as
+#   RESULT metrics-on-vs-off:korvo <requests per second measured / not measured>
+set -euo pipefail
+build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS] [ROUNDS]}" && pwd)"
+seconds="${2:-10}"
+rounds="${3:-1}"
+per_round=$((seconds / rounds))
+[[ $per_round -ge 1 ]] || per_round=1
+work="$(mktemp -d /tmp/korvo-metrics.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# start_server NAME MODE: a server in the background; prints its HTTP port.
+start_server() {
+  local name="$1" mode="$2" http tcp
+  http="$(free_port)"
+  tcp="$(free_port)"
+  mkdir -p "$work/$name"
+  "$build_dir/bench/datasnap/korvo_datasnap_bench_server" "$http" "$tcp" "$work/$name" "$mode" > "$work/$name.out" &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q ready "$work/$name.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q ready "$work/$name.out" || { echo "the $name server did not start" >&2; exit 1; }
+  echo "$http"
+}
+
+# session PORT: a session made and sent back once, as a till keeps one.
+session() {
+  python3 - "http://127.0.0.1:$1/datasnap/rest/TIntegrador/korvo/" <<'PY'
+import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
+session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
+print(session)
+PY
+}
+
+# A rate counts only if every answer was a success.
+run() {
+  local label="$1" port="$2" id="$3" report rps
+  report="$(wrk -t2 -c64 -d"${per_round}s" -H "Pragma: dssession=$id" \
+    "http://127.0.0.1:$port/datasnap/rest/TIntegrador/korvo/")" || return 1
+  if grep -q 'Non-2xx' <<< "$report"; then
+    echo "$label: $(grep 'Non-2xx' <<< "$report")" >&2
+    return 1
+  fi
+  rps="$(awk '/Requests\/sec/ {print $2}' <<< "$report")"
+  printf '%-32s %12s req/s\n' "$label" "$rps" >&2
+  echo "$rps"
+}
+
+on_port="$(start_server measured metrics)"
+off_port="$(start_server unmeasured no-metrics)"
+on_session="$(session "$on_port")"
+off_session="$(session "$off_port")"
+# Only the side being loaded runs: the other server is idle between its turns.
+echo "wrk -t2 -c64, $rounds round(s) of ${per_round}s per side on loopback, 2 cores shared by client and server"
+rates=()
+for round in $(seq "$rounds"); do
+  [[ $rounds -gt 1 ]] && echo "round $round" >&2
+  if (( round % 2 )); then
+    on="$(run "korvo, measured" "$on_port" "$on_session" | tail -1)"; sleep 0.5
+    off="$(run "korvo, not measured" "$off_port" "$off_session" | tail -1)"; sleep 0.5
+  else
+    off="$(run "korvo, not measured" "$off_port" "$off_session" | tail -1)"; sleep 0.5
+    on="$(run "korvo, measured" "$on_port" "$on_session" | tail -1)"; sleep 0.5
+  fi
+  rates+=("$on,$off")
+done
+python3 - "${rates[@]}" <<'PY'
+import statistics, sys
+rounds = [[float(v) for v in r.split(",")] for r in sys.argv[1:]]
+ratio = statistics.median(on / off for on, off in rounds)
+print("measured / not measured (median of %d rounds): %.3f (target >= 0.97)" % (len(rounds), ratio))
+print("RESULT metrics-on-vs-off:korvo %.4g" % ratio)
+PY
