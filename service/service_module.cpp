@@ -9,6 +9,7 @@
 #include "core/estacao_servidora.h"
 #include "platform/error.h"
 #include "platform/firebird/connection.h"
+#include "servermethods/integrador_log.h"
 #include "servermethods/remote_method_server.h"
 
 namespace korvo::service {
@@ -25,9 +26,16 @@ std::size_t writeBudget(const platform::Settings& settings) {
 // watch cuts an attachment that does not answer the cancel within a second.
 constexpr std::chrono::seconds kGraceAfterCancel{3};
 
+// The journal's KORVO_STATION: the key of the station's ESTACAO row,
+// CONTRATO/FILIAL/PLATAFORMA, which names it among a fleet's journals.
+std::string journalStation(const core::TModelEstacao& estacao) {
+  return estacao.FContrato + "/" + std::to_string(estacao.FFilial) + "/" + std::to_string(estacao.FPlataforma);
+}
+
 }  // namespace
 
-TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio)
+TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio,
+                                                 platform::JournalSender journal)
     : settings_(std::move(settings)),
       directory_(std::move(diretorio)),
       registry_(settings_.text(platform::setting::kRegistryRoot)),
@@ -39,7 +47,8 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
       cloudConnections_(cloud::cloudConnectionFactory(settings_)),
-      callReads_(core::TEnumSistema::DavudizevuRazidiz) {
+      callReads_(core::TEnumSistema::DavudizevuRazidiz),
+      journal_(std::string(kNomeServico), std::move(journal)) {
   server_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_);
 }
@@ -69,8 +78,22 @@ std::string TKorvoDavudizevuRazidiz::descricao() {
 
 // Calls write through here too: the log exists before the server starts and is
 // released only once no call runs (see releaseResources' callers).
-void TKorvoDavudizevuRazidiz::writeLog(const std::string& line) const {
-  if (log_) log_->Registra(line);
+void TKorvoDavudizevuRazidiz::writeLog(std::string_view line) const noexcept {
+  const auto fields = integradorLineFields(line);
+  writeLog(line, fields.priority, fields.method);
+}
+
+void TKorvoDavudizevuRazidiz::writeLog(std::string_view line, platform::JournalPriority priority,
+                                       std::string_view method) const noexcept {
+  if (!log_) return;
+  log_->Registra(line);
+  if (!journal_.enabled()) return;
+  try {
+    // As the file shows it: one line whatever it holds. journald stamps it.
+    journal_.send(util::TLogKorvo::mensagemDaLinha(line), priority, method);
+  } catch (...) {
+    // Only memory can fail here; the file has the line.
+  }
 }
 
 void TKorvoDavudizevuRazidiz::start() {
@@ -82,6 +105,7 @@ void TKorvoDavudizevuRazidiz::start() {
   }
   calls_->open();
   callReads_.forget();
+  journal_.setStation({});
   erpStatements_->reopen();
   if (auto key = registry_.openKey(kChaveRegistro)) key->writeString("Description", descricao());
 
@@ -102,14 +126,17 @@ void TKorvoDavudizevuRazidiz::start() {
     writeLog("Verifica Execução");
     if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
       writeLog("Inicio WebServiceDodoDodo");
-      core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer,
-                                                     [this](const std::string& line) { writeLog(line); });
+      core::TControllerServico::iniciarServicoParado(
+          core::TEnumSistema::RivudiziRururer,
+          [this](const std::string& line) { writeLog(line, platform::JournalPriority::warning); });
       startServer();
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  writeLog(std::string("Servidor WebServiceDodoDodo --> ") + (server_->running() ? "True" : "False"));
+  const bool serving = server_->running();
+  writeLog(std::string("Servidor WebServiceDodoDodo --> ") + (serving ? "True" : "False"),
+           serving ? platform::JournalPriority::info : platform::JournalPriority::warning);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -123,10 +150,11 @@ void TKorvoDavudizevuRazidiz::startServer() {
         server_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
         server_->setHostName(estacao.FServidorWebServiceDodoDodo);
         server_->start();
+        journal_.setStation(journalStation(estacao));
         writeLog("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
                  std::to_string(estacao.FPorta));
       },
-      [this](const std::exception& error) { writeLog(error.what()); });
+      [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
 }
 
 template <typename Action>
@@ -136,11 +164,12 @@ bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
     const auto stations = core::TControllerEstacao::listagemAtivas();
     // Without a serving station there is nothing to do, which is no failure.
     const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isEstacaoServidora);
-    done = !anyServing || core::naPrimeiraEstacaoServidora(
-                              stations, [&action](const core::TModelEstacao&) { action(); },
-                              [this](const std::exception& error) { writeLog(error.what()); });
+    done = !anyServing ||
+           core::naPrimeiraEstacaoServidora(
+               stations, [&action](const core::TModelEstacao&) { action(); },
+               [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
   } catch (const std::exception& error) {
-    writeLog(error.what());
+    writeLog(error.what(), platform::JournalPriority::error);
     done = false;
   }
   return done;
@@ -159,14 +188,16 @@ void TKorvoDavudizevuRazidiz::stop() {
     bool drained = calls_->drain(deadline);
     if (!drained && erpStatements_->running() > 0) {
       writeLog("Parada: " + std::to_string(calls_->running()) + " chamada(s) em andamento após " +
-               std::to_string(stopWait_.count()) + " ms; cancelando " + std::to_string(erpStatements_->running()) +
-               " comando(s) no ERP");
+                   std::to_string(stopWait_.count()) + " ms; cancelando " + std::to_string(erpStatements_->running()) +
+                   " comando(s) no ERP",
+               platform::JournalPriority::warning);
       erpStatements_->cancelAll();
       drained = calls_->drain(std::chrono::steady_clock::now() + kGraceAfterCancel);
     }
     if (!drained) {
       writeLog("Parada com " + std::to_string(calls_->running()) +
-               " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
+                   " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas",
+               platform::JournalPriority::warning);
       resourcesKept_ = true;
       return;
     }
