@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/datasnap/server_class.h"
@@ -29,6 +30,10 @@ using TIntegradorFactory = std::function<std::unique_ptr<TIntegrador>()>;
 platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory,
                                                       std::shared_ptr<CallGate> gate = nullptr,
                                                       std::shared_ptr<CallFigures> figures = nullptr);
+
+// The published method of exactly that name, as the table spells it (so
+// the view outlives `name`); nothing for any other text.
+std::optional<std::string_view> publishedMethodName(std::string_view name) noexcept;
 
 // The error of a call refused because the service is stopping.
 inline constexpr std::string_view kServicoParando = "O serviço está parando";

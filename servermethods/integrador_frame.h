@@ -11,17 +11,9 @@
 #include "core/estacao_servidora.h"
 #include "platform/scope_exit.h"
 #include "servermethods/integrador.h"
+#include "servermethods/integrador_log.h"
 
 namespace korvo {
-
-// Log lines of the frame; the texts are what the store's support reads.
-inline std::string linhaDoMetodo(std::string_view metodo, std::string_view passo) {
-  return "TIntegrador --> " + std::string(metodo) + " --> " + std::string(passo);
-}
-inline std::string linhaDeErro(std::string_view metodo, std::string_view mensagem) {
-  // No blank between the arrow and the message.
-  return "Erro --> " + std::string(metodo) + " -->" + std::string(mensagem);
-}
 
 // 1. start line; 2. conectarERP; 3. under the error guard, for every serving
 // station in list order, the method's answer document, written between the

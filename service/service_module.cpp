@@ -12,6 +12,7 @@
 #include "platform/firebird/connection.h"
 #include "platform/metrics/process_figures.h"
 #include "platform/metrics/text_exposition.h"
+#include "servermethods/integrador_log.h"
 #include "servermethods/remote_method_server.h"
 #include "service/health_report.h"
 #include "service/metrics_page.h"
@@ -36,9 +37,16 @@ std::chrono::milliseconds callStuckAfter(const platform::Settings& settings) {
          kGraceAfterCancel;
 }
 
+// The journal's KORVO_STATION: the key of the station's ESTACAO row,
+// CONTRATO/FILIAL/PLATAFORMA, which names it among a fleet's journals.
+std::string journalStation(const core::TModelEstacao& estacao) {
+  return estacao.FContrato + "/" + std::to_string(estacao.FFilial) + "/" + std::to_string(estacao.FPlataforma);
+}
+
 }  // namespace
 
-TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio)
+TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio,
+                                                 platform::JournalSender journal)
     : settings_(std::move(settings)),
       directory_(std::move(diretorio)),
       registry_(settings_.text(platform::setting::kRegistryRoot)),
@@ -53,7 +61,8 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
       cloudConnections_(cloud::cloudConnectionFactory(settings_)),
-      callReads_(core::TEnumSistema::DavudizevuRazidiz) {
+      callReads_(core::TEnumSistema::DavudizevuRazidiz),
+      journal_(std::string(kNomeServico), std::move(journal)) {
   server_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
       callFigures_);
@@ -96,8 +105,9 @@ platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints
         .calls = *callFigures_,
         .erp = erpStatements_->figures(),
         .transports = server_->figures(),
-        .logLinesWritten = 0,
-        .logLinesFailed = 0,
+        // The server runs only while the log writer exists (see writeLog).
+        .logLinesWritten = log_ ? log_->contagem().gravadas : 0,
+        .logLinesFailed = log_ ? log_->contagem().falhas : 0,
         .residentMemoryBytes = platform::metrics::residentMemoryBytes(),
         .openFileDescriptors = platform::metrics::openFileDescriptors(),
         .startTimeSeconds = std::chrono::duration<double>(startedAt_.time_since_epoch()).count(),
@@ -130,8 +140,22 @@ std::string TKorvoDavudizevuRazidiz::descricao() {
 
 // Calls write through here too: the log exists before the server starts and is
 // released only once no call runs (see releaseResources' callers).
-void TKorvoDavudizevuRazidiz::writeLog(const std::string& line) const {
-  if (log_) log_->Registra(line);
+void TKorvoDavudizevuRazidiz::writeLog(std::string_view line) const noexcept {
+  const auto fields = integradorLineFields(line);
+  writeLog(line, fields.priority, fields.method);
+}
+
+void TKorvoDavudizevuRazidiz::writeLog(std::string_view line, platform::JournalPriority priority,
+                                       std::string_view method) const noexcept {
+  if (!log_) return;
+  log_->Registra(line);
+  if (!journal_.enabled()) return;
+  try {
+    // As the file shows it: one line whatever it holds. journald stamps it.
+    journal_.send(util::TLogKorvo::mensagemDaLinha(line), priority, method);
+  } catch (...) {
+    // Only memory can fail here; the file has the line.
+  }
 }
 
 void TKorvoDavudizevuRazidiz::start() {
@@ -144,6 +168,7 @@ void TKorvoDavudizevuRazidiz::start() {
   }
   calls_->open();
   callReads_.forget();
+  journal_.setStation({});
   erpStatements_->reopen();
   if (auto key = registry_.openKey(kChaveRegistro)) key->writeString("Description", descricao());
 
@@ -164,14 +189,17 @@ void TKorvoDavudizevuRazidiz::start() {
     writeLog("Verifica Execução");
     if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
       writeLog("Inicio WebServiceDodoDodo");
-      core::TControllerServico::iniciarServicoParado(core::TEnumSistema::RivudiziRururer,
-                                                     [this](const std::string& line) { writeLog(line); });
+      core::TControllerServico::iniciarServicoParado(
+          core::TEnumSistema::RivudiziRururer,
+          [this](const std::string& line) { writeLog(line, platform::JournalPriority::warning); });
       startServer();
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  writeLog(std::string("Servidor WebServiceDodoDodo --> ") + (server_->running() ? "True" : "False"));
+  const bool serving = server_->running();
+  writeLog(std::string("Servidor WebServiceDodoDodo --> ") + (serving ? "True" : "False"),
+           serving ? platform::JournalPriority::info : platform::JournalPriority::warning);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -185,10 +213,11 @@ void TKorvoDavudizevuRazidiz::startServer() {
         server_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
         server_->setHostName(estacao.FServidorWebServiceDodoDodo);
         server_->start();
+        journal_.setStation(journalStation(estacao));
         writeLog("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
                  std::to_string(estacao.FPorta));
       },
-      [this](const std::exception& error) { writeLog(error.what()); });
+      [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
 }
 
 template <typename Action>
@@ -198,11 +227,12 @@ bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
     const auto stations = core::TControllerEstacao::listagemAtivas();
     // Without a serving station there is nothing to do, which is no failure.
     const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isEstacaoServidora);
-    done = !anyServing || core::naPrimeiraEstacaoServidora(
-                              stations, [&action](const core::TModelEstacao&) { action(); },
-                              [this](const std::exception& error) { writeLog(error.what()); });
+    done = !anyServing ||
+           core::naPrimeiraEstacaoServidora(
+               stations, [&action](const core::TModelEstacao&) { action(); },
+               [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
   } catch (const std::exception& error) {
-    writeLog(error.what());
+    writeLog(error.what(), platform::JournalPriority::error);
     done = false;
   }
   return done;
@@ -222,14 +252,16 @@ void TKorvoDavudizevuRazidiz::stop() {
     bool drained = calls_->drain(deadline);
     if (!drained && erpStatements_->running() > 0) {
       writeLog("Parada: " + std::to_string(calls_->running()) + " chamada(s) em andamento após " +
-               std::to_string(stopWait_.count()) + " ms; cancelando " + std::to_string(erpStatements_->running()) +
-               " comando(s) no ERP");
+                   std::to_string(stopWait_.count()) + " ms; cancelando " + std::to_string(erpStatements_->running()) +
+                   " comando(s) no ERP",
+               platform::JournalPriority::warning);
       erpStatements_->cancelAll();
       drained = calls_->drain(std::chrono::steady_clock::now() + kGraceAfterCancel);
     }
     if (!drained) {
       writeLog("Parada com " + std::to_string(calls_->running()) +
-               " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas");
+                   " chamada(s) em andamento: log e banco de configuração mantidos até o fim delas",
+               platform::JournalPriority::warning);
       resourcesKept_ = true;
       return;
     }

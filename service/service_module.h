@@ -13,6 +13,7 @@
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
 #include "platform/firebird/statement_watch.h"
+#include "platform/journal.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
@@ -38,6 +39,9 @@ namespace korvo::service {
 // wait (remote.stop_wait_ms in all), then new calls are refused and the ERP
 // statements still running are cancelled, which ends their calls within a
 // short margin; what a call still holds after that is kept until it ends.
+//
+// Every log line also goes to the journal when there is one (see
+// platform::Journal), naming the serving station the server was started for.
 class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
  public:
   static constexpr std::string_view kNomeServico = "KorvoDavudizevuRazidiz";
@@ -46,8 +50,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   static constexpr std::string_view kChaveRegistro =
       "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KorvoDavudizevuRazidiz";
 
-  // `diretorio` is the executable's folder, ending with a separator.
-  TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio);
+  // `diretorio` is the executable's folder, ending with a separator;
+  // `journal` receives every log line as a structured entry.
+  TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio,
+                          platform::JournalSender journal = platform::journalSenderOfThisProcess());
   ~TKorvoDavudizevuRazidiz() override;
 
   void start() override;
@@ -82,7 +88,11 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   // serving station or the stations could not be read.
   template <typename Action>
   bool onServingStation(Action action) noexcept;
-  void writeLog(const std::string& line) const;
+  // Writes a line to the log file and the journal. The service's own lines
+  // give their priority; the calls' lines are read for it (see
+  // integradorLineFields).
+  void writeLog(std::string_view line) const noexcept;
+  void writeLog(std::string_view line, platform::JournalPriority priority, std::string_view method = {}) const noexcept;
   // What GET /health and GET /metrics answer.
   platform::datasnap::OperatorEndpoints operatorEndpoints() const;
 
@@ -111,6 +121,7 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   core::CallConfigurationReads callReads_;
   std::unique_ptr<platform::datasnap::Server> server_;
   std::unique_ptr<util::TLogKorvo> log_;
+  platform::Journal journal_;
   std::stop_source startAbandoned_;
   bool resourcesKept_ = false;  // a stop kept them for calls still running
 };

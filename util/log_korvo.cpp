@@ -87,16 +87,22 @@ std::string TLogKorvo::mensagemDaLinha(std::string_view valor) {
 }
 
 void TLogKorvo::Registra(std::string_view valor) noexcept {
+  bool gravado = false;
   try {
     std::lock_guard guard(lock_);
-    gravarLinha(valor);
+    gravado = gravarLinha(valor);
   } catch (...) {
     // The log must never take its caller down; the line stays in the list
     // when it got that far and reaches the file with the next good write.
   }
+  (gravado ? gravadas_ : falhas_).fetch_add(1, std::memory_order_relaxed);
 }
 
-void TLogKorvo::gravarLinha(std::string_view valor) {
+TLogKorvo::Contagem TLogKorvo::contagem() const noexcept {
+  return {gravadas_.load(std::memory_order_relaxed), falhas_.load(std::memory_order_relaxed)};
+}
+
+bool TLogKorvo::gravarLinha(std::string_view valor) {
   const auto& caminho = arquivo();
   auto atual = platform::fileStamp(caminho);
   if (atual && atual->size > kTamanhoMaximo) {
@@ -129,11 +135,12 @@ void TLogKorvo::gravarLinha(std::string_view valor) {
       aviso_("The log " + caminho.string() + " cannot be written (" + std::strerror(erro) +
              "); its lines are kept and written once it can be");
     }
-    return;
+    return false;
   }
   falhaAvisada_ = false;
   // The stamp counts only when the file holds exactly the line list.
   if (auto depois = platform::fileStamp(aberto_); depois && depois->size == linhas_.size()) estado_ = depois;
+  return true;
 }
 
 }  // namespace korvo::util

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,10 @@ struct FormatoLog {
 //
 // Registra never raises and may be called from any thread; one lock orders
 // the calls, so lines are never interleaved, lost or reordered.
+//
+// Each call counts once, for the operator's metrics: as written when its own
+// write reached the file, as failed otherwise (a failed line that a later
+// write carries to the file stays counted as failed).
 class TLogKorvo {
  public:
   static constexpr std::uintmax_t kTamanhoMaximo = 1'024'000;
@@ -58,6 +63,14 @@ class TLogKorvo {
 
   void Registra(std::string_view valor) noexcept;
 
+  // The calls of Registra so far, by outcome.
+  struct Contagem {
+    std::uint64_t gravadas = 0;
+    std::uint64_t falhas = 0;
+  };
+  // Each count is read on its own; the two may be one call apart.
+  Contagem contagem() const noexcept;
+
   const std::filesystem::path& arquivo() const { return arquivo_; }
 
   // The timestamp text of a line, in the writer's format.
@@ -70,7 +83,8 @@ class TLogKorvo {
   // Mode of a log file this writer creates.
   static constexpr unsigned kModoArquivo = 0644;
 
-  void gravarLinha(std::string_view valor);
+  // Whether the line reached the file.
+  bool gravarLinha(std::string_view valor);
 
   const std::filesystem::path arquivo_;  // directory + file name, nothing in between
   const Formato formato_;
@@ -87,6 +101,9 @@ class TLogKorvo {
   std::optional<platform::FileStamp> estado_;
   // Whether the current run of failed writes was already reported.
   bool falhaAvisada_ = false;
+  // Outside the lock, so that metrics never wait on a slow disk.
+  std::atomic<std::uint64_t> gravadas_ = 0;
+  std::atomic<std::uint64_t> falhas_ = 0;
 };
 
 }  // namespace korvo::util

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -163,6 +164,37 @@ TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
   EXPECT_EQ(avisos.size(), 2u);
 }
 
+// A line carried to the file by a later write stays counted as failed: the
+// counts tell how often the disk refused, not what the file holds.
+TEST_F(LogTest, EveryCallCountsOnceAsWrittenOrFailed) {
+  korvo::testing::TempDir base;
+  const auto diretorio = base.path() / "some-e-volta";
+  TLogKorvo log(
+      diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+      [](std::string_view) {});
+  struct Case {
+    bool pastaExiste;
+    std::uint64_t gravadas;
+    std::uint64_t falhas;
+  };
+  const Case cases[] = {{false, 0, 1}, {false, 0, 2}, {true, 1, 2}, {true, 2, 2}, {false, 2, 3}, {true, 3, 3}};
+  EXPECT_EQ(log.contagem().gravadas, 0u);
+  EXPECT_EQ(log.contagem().falhas, 0u);
+  int passo = 0;
+  for (const auto& c : cases) {
+    if (c.pastaExiste) {
+      std::filesystem::create_directories(diretorio);
+    } else {
+      std::filesystem::remove_all(diretorio);
+    }
+    log.Registra("linha " + std::to_string(passo));
+    const auto contagem = log.contagem();
+    EXPECT_EQ(contagem.gravadas, c.gravadas) << "passo " << passo;
+    EXPECT_EQ(contagem.falhas, c.falhas) << "passo " << passo;
+    ++passo;
+  }
+}
+
 TEST_F(LogTest, AFileChangedByOthersIsWrittenAgainWhole) {
   auto log = novoLog();
   log.Registra("a");
@@ -200,6 +232,8 @@ TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
     ++total;
   }
   EXPECT_EQ(total, kThreads * kLinhas);
+  EXPECT_EQ(log.contagem().gravadas, std::uint64_t{kThreads * kLinhas});
+  EXPECT_EQ(log.contagem().falhas, 0u);
 }
 
 }  // namespace
