@@ -36,29 +36,22 @@ std::string octal(unsigned mode) {
 }
 
 // Who listens on `port`, when it can be told: this program in another process
-// (the service running) holds it; any other program does not. Processes
-// whose open files this user cannot read are judged by their program alone.
+// (the service running) holds it; any other program does not. Only the
+// processes whose open files this user may read can be told apart.
 std::optional<Finding> holderOf(std::uint16_t port) {
   const auto sockets = platform::listeningSockets(port);
   if (sockets.empty()) return std::nullopt;
   const auto self = platform::currentProcessId();
   const auto program = platform::executablePath().string();
-  std::optional<std::uint32_t> unreadableSibling;
   for (const auto& process : platform::listProcesses()) {
-    if (process.id == self) continue;
-    const auto holds = platform::holdsSocket(process.id, sockets);
-    if (!holds && process.executable == program) unreadableSibling = process.id;
-    if (!holds || !*holds) continue;
-    if (process.executable == program)
-      return Finding{true, "held by this service (pid " + std::to_string(process.id) + ")"};
-    return Finding{false,
-                   "in use by another program (pid " + std::to_string(process.id) + ", " + process.executable + ")"};
+    if (process.id == self || platform::holdsSocket(process.id, sockets) != true) continue;
+    const auto pid = std::to_string(process.id);
+    if (process.executable == program) return Finding{true, "held by this service (pid " + pid + ")"};
+    return Finding{false, "in use by another program (pid " + pid + ", " + process.executable + ")"};
   }
-  if (unreadableSibling) {
-    return Finding{true, "in use while this service runs (pid " + std::to_string(*unreadableSibling) +
-                             "), presumably by it: its sockets are not readable by this user"};
-  }
-  return std::nullopt;
+  return Finding{false,
+                 "in use by a process this user may not look into: run the check as the service's user to tell "
+                 "whether it is the service"};
 }
 
 }  // namespace

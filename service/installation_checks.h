@@ -49,7 +49,9 @@ Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao
 
 // Whether the service could listen on address:port: free, or held by this
 // program in another process (the service already running). Another
-// program's listener fails it, naming the program where it can be read.
+// program's listener fails it, naming the program; so does a listener in a
+// process whose open files this user may not read, since whose it is cannot
+// be told.
 Finding checkPort(const std::string& address, std::uint16_t port);
 
 // The folder the HTTP service serves: it must exist, be a directory and not
