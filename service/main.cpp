@@ -125,7 +125,8 @@ int executar(const std::string& diretorio) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> argumentos(argv + 1, argv + argc);
+  std::vector<std::string_view> argumentos;
+  if (argc > 1) argumentos.assign(argv + 1, argv + argc);
   const std::string_view opcao = argumentos.empty() ? "" : argumentos[0];
   const bool conhecida = opcao.empty() || opcao == "--install" || opcao == "--uninstall" || opcao == "--check" ||
                          opcao == "--help" || opcao == "--version";
