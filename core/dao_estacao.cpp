@@ -45,10 +45,7 @@ TModelEstacao montarEstacao(const platform::SqliteQuery& query) {
   return estacao;
 }
 
-std::vector<TModelEstacao> listar(std::string sql, const char* situacao) {
-  auto& dm = TFrmDM::instancia();
-  auto guard = dm.bloquear();
-  auto& query = dm.QryDAO();
+std::vector<TModelEstacao> listar(platform::SqliteQuery& query, std::string sql, const char* situacao) {
   query.setSql(std::move(sql));
   if (situacao) query.param("SITUACAO", std::string_view(situacao));
   query.open();
@@ -58,6 +55,14 @@ std::vector<TModelEstacao> listar(std::string sql, const char* situacao) {
   query.close();
   return estacoes;
 }
+
+std::vector<TModelEstacao> listar(std::string sql, const char* situacao) {
+  auto& dm = TFrmDM::instancia();
+  auto guard = dm.bloquear();
+  return listar(dm.QryDAO(), std::move(sql), situacao);
+}
+
+constexpr const char* kAtivasSql = "SELECT * FROM ESTACAO where SITUACAO = :SITUACAO ORDER BY PLATAFORMA DESC";
 
 }  // namespace
 
@@ -76,8 +81,10 @@ int TDAOEstacao::totalRegistroPorID(const std::string& Contrato, int Filial, int
   return total;
 }
 
-std::vector<TModelEstacao> TDAOEstacao::listagemAtivas() {
-  return listar("SELECT * FROM ESTACAO where SITUACAO = :SITUACAO ORDER BY PLATAFORMA DESC", "A");
+std::vector<TModelEstacao> TDAOEstacao::listagemAtivas() { return listar(kAtivasSql, "A"); }
+
+std::vector<TModelEstacao> TDAOEstacao::listagemAtivas(platform::SqliteQuery& query) {
+  return listar(query, kAtivasSql, "A");
 }
 
 std::vector<TModelEstacao> TDAOEstacao::listagem() {

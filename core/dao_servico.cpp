@@ -32,10 +32,7 @@ std::vector<TModelServico> listar(std::string sql) {
 
 // Opens `sql` with SISTEMA bound to the system's display name and reads one column of the first row.
 template <typename Leitura>
-auto lerPrimeiraLinha(std::string sql, TEnumSistema sistema, Leitura ler) {
-  auto& dm = TFrmDM::instancia();
-  auto guard = dm.bloquear();
-  auto& query = dm.QryDAO();
+auto lerPrimeiraLinha(platform::SqliteQuery& query, std::string sql, TEnumSistema sistema, Leitura ler) {
   query.setSql(std::move(sql));
   query.param("SISTEMA", std::string_view(descricaoSistema(sistema)));
   query.open();
@@ -44,11 +41,22 @@ auto lerPrimeiraLinha(std::string sql, TEnumSistema sistema, Leitura ler) {
   return valor;
 }
 
+template <typename Leitura>
+auto lerPrimeiraLinha(std::string sql, TEnumSistema sistema, Leitura ler) {
+  auto& dm = TFrmDM::instancia();
+  auto guard = dm.bloquear();
+  return lerPrimeiraLinha(dm.QryDAO(), std::move(sql), sistema, ler);
+}
+
+constexpr const char* kExecutarSql = "SELECT EXECUTAR FROM SERVICO WHERE SISTEMA = :SISTEMA";
+bool executarLigado(const platform::SqliteQuery& query) { return query.text("EXECUTAR") == "S"; }
+
 }  // namespace
 
-bool TDAOServico::podeExecutar(TEnumSistema Sistema) {
-  return lerPrimeiraLinha("SELECT EXECUTAR FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
-                          [](const platform::SqliteQuery& q) { return q.text("EXECUTAR") == "S"; });
+bool TDAOServico::podeExecutar(TEnumSistema Sistema) { return lerPrimeiraLinha(kExecutarSql, Sistema, executarLigado); }
+
+bool TDAOServico::podeExecutar(platform::SqliteQuery& query, TEnumSistema Sistema) {
+  return lerPrimeiraLinha(query, kExecutarSql, Sistema, executarLigado);
 }
 
 int TDAOServico::buscarVersao(TEnumSistema Sistema) {

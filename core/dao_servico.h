@@ -6,6 +6,7 @@
 
 #include "core/enum_sistema.h"
 #include "core/model_servico.h"
+#include "platform/sqlite_query.h"
 #include "soap/servicoweb_registros.h"
 
 namespace korvo::core {
@@ -15,6 +16,9 @@ namespace korvo::core {
 class TDAOServico {
  public:
   static bool podeExecutar(TEnumSistema Sistema);
+  // The same, read through `query` on a connection of the caller's own (the
+  // installation check reads without the data module); takes no lock.
+  static bool podeExecutar(platform::SqliteQuery& query, TEnumSistema Sistema);
   static int buscarVersao(TEnumSistema Sistema);
   static std::vector<TModelServico> listagemMonitor();
   static std::vector<TModelServico> listagemSistemas();

@@ -161,7 +161,10 @@ void TDAOVersao::atualizarBancoDados(int versaoAlvo) {
 int TDAOVersao::versaoAtual() {
   auto& dm = TFrmDM::instancia();
   auto guard = dm.bloquear();
-  auto& query = dm.QryVersao();
+  return versaoAtual(dm.QryVersao());
+}
+
+int TDAOVersao::versaoAtual(platform::SqliteQuery& query) {
   query.setSql("select max(versao) as versao from versao");
   query.open();
   const auto versao = query.integer("VERSAO");

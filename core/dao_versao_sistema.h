@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sqlite_query.h"
+
 namespace korvo::core {
 
 // The schema of the local configuration database: a fixed chain of numbered
@@ -23,6 +25,9 @@ class TDAOVersao {
 
   // The highest VERSAO (0 for an empty table).
   static int versaoAtual();
+  // The same, read through `query` on a connection of the caller's own (the
+  // installation check reads without the data module); takes no lock.
+  static int versaoAtual(platform::SqliteQuery& query);
 
   // Executes one statement on QryVersao; failures become notices.
   static void executarSQL(const std::string& sql);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +24,36 @@ void createWithMode(const std::filesystem::path& path, unsigned mode) {
   if (fd < 0) return;
   ::fchmod(fd, static_cast<mode_t>(mode));
   ::close(fd);
+}
+
+// The file as an SQLite URI with `query` ("?mode=ro"): every byte that is
+// not unreserved in a URI is percent-encoded, so a path with '?', '#' or '%'
+// names the same file.
+std::string fileUri(const std::filesystem::path& path, std::string_view query) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path.string()) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  uri += query;
+  return uri;
+}
+
+// A reader of a write-ahead-log database needs the -wal and -shm files and
+// creates them when they are missing; they exist while a program has the
+// database open. Without them the database file holds every commit.
+bool openElsewhere(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path.string() + "-wal", ignored) &&
+         std::filesystem::exists(path.string() + "-shm", ignored);
 }
 
 // How often, in virtual-machine steps, a running statement looks at its stop
@@ -62,10 +93,17 @@ int SqliteDatabase::onProgress(void* self) {
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options& options)
     : path_(path), busyTimeout_(options.busyTimeoutMilliseconds), stop_(options.stop) {
-  createWithMode(path, options.newFileMode);
+  std::string name = path.string();
+  int flags = SQLITE_OPEN_NOMUTEX;
+  if (options.readOnly) {
+    name = fileUri(path, openElsewhere(path) ? "?mode=ro" : "?immutable=1");
+    flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  } else {
+    createWithMode(path, options.newFileMode);
+    flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  }
   sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  const int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  const int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   handle_.reset(raw);  // the handle must be closed even when the open failed
   if (code != SQLITE_OK) {
     const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);

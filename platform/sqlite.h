@@ -50,11 +50,17 @@ class SqliteDatabase {
     // Once a stop is requested, a wait for another program's lock and a
     // running statement give up (SQLITE_BUSY, SQLITE_INTERRUPT).
     std::stop_token stop;
+    // Reads an existing file and nothing more: no file is created (a missing
+    // database is an error), no journal mode is switched, writes fail. A
+    // database that no program has open in write-ahead-log mode (its -wal
+    // and -shm files are not both there) is read as immutable, because
+    // SQLite would otherwise create those files even for a reader.
+    bool readOnly = false;
   };
 
-  // Opens the file, creating it when it does not exist. A file that is not
-  // an SQLite database is refused here ("file is not a database") and left
-  // untouched. A read-only file opens read-only; writes then fail.
+  // Opens the file, creating it when it does not exist (see readOnly). A file
+  // that is not an SQLite database is refused here ("file is not a database")
+  // and left untouched. A read-only file opens read-only; writes then fail.
   SqliteDatabase(const std::filesystem::path& path, const Options& options);
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Checks what scripts/demo.sh printed: every one of the nine remote methods was
-# called, nothing reported as not available, and each balance answer was a JSON
-# document with categoriaFinanceira. The demo itself already fails when an
-# answer falls short of what the demo store holds; this guards the transcript.
+# Checks what scripts/demo.sh printed: `davudizevurazidiz --check` found every
+# check holding, every one of the nine remote methods was called, nothing
+# reported as not available, and each balance answer was a JSON document with
+# categoriaFinanceira. The demo itself already fails when an answer falls
+# short of what the demo store holds; this guards the transcript.
 #
 #   scripts/check-demo-output.sh FILE
 set -euo pipefail
 output=${1:?usage: check-demo-output.sh FILE}
 failures=0
 fail() { echo "check-demo-output: $*" >&2; failures=$((failures + 1)); }
+
+# The installation check: its nine kinds of line, none of them FAIL.
+check_lines=$(grep -c '^       check | ' "$output" || true)
+[[ $check_lines -ge 9 ]] || fail "davudizevurazidiz --check printed $check_lines lines (expected at least 9)"
+if grep -q '^       check | FAIL' "$output"; then fail "davudizevurazidiz --check reported a FAIL"; fi
+grep -q '^       exit status 0$' "$output" || fail "davudizevurazidiz --check did not exit with status 0"
 
 methods=(korvo mongo GetSaldoCategoriaFinanceira GetSaldoCategoriaFinanceiraFilial GetSaldoCrediarioCliente
   GetCadCategoriaFinanceira GetChequeDevolvidoCliente SetReceberUpdateGuid SetReceberRemoveGuid)
@@ -31,4 +38,4 @@ grep -q 'health: {"status":"ok"' "$output" || fail "GET /health did not answer o
 grep -Eq '^  korvo +answered [1-9]' "$output" || fail "GET /metrics did not count the korvo call"
 
 [[ $failures -eq 0 ]] || exit 1
-echo "check-demo-output: the nine methods were called and answered as the demo store should"
+echo "check-demo-output: --check found no FAIL; the nine methods were called and answered as the demo store should"

@@ -3,10 +3,11 @@
 # installs the packages, builds, starts Firebird, generates the store's ERP
 # database, starts the stand-in cloud document server with the other
 # branches' figures, prepares the configuration database with one serving
-# station and the service row, starts the service on loopback and calls all
-# nine remote methods over HTTP REST as the store's programs do, showing each
-# answer (the text the caller receives, and the same JSON pretty-printed) and
-# the log lines each call wrote.
+# station and the service row, starts the service on loopback, shows what
+# `davudizevurazidiz --check` finds, and calls all nine remote methods over
+# HTTP REST as the store's programs do, showing each answer (the text the
+# caller receives, and the same JSON pretty-printed) and the log lines each
+# call wrote.
 #
 #   scripts/demo.sh [--scale FACTOR] [--dir DIR] [--skip-install]
 #
@@ -224,6 +225,8 @@ service="$service_dir/davudizevurazidiz"
 log="$service_dir/LogDavudizevuRazidiz.log"
 database="$service_dir/raviduda.sqlite"
 cp "$root/build/service/davudizevurazidiz" "$service"
+# The folder the HTTP service serves files from (remote.web_root's default).
+install -d -m 0755 "$service_dir/www"
 
 # A loopback port that nothing listens on now; a start that loses the race
 # to another program is retried with other ports.
@@ -404,6 +407,13 @@ customer_calls() {  # label tipo inscricao known
   call $document "GetChequeDevolvidoCliente($tipo, $inf): cheques and returned cheques" \
     "/GetChequeDevolvidoCliente/$tipo/$inf/"
 }
+
+step "Checking the installation as a technician would: davudizevurazidiz --check (the service running)"
+check_status=0
+"$service" --check > "$demo/check.txt" 2>&1 || check_status=$?
+sed 's/^/       check | /' "$demo/check.txt"
+note "exit status $check_status"
+[[ $check_status == 0 ]] || shortfalls+=("davudizevurazidiz --check: exit status $check_status")
 
 step "Diagnostics"
 call text "korvo(): the service is alive" "/korvo/"

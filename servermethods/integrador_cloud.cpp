@@ -3,17 +3,10 @@
 #include "core/estacao_servidora.h"
 #include "platform/error.h"
 #include "platform/scope_exit.h"
+#include "servermethods/cloud_station.h"
 #include "servermethods/integrador.h"
 
 namespace korvo {
-namespace {
-
-void apontar(cloud::ConexaoMongoWebService& conexao, const core::TModelEstacao& estacao) {
-  conexao.SetParam("HostName", estacao.FDatasnapServidor);
-  conexao.SetParam("Port", std::to_string(estacao.FDatasnapPorta));
-}
-
-}  // namespace
 
 cloud::ConexaoMongoWebService& TIntegrador::ConexaoMongoWebService() {
   if (!cloudConnection_) cloudConnection_ = dependencies_.conexaoCloud();
@@ -29,7 +22,7 @@ std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, con
     // A fresh connection per call: nothing of an earlier call's is reused.
     fecharCloud();
     cloudConnection_ = dependencies_.conexaoCloud();
-    apontar(*cloudConnection_, estacao);
+    pointAtStation(*cloudConnection_, estacao);
     registrar("TIntegrador --> " + M + " --> Conectar Mongo: " + estacao.FDatasnapServidor +
               " Porta: " + std::to_string(estacao.FDatasnapPorta));
     cloudConnection_->Open();
@@ -95,7 +88,7 @@ std::string TIntegrador::mongo() {
       servidor = estacao.FDatasnapServidor;
       porta = std::to_string(estacao.FDatasnapPorta);
       conexao->Close();
-      apontar(*conexao, estacao);
+      pointAtStation(*conexao, estacao);
       conexao->Open();
     }
     resultado = std::string("Connected --> ") + (conexao->Connected() ? "-1" : "0");

@@ -14,6 +14,7 @@
 #include "platform/service_application.h"
 #include "platform/settings.h"
 #include "platform/systemd_unit.h"
+#include "service/self_check.h"
 #include "service/service_module.h"
 
 namespace {
@@ -22,7 +23,7 @@ using korvo::service::TKorvoDavudizevuRazidiz;
 namespace platform = korvo::platform;
 
 constexpr std::string_view kUso =
-    "Usage: davudizevurazidiz [--install | --uninstall | --help | --version]\n"
+    "Usage: davudizevurazidiz [--install | --uninstall | --check [--json] | --help | --version]\n"
     "\n"
     "Credit-query integration service of the store: answers the family's point-of-sale\n"
     "and back-office programs over DataSnap (HTTP REST and TCP) with customer credit\n"
@@ -39,6 +40,13 @@ constexpr std::string_view kUso =
     "  --install    write the systemd unit KorvoDavudizevuRazidiz.service, enable it,\n"
     "               and create the service's registry key\n"
     "  --uninstall  disable and remove the unit and the registry key\n"
+    "  --check      check the installation as a start would find it, one line per\n"
+    "               check (OK or FAIL, what, why, time): the settings, the\n"
+    "               configuration database (read only), its run flag and serving\n"
+    "               stations, each station's ERP database and cloud server, the\n"
+    "               ports and the web root. Writes nothing. Exits 0 when every\n"
+    "               check holds, 1 otherwise; with --json, the same as one JSON\n"
+    "               object\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -84,6 +92,12 @@ int desinstalar(const std::string& diretorio) {
   return 0;
 }
 
+int verificar(const std::string& diretorio, bool json) {
+  const auto resultados = korvo::service::runSelfCheck(diretorio, platform::systemEnvironment());
+  std::cout << (json ? korvo::service::jsonReport(resultados) : korvo::service::textReport(resultados)) << std::flush;
+  return korvo::service::allHold(resultados) ? 0 : 1;
+}
+
 int executar(const std::string& diretorio) {
   try {
     auto settings = carregarSettings(diretorio);
@@ -112,18 +126,25 @@ int executar(const std::string& diretorio) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread exists, so that control signals reach only the service thread.
-  platform::ServiceApplication::blockControlSignals();
+  std::vector<std::string_view> argumentos;
+  if (argc > 1) argumentos.assign(argv + 1, argv + argc);
+  const std::string_view opcao = argumentos.empty() ? "" : argumentos[0];
+  const bool conhecida = opcao.empty() || opcao == "--install" || opcao == "--uninstall" || opcao == "--check" ||
+                         opcao == "--help" || opcao == "--version";
+  // "--check --json" is the only pair; every other option stands alone.
+  const bool json = opcao == "--check" && argumentos.size() > 1 && argumentos[1] == "--json";
+  const std::size_t aceitos = json ? 2 : 1;
+  if (!conhecida || argumentos.size() > aceitos) {
+    std::cerr << "davudizevurazidiz: unknown option '" << (conhecida ? argumentos[aceitos] : opcao) << "'\n\n" << kUso;
+    return 2;
+  }
+
+  // Before any thread exists, so that control signals reach only the service
+  // thread. A check is run by a person, who may stop it with Ctrl-C.
+  if (opcao != "--check") platform::ServiceApplication::blockControlSignals();
   // Also before any thread: the client library reads the process's character
   // type once, at its first use, and may change it.
   platform::firebird::loadClientLibrary();
-
-  const std::string_view opcao = argc > 1 ? argv[1] : "";
-  if (argc > 2 ||
-      (!opcao.empty() && opcao != "--install" && opcao != "--uninstall" && opcao != "--help" && opcao != "--version")) {
-    std::cerr << "davudizevurazidiz: unknown option '" << (argc > 2 ? argv[2] : argv[1]) << "'\n\n" << kUso;
-    return 2;
-  }
   if (opcao == "--help") {
     std::cout << kUso;
     return 0;
@@ -137,6 +158,7 @@ int main(int argc, char** argv) {
     const auto diretorio = platform::executableDirectory();
     if (opcao == "--install") return instalar(diretorio);
     if (opcao == "--uninstall") return desinstalar(diretorio);
+    if (opcao == "--check") return verificar(diretorio, json);
     return executar(diretorio);
   } catch (const std::exception& error) {
     std::cerr << "davudizevurazidiz: " << error.what() << std::endl;

@@ -5,14 +5,13 @@
 #include <netinet/tcp.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 #include "platform/datasnap/admin_class.h"
 #include "platform/datasnap/http_connection.h"
 #include "platform/datasnap/proxy_generator.h"
+#include "platform/datasnap/web_root.h"
 #include "platform/error.h"
-#include "platform/executable_path.h"
 
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
@@ -45,16 +44,6 @@ TransportLimits limitsFrom(const Settings& settings) {
   limits.maxJsonDepth = positive(settings, setting::kJsonMaxDepth);
   limits.firstRequestTimeout = milliseconds(settings, setting::kRemoteFirstRequestTimeoutMs);
   return limits;
-}
-
-// Never the working directory: a service started from "/" would publish the
-// whole machine. A relative setting is read beside the executable, like the
-// service's other files.
-std::filesystem::path webRootFrom(const Settings& settings) {
-  const std::filesystem::path configured = settings.text(setting::kRemoteWebRoot);
-  const auto beside = executablePath().parent_path();
-  if (configured.empty()) return beside / "www";
-  return configured.is_absolute() ? configured : beside / configured;
 }
 
 // Request bodies and answers of a few MiB come and go by the thousand. By

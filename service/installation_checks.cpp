@@ -1,0 +1,196 @@
+#include "service/installation_checks.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "cloud/conexao_datasnap.h"
+#include "cloud/server_methods_client.h"
+#include "core/dao_estacao.h"
+#include "core/dao_servico.h"
+#include "core/dao_versao_sistema.h"
+#include "core/data_modulo.h"
+#include "core/enum_sistema.h"
+#include "core/estacao_servidora.h"
+#include "platform/error.h"
+#include "platform/executable_path.h"
+#include "platform/firebird/connection.h"
+#include "platform/firebird/query.h"
+#include "platform/firebird/statement_watch.h"
+#include "platform/process_list.h"
+#include "platform/sqlite_query.h"
+#include "platform/tcp_port.h"
+#include "servermethods/cloud_station.h"
+
+namespace korvo::service {
+namespace {
+
+std::string octal(unsigned mode) {
+  std::ostringstream text;
+  text << '0' << std::oct << mode;
+  return text.str();
+}
+
+// Who listens on `port`, when it can be told: this program in another process
+// (the service running) holds it; any other program does not. Only the
+// processes whose open files this user may read can be told apart.
+std::optional<Finding> holderOf(std::uint16_t port) {
+  const auto sockets = platform::listeningSockets(port);
+  if (sockets.empty()) return std::nullopt;
+  const auto self = platform::currentProcessId();
+  const auto program = platform::executablePath().string();
+  for (const auto& process : platform::listProcesses()) {
+    if (process.id == self || platform::holdsSocket(process.id, sockets) != true) continue;
+    const auto pid = std::to_string(process.id);
+    if (process.executable == program) return Finding{true, "held by this service (pid " + pid + ")"};
+    return Finding{false, "in use by another program (pid " + pid + ", " + process.executable + ")"};
+  }
+  return Finding{false,
+                 "in use by a process this user may not look into: run the check as the service's user to tell "
+                 "whether it is the service"};
+}
+
+}  // namespace
+
+platform::Settings loadSettings(const std::filesystem::path& directory, const platform::Environment& environment) {
+  auto settings = platform::Settings::load(directory / platform::Settings::kFileName, environment);
+  // Read as the service reads them, for their errors alone.
+  cloud::CloudConnectionOptions::fromSettings(settings);
+  platform::firebird::ConnectionOptions::erp(settings);
+  return settings;
+}
+
+Finding describeSettings(const platform::Settings& settings) {
+  const std::string file(platform::Settings::kFileName);
+  if (settings.fileRead()) return {true, file + " read; every key known and in range"};
+  return {true, "no " + file + ": the built-in defaults apply, overridden by the environment; every value in range"};
+}
+
+std::unique_ptr<platform::SqliteDatabase> openConfiguration(const std::filesystem::path& directory,
+                                                            const platform::Settings& settings) {
+  const auto file = directory / core::TFrmDM::kDatabaseFileName;
+  std::error_code error;
+  if (!std::filesystem::exists(file, error) && !error) {
+    throw Error(file.string() + " does not exist: the service would create it empty, without a station");
+  }
+  platform::SqliteDatabase::Options options;
+  options.readOnly = true;
+  options.busyTimeoutMilliseconds = static_cast<int>(settings.integer(platform::setting::kDatabaseBusyTimeout));
+  options.integrityCheckTimeout = std::chrono::milliseconds(settings.integer(platform::setting::kDatabaseCheckTimeout));
+  try {
+    return std::make_unique<platform::SqliteDatabase>(file, options);
+  } catch (const platform::SqliteError& failure) {
+    throw Error(file.string() + ": " + failure.message());
+  }
+}
+
+Finding checkSchemaVersion(platform::SqliteDatabase& database) {
+  int version = 0;
+  try {
+    platform::SqliteQuery query(database);
+    version = core::TDAOVersao::versaoAtual(query);
+  } catch (const std::exception& failure) {
+    return {false,
+            std::string(core::TFrmDM::kDatabaseFileName) +
+                " passes quick_check, but its schema version cannot be read: " + std::string(errorMessage(failure))};
+  }
+  auto detail =
+      std::string(core::TFrmDM::kDatabaseFileName) + " passes quick_check, schema version " + std::to_string(version);
+  constexpr int kCurrent = core::TDAOVersao::kVersaoFinal;
+  if (version < kCurrent) detail += " (the next start brings it to " + std::to_string(kCurrent) + ")";
+  if (version > kCurrent) detail += " (newer than this release's " + std::to_string(kCurrent) + ")";
+  return {true, detail};
+}
+
+Finding checkRunFlag(platform::SqliteDatabase& database) {
+  platform::SqliteQuery query(database);
+  const auto system = core::descricaoSistema(core::TEnumSistema::DavudizevuRazidiz);
+  if (core::TDAOServico::podeExecutar(query, core::TEnumSistema::DavudizevuRazidiz)) {
+    return {true, "EXECUTAR = 'S' in the SERVICO row of " + system};
+  }
+  return {false,
+          "the SERVICO row of " + system + " is missing or its EXECUTAR is not 'S': the service starts no server"};
+}
+
+std::vector<core::TModelEstacao> servingStations(platform::SqliteDatabase& database) {
+  platform::SqliteQuery query(database);
+  std::vector<core::TModelEstacao> serving;
+  core::paraCadaEstacaoServidora(core::TDAOEstacao::listagemAtivas(query),
+                                 [&](const core::TModelEstacao& station) { serving.push_back(station); });
+  return serving;
+}
+
+Finding describeStations(const std::vector<core::TModelEstacao>& stations) {
+  if (stations.empty()) {
+    return {false,
+            "no serving station (an active ESTACAO row with WEBDODODODO = 'S' and FILIAL = 1): the service starts no "
+            "server"};
+  }
+  std::string detail =
+      std::to_string(stations.size()) + (stations.size() == 1 ? " serving station: " : " serving stations: ");
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    detail += (i ? ", " : "") + stations[i].FContrato + " (platform " + std::to_string(stations[i].FPlataforma) + ")";
+  }
+  return {true, detail};
+}
+
+Finding checkErp(const platform::Settings& settings, const core::TModelEstacao& station) {
+  auto options = platform::firebird::ConnectionOptions::erp(settings);
+  // The statement time-out is kept only by a watch; the connect time-out by the client.
+  const auto watch = std::make_shared<platform::firebird::StatementWatch>();
+  options.watch = watch;
+  platform::firebird::Connection connection(std::move(options));
+  connection.setParam("DATABASE", station.getConexao());
+  platform::firebird::Query query(connection);
+  query.setSql("select 1 from rdb$database");
+  query.open();
+  return {true, "select 1 from rdb$database answered"};
+}
+
+Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station) {
+  cloud::ConexaoMongoWebService connection(cloud::CloudConnectionOptions::fromSettings(settings));
+  pointAtStation(connection, station);
+  connection.Open();
+  cloud::TServerMethodsClient client(connection.DBXConnection());
+  client.Ping();
+  return {true, "Ping answered"};
+}
+
+Finding checkPort(const std::string& address, std::uint16_t port) {
+  if (port == 0) return {true, "port 0: the system picks a free port at each start"};
+  const auto refusal = platform::tryListen(address, port);
+  if (!refusal) return {true, "free"};
+  const bool inUse = refusal == std::errc::address_in_use;
+  const bool forbidden = refusal == std::errc::permission_denied;
+  // Both the running service and another program make the bind fail; so
+  // does a port below 1024 for a user without the right, whoever holds it.
+  if (inUse || forbidden) {
+    if (auto holder = holderOf(port)) return *holder;
+  }
+  if (inUse) return {false, "in use by another program (" + refusal.message() + ")"};
+  auto reason = "cannot listen on it: " + refusal.message();
+  if (forbidden && port < 1024) reason += " (a port below 1024 needs root or CAP_NET_BIND_SERVICE)";
+  return {false, reason};
+}
+
+Finding checkWebRoot(const std::filesystem::path& root) {
+  const auto where = root.string() + ": ";
+  struct stat info {};
+  if (::stat(root.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {false, where + "does not exist (only the generated proxy would be served)"};
+    return {false, where + std::strerror(errno)};
+  }
+  if (!S_ISDIR(info.st_mode)) return {false, where + "not a directory"};
+  const auto mode = static_cast<unsigned>(info.st_mode) & 07777u;
+  if (mode & S_IWOTH) {
+    return {false, where + "writable by others (mode " + octal(mode) +
+                       "): anyone on this machine could publish files through the service"};
+  }
+  return {true, where + "a directory, mode " + octal(mode)};
+}
+
+}  // namespace korvo::service

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model_estacao.h"
+#include "platform/settings.h"
+#include "platform/sqlite.h"
+
+namespace korvo::service {
+
+// What one check of an installation found: whether it holds, and the text of
+// its line either way. A check that cannot be made at all throws instead; its
+// message is then the reason.
+struct Finding {
+  bool ok = false;
+  std::string detail;
+};
+
+// The settings exactly as the service's start reads them: the defaults, the
+// settings file in `directory`, the environment. The values that only the
+// cloud client and the ERP connection judge (cloud.transport, erp.code_page)
+// are checked too. Throws korvo::Error with the reason.
+platform::Settings loadSettings(const std::filesystem::path& directory, const platform::Environment& environment);
+Finding describeSettings(const platform::Settings& settings);
+
+// The configuration database in `directory`, opened read-only once it passed
+// PRAGMA quick_check. Throws korvo::Error naming the file when it is missing,
+// is no database or fails the check; nothing is created or written.
+std::unique_ptr<platform::SqliteDatabase> openConfiguration(const std::filesystem::path& directory,
+                                                            const platform::Settings& settings);
+Finding checkSchemaVersion(platform::SqliteDatabase& database);
+// The run flag of the service's SERVICO row, which decides whether its start
+// starts a server at all.
+Finding checkRunFlag(platform::SqliteDatabase& database);
+// The active serving stations, in the order the start tries them.
+std::vector<core::TModelEstacao> servingStations(platform::SqliteDatabase& database);
+Finding describeStations(const std::vector<core::TModelEstacao>& stations);
+
+// Attaches to the station's ERP database as a call does and runs one cheap
+// statement, within the ERP time-outs of the settings.
+Finding checkErp(const platform::Settings& settings, const core::TModelEstacao& station);
+// The station's cloud document server: connects as a call does and calls
+// Ping, each step within cloud.timeout_ms.
+Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station);
+
+// Whether the service could listen on address:port: free, or held by this
+// program in another process (the service already running). Another
+// program's listener fails it, naming the program; so does a listener in a
+// process whose open files this user may not read, since whose it is cannot
+// be told.
+Finding checkPort(const std::string& address, std::uint16_t port);
+
+// The folder the HTTP service serves: it must exist, be a directory and not
+// be writable by others.
+Finding checkWebRoot(const std::filesystem::path& root);
+
+}  // namespace korvo::service
