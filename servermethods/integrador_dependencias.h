@@ -19,7 +19,8 @@ struct TIntegradorDependencias {
   // Writes one line to the process's log writer. Must never throw.
   std::function<void(std::string_view linha)> registrar = [](std::string_view) {};
   // The active stations, in the order of the configuration store (PLATAFORMA
-  // descending). May throw; the methods treat that as their Parts say.
+  // descending). May throw: conectarERP lets that reach the caller, the
+  // frame logs it and answers empty (integrador_frame.h).
   std::function<std::vector<core::TModelEstacao>()> listarEstacoesAtivas = [] {
     return std::vector<core::TModelEstacao>{};
   };
