@@ -67,11 +67,10 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_calls_total",
                         {{"method", "GetSaldoCrediarioCliente"}, {"outcome", "empty_after_error"}}),
             1.0);
-  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_calls_total", {{"method", "korvo"}, {"outcome", "refused"}}),
-            1.0);
-  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_call_duration_seconds_count",
-                        {{"method", "GetSaldoCrediarioCliente"}}),
-            3.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_calls_total", {{"method", "korvo"}, {"outcome", "refused"}}), 1.0);
+  EXPECT_EQ(
+      sampleValue(families, "davudizevurazidiz_call_duration_seconds_count", {{"method", "GetSaldoCrediarioCliente"}}),
+      3.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_call_duration_seconds_bucket",
                         {{"method", "GetSaldoCrediarioCliente"}, {"le", "0.05"}}),
             2.0);

@@ -57,9 +57,9 @@ class ServicoNoJournal : public ::testing::Test {
     settings_.set(platform::setting::kUnitSearchPath, (dir_.path() / "units").string());
 
     const auto& texto = banco_->connectionText();
-    korvo::testing::writeStoreConfiguration(
-        dir_.path(), {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                      texto.substr(texto.find(':') + 1), 0});
+    korvo::testing::writeStoreConfiguration(dir_.path(),
+                                            {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
+                                             texto.substr(texto.find(':') + 1), 0});
   }
 
   void TearDown() override {
@@ -69,8 +69,8 @@ class ServicoNoJournal : public ::testing::Test {
 
   void call(std::uint16_t porta, const std::string& metodo, const std::vector<std::string>& args) {
     using namespace platform::datasnap::testing;
-    httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/",
-             {{"Authorization", goodCredentials()}}, json{{"_parameters", args}}.dump());
+    httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/", {{"Authorization", goodCredentials()}},
+             json{{"_parameters", args}}.dump());
   }
 
   korvo::testing::TempDir dir_;
@@ -123,30 +123,29 @@ TEST_F(ServicoNoJournal, EveryLineGoesWithItsMethodAndTheStationOnceTheServerRun
   const auto info = JournalPriority::info;
   const std::string_view cheque = "GetChequeDevolvidoCliente";
   const std::string_view loja = "LOJA01/1/1";
-  expectJournal(entries, dir_.path() / "LogDavudizevuRazidiz.log",
-                {
-                    {"Verifica Execução", info, "", ""},
-                    {"Inicio WebServiceDodoDodo", info, "", ""},
-                    {"Servidor --> ", info, "", ""},
-                    {"DodoDodo --> ", info, "", loja},
-                    {"Servidor WebServiceDodoDodo --> True", info, "", loja},
-                    {"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", info, cheque, loja},
-                    {"Verifica Execução", info, "", loja},
-                    {"Inicio conexão", info, "", loja},
-                    {"Conexão DodoDodo --> ", info, "", loja},
-                    {"DodoDodo conectado --> True", info, "", loja},
-                    {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Inicio", info, cheque,
-                     loja},
-                    {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Fim", info, cheque,
-                     loja},
-                    {"TIntegrador --> GetChequeDevolvidoCliente --> Fim", info, cheque, loja},
-                    {"Verifica Execução", info, "", loja},
-                    {"Inicio conexão", info, "", loja},
-                    {"Conexão DodoDodo --> ", info, "", loja},
-                    {"DodoDodo conectado --> True", info, "", loja},
-                    {"Erro --> SetReceberUpdateGuid -->The input value is not a valid Object", JournalPriority::error,
-                     "SetReceberUpdateGuid", loja},
-                });
+  expectJournal(
+      entries, dir_.path() / "LogDavudizevuRazidiz.log",
+      {
+          {"Verifica Execução", info, "", ""},
+          {"Inicio WebServiceDodoDodo", info, "", ""},
+          {"Servidor --> ", info, "", ""},
+          {"DodoDodo --> ", info, "", loja},
+          {"Servidor WebServiceDodoDodo --> True", info, "", loja},
+          {"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", info, cheque, loja},
+          {"Verifica Execução", info, "", loja},
+          {"Inicio conexão", info, "", loja},
+          {"Conexão DodoDodo --> ", info, "", loja},
+          {"DodoDodo conectado --> True", info, "", loja},
+          {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Inicio", info, cheque, loja},
+          {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Fim", info, cheque, loja},
+          {"TIntegrador --> GetChequeDevolvidoCliente --> Fim", info, cheque, loja},
+          {"Verifica Execução", info, "", loja},
+          {"Inicio conexão", info, "", loja},
+          {"Conexão DodoDodo --> ", info, "", loja},
+          {"DodoDodo conectado --> True", info, "", loja},
+          {"Erro --> SetReceberUpdateGuid -->The input value is not a valid Object", JournalPriority::error,
+           "SetReceberUpdateGuid", loja},
+      });
 }
 
 // A station whose server cannot start leaves no station to name: its error
