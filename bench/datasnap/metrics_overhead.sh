@@ -23,17 +23,18 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# start_server NAME MODE: a server in the background; prints its HTTP port.
+# start_server NAME MODE: a server in the background, its HTTP port in $port.
+# Not called in a command substitution: the server would keep its pipe open.
 start_server() {
-  local name="$1" mode="$2" http tcp
-  http="$(free_port)"
+  local name="$1" mode="$2" tcp
+  port="$(free_port)"
   tcp="$(free_port)"
   mkdir -p "$work/$name"
-  "$build_dir/bench/datasnap/korvo_datasnap_bench_server" "$http" "$tcp" "$work/$name" "$mode" > "$work/$name.out" &
+  "$build_dir/bench/datasnap/korvo_datasnap_bench_server" "$port" "$tcp" "$work/$name" "$mode" \
+    > "$work/$name.out" 2>&1 < /dev/null &
   pids+=($!)
   for _ in $(seq 100); do grep -q ready "$work/$name.out" 2>/dev/null && break; sleep 0.1; done
   grep -q ready "$work/$name.out" || { echo "the $name server did not start" >&2; exit 1; }
-  echo "$http"
 }
 
 # session PORT: a session made and sent back once, as a till keeps one.
@@ -61,8 +62,10 @@ run() {
   echo "$rps"
 }
 
-on_port="$(start_server measured metrics)"
-off_port="$(start_server unmeasured no-metrics)"
+start_server measured metrics
+on_port=$port
+start_server unmeasured no-metrics
+off_port=$port
 on_session="$(session "$on_port")"
 off_session="$(session "$off_port")"
 # Only the side being loaded runs: the other server is idle between its turns.
