@@ -22,7 +22,7 @@ std::string_view stateName(Reachability::State state) {
   return "unknown";
 }
 
-nlohmann::json utcTime(std::int64_t unixMs) {
+nlohmann::ordered_json utcTime(std::int64_t unixMs) {
   if (unixMs == 0) return nullptr;
   const time_t seconds = static_cast<time_t>(unixMs / 1000);
   tm parts{};
@@ -32,14 +32,14 @@ nlohmann::json utcTime(std::int64_t unixMs) {
   return std::string(text.data(), length);
 }
 
-nlohmann::json dependency(const Reachability& reachability) {
+nlohmann::ordered_json dependency(const Reachability& reachability) {
   return {{"state", stateName(reachability.state())}, {"lastErrorTime", utcTime(reachability.lastFailureMs())}};
 }
 
 }  // namespace
 
 platform::datasnap::OperatorAnswer healthReport(const HealthInputs& inputs) {
-  nlohmann::json reasons = nlohmann::json::array();
+  nlohmann::ordered_json reasons = nlohmann::ordered_json::array();
   if (inputs.stopping) reasons.push_back("stopping");
   if (inputs.calls.busy >= static_cast<std::int64_t>(inputs.calls.threads) && inputs.calls.queued > 0) {
     reasons.push_back("call pool saturated");
@@ -48,7 +48,7 @@ platform::datasnap::OperatorAnswer healthReport(const HealthInputs& inputs) {
   if (inputs.cloud.state() == Reachability::State::down) reasons.push_back("cloud unreachable");
 
   const bool healthy = reasons.empty();
-  const nlohmann::json body = {
+  const nlohmann::ordered_json body = {
       {"status", healthy ? "ok" : "unavailable"},
       {"reasons", reasons},
       {"calls", {{"threads", inputs.calls.threads}, {"busy", inputs.calls.busy}, {"queued", inputs.calls.queued}}},

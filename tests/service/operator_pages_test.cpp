@@ -123,6 +123,7 @@ TEST(HealthReport, UnavailableForEachReasonAndOkOtherwise) {
     const auto answer = healthReport({c.stopping, c.calls, c.erp, c.cloud});
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.contentType, "application/json");
+    EXPECT_EQ(answer.body.rfind(R"({"status":")", 0), 0u) << "the verdict first, for a human reading it";
     const auto body = nlohmann::json::parse(answer.body);
     EXPECT_EQ(body["status"], c.status == 200 ? "ok" : "unavailable");
     EXPECT_EQ(body["reasons"], nlohmann::json(c.reasons));
