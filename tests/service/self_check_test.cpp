@@ -56,7 +56,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 struct CheckRun {
   int exitCode = -1;
-  std::string output;
+  std::string output;  // standard output: the report
+  std::string errors;  // standard error: what a sanitizer build adds at exit, say
 };
 
 class CheckedInstallation : public ::testing::Test {
@@ -118,7 +119,9 @@ class CheckedInstallation : public ::testing::Test {
   CheckRun check(bool asJson = false, const std::vector<std::string>& environment = {}) {
     std::string command = "cd / && env";
     for (const auto& variable : environment) command += " '" + variable + "'";
-    command += " '" + program().string() + "' --check" + (asJson ? " --json" : "") + " 2>&1";
+    // Standard error apart, outside the folder the check must leave alone.
+    const auto errors = errorScratch_.path() / "stderr.txt";
+    command += " '" + program().string() + "' --check" + (asJson ? " --json" : "") + " 2> '" + errors.string() + "'";
     CheckRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -129,9 +132,12 @@ class CheckedInstallation : public ::testing::Test {
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errorText(errors);
+    run.errors.assign(std::istreambuf_iterator<char>(errorText), {});
 
     for (const auto secret : {kRemotePassword, kCloudPassword, std::string_view(firebird_.options.password)}) {
       EXPECT_EQ(run.output.find(secret), std::string::npos) << "a secret was printed:\n" << run.output;
+      EXPECT_EQ(run.errors.find(secret), std::string::npos) << "a secret was printed:\n" << run.errors;
     }
     if (asJson) {
       EXPECT_TRUE(json::accept(run.output)) << run.output;
@@ -164,6 +170,7 @@ class CheckedInstallation : public ::testing::Test {
   }
 
   korvo::testing::TempDir dir_;
+  korvo::testing::TempDir errorScratch_;
   korvo::testing::CloudTestServer cloud_{cloudOptions()};
   erp_testing::TestServer firebird_;
   std::optional<erp_testing::ErpDatabase> erp_;
