@@ -32,7 +32,8 @@ void createWithMode(const std::filesystem::path& path, unsigned mode) {
 std::string fileUri(const std::filesystem::path& path, std::string_view query) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file:";
-  for (const unsigned char c : path.string()) {
+  for (const char byte : path.string()) {
+    const auto c = static_cast<unsigned char>(byte);
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
                        c == '-' || c == '.' || c == '_' || c == '~';
     if (plain) {
