@@ -48,26 +48,8 @@ std::string ler(const fs::path& path) {
 using testing::loopback;
 using testing::Socket;
 
-// A port that was free a moment ago. The service binds it later, in another
-// process, so it is chosen below the kernel's ephemeral range (32768 and up),
-// where the servers of tests running beside this one bind port 0 and every
-// outgoing connection takes its source port; the kernel's own choice is the
-// last resort.
-std::uint16_t portaLivre() {
-  static std::mt19937 aleatorio(std::random_device{}());
-  std::uniform_int_distribution<int> faixa(20000, 32000);
-  for (int tentativa = 0; tentativa < 200; ++tentativa) {
-    Socket s;
-    auto address = loopback(static_cast<std::uint16_t>(faixa(aleatorio)));
-    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return ntohs(address.sin_port);
-  }
-  Socket s;
-  auto address = loopback(0);
-  ::bind(s.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&address), &size);
-  return ntohs(address.sin_port);
-}
+// A port that was free a moment ago; the service binds it later.
+std::uint16_t portaLivre() { return korvo::testing::freeLoopbackPort(); }
 
 bool aceita(std::uint16_t port) {
   Socket s;
