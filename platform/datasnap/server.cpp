@@ -221,8 +221,8 @@ Server::Figures Server::figures() const {
 Server::Progress Server::lookForProgress(std::chrono::milliseconds stuckAfter) {
   Progress progress;
   if (!running_) return progress;
-  // Any network thread may run the probe: the connections' strands spread
-  // over all of them, so one that answers is one that can still serve.
+  // Any network thread may run the probe; one that does is free to serve
+  // connections too, so the server is not deaf.
   progress.networkAnswers = probeAnswered_.load() == probePosted_;
   if (progress.networkAnswers) {
     const auto number = ++probePosted_;
