@@ -92,8 +92,8 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::integradorDependencies() const 
 platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints() const {
   platform::datasnap::OperatorEndpoints endpoints;
   endpoints.openToNetwork = settings_.integer(platform::setting::kOperatorOpenToNetwork) != 0;
-  // Without figures the ERP and the cloud still report through the
-  // statement watch and an empty set of call figures.
+  // The ERP's state comes from the statement watch either way; without call
+  // figures nothing tries the cloud on record, so its state stays unknown.
   endpoints.health = [this, unmeasured = std::make_shared<const CallFigures>()] {
     const auto& figures = callFigures_ ? *callFigures_ : *unmeasured;
     return healthReport(
