@@ -273,10 +273,12 @@ TEST_F(ServicoInstalado, TheOperatorGetsWatchdogPingsHealthAndMetrics) {
     EXPECT_EQ(korvo::testing::sampleValue(leitura.families, "davudizevurazidiz_calls_total",
                                           {{"method", "korvo"}, {"outcome", "answered"}}),
               1.0);
-    EXPECT_EQ(
-        korvo::testing::sampleValue(leitura.families, "davudizevurazidiz_connections_open", {{"transport", "http"}}),
-        1.0)
-        << "the scrape's own connection";
+    // At least the scrape's own; the earlier ones may still be closing (the
+    // server lingers a moment on a connection the caller closed).
+    EXPECT_GE(
+        korvo::testing::sampleValue(leitura.families, "davudizevurazidiz_connections_open", {{"transport", "http"}})
+            .value_or(0),
+        1.0);
   }
 
   // Paused, the service still moves: the pings go on.
