@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/metrics/metrics.h"
+#include "servermethods/published_methods.h"
 
 namespace korvo {
 
@@ -37,20 +38,6 @@ inline constexpr std::array<std::string_view, 3> kCloudFailureNames = {"refused"
 
 // What kind of cloud failure an exception of the cloud client is.
 CloudFailure cloudFailureOf(const std::exception& error) noexcept;
-
-// The names of the published methods of TIntegrador, in published order: a
-// method's index in this list is its index in CallFigures.
-inline constexpr std::array<std::string_view, 9> kIntegradorMethodNames = {
-    "korvo",
-    "mongo",
-    "SetReceberUpdateGuid",
-    "SetReceberRemoveGuid",
-    "GetSaldoCrediarioCliente",
-    "GetSaldoCategoriaFinanceira",
-    "GetCadCategoriaFinanceira",
-    "GetSaldoCategoriaFinanceiraFilial",
-    "GetChequeDevolvidoCliente",
-};
 
 // Every figure is a relaxed atomic: recording costs a call a few
 // nanoseconds and never a lock. Made once by the service and shared.

@@ -136,13 +136,6 @@ class IntegradorInstance final : public platform::datasnap::ServerInstance {
 
 }  // namespace
 
-std::optional<std::string_view> publishedMethodName(std::string_view name) noexcept {
-  for (const auto& row : kMethods) {
-    if (row.name == name) return row.name;
-  }
-  return std::nullopt;
-}
-
 platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory, std::shared_ptr<CallGate> gate,
                                                       std::shared_ptr<CallFigures> figures) {
   platform::datasnap::ServerClass serverClass;

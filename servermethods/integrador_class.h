@@ -31,10 +31,6 @@ platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory
                                                       std::shared_ptr<CallGate> gate = nullptr,
                                                       std::shared_ptr<CallFigures> figures = nullptr);
 
-// The published method of exactly that name, as the table spells it (so
-// the view outlives `name`); nothing for any other text.
-std::optional<std::string_view> publishedMethodName(std::string_view name) noexcept;
-
 // The error of a call refused because the service is stopping.
 inline constexpr std::string_view kServicoParando = "O serviço está parando";
 // The error of a write refused because the writes' share of the call threads is taken.

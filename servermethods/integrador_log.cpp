@@ -1,6 +1,6 @@
 #include "servermethods/integrador_log.h"
 
-#include "servermethods/integrador_class.h"
+#include "servermethods/published_methods.h"
 
 namespace korvo {
 namespace {

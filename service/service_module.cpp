@@ -52,8 +52,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       registry_(settings_.text(platform::setting::kRegistryRoot)),
       stopWait_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
       calls_(std::make_shared<CallGate>(writeBudget(settings_))),
-      callFigures_(settings_.integer(platform::setting::kOperatorMetrics) != 0 ? std::make_shared<CallFigures>()
-                                                                               : nullptr),
+      measured_(settings_.integer(platform::setting::kOperatorMetrics) != 0),
       callStuckAfter_(callStuckAfter(settings_)),
       // As many as calls can run at once.
       erpAttachments_(std::make_shared<platform::firebird::AttachmentPool>(static_cast<std::size_t>(
@@ -65,7 +64,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       journal_(std::string(kNomeServico), std::move(journal)) {
   server_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
-      callFigures_);
+      measured_ ? callFigures_ : nullptr);
   server_->setOperatorEndpoints(operatorEndpoints());
 }
 
@@ -85,21 +84,20 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::integradorDependencies() const 
   dependencies.conexaoERP.pool = erpAttachments_;
   dependencies.conexaoERP.watch = erpStatements_;
   dependencies.conexaoCloud = cloudConnections_;
-  dependencies.figures = callFigures_;
+  if (measured_) dependencies.figures = callFigures_;
   return dependencies;
 }
 
 platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints() const {
   platform::datasnap::OperatorEndpoints endpoints;
   endpoints.openToNetwork = settings_.integer(platform::setting::kOperatorOpenToNetwork) != 0;
-  // The ERP's state comes from the statement watch either way; without call
-  // figures nothing tries the cloud on record, so its state stays unknown.
-  endpoints.health = [this, unmeasured = std::make_shared<const CallFigures>()] {
-    const auto& figures = callFigures_ ? *callFigures_ : *unmeasured;
+  // The ERP's state comes from the statement watch either way; unmeasured,
+  // no cloud call is recorded, so the cloud's state stays unknown.
+  endpoints.health = [this] {
     return healthReport(
-        {stopping_.load(), server_->figures().calls, erpStatements_->figures().server, figures.cloud()});
+        {stopping_.load(), server_->figures().calls, erpStatements_->figures().server, callFigures_->cloud()});
   };
-  if (!callFigures_) return endpoints;
+  if (!measured_) return endpoints;
   endpoints.metrics = [this] {
     const MetricsSources sources{
         .calls = *callFigures_,

@@ -101,8 +101,9 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const platform::Registry registry_;
   const std::chrono::milliseconds stopWait_;
   const std::shared_ptr<CallGate> calls_;
-  // What the calls measure; none when operator.metrics is 0.
-  const std::shared_ptr<CallFigures> callFigures_;
+  // What the calls measure; left empty when operator.metrics is 0.
+  const bool measured_;
+  const std::shared_ptr<CallFigures> callFigures_ = std::make_shared<CallFigures>();
   const std::chrono::system_clock::time_point startedAt_ = std::chrono::system_clock::now();
   // How long a call pool may stay full without finishing a call before the
   // watchdog counts it as wedged: past every time-out a call runs under.

@@ -185,6 +185,15 @@ std::vector<std::jthread> callAtOnce(std::uint16_t port, const std::string& meth
   return callers;
 }
 
+// Whether `part` of the progress holds again within two seconds of looks.
+bool progressReturns(Server& server, std::chrono::milliseconds stuckAfter, bool Server::Progress::*part) {
+  for (int look = 0; look < 100; ++look) {
+    std::this_thread::sleep_for(20ms);
+    if (server.lookForProgress(stuckAfter).*part) return true;
+  }
+  return false;
+}
+
 TEST(WatchdogProgress, AnIdleServerMoves) {
   Latch latch;
   RunningServer running(twoCallThreads(), {wedgeClass(latch)});
@@ -210,12 +219,7 @@ TEST(WatchdogProgress, NetworkThreadsThatNeverReturnStopTheProgress) {
     latch.release();
   }
   // Free again: the probe runs, and the looks after it see it answered.
-  bool answered = false;
-  for (int look = 0; look < 100 && !answered; ++look) {
-    std::this_thread::sleep_for(20ms);
-    answered = running.server.lookForProgress(1s).networkAnswers;
-  }
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(progressReturns(running.server, 1s, &Server::Progress::networkAnswers));
 }
 
 TEST(WatchdogProgress, AFullPoolThatFinishesNothingStopsTheProgressOnceItWasStuckLongEnough) {
@@ -231,12 +235,7 @@ TEST(WatchdogProgress, AFullPoolThatFinishesNothingStopsTheProgressOnceItWasStuc
     EXPECT_TRUE(progress.networkAnswers) << "the network threads are free";
     latch.release();
   }
-  bool moving = false;
-  for (int look = 0; look < 100 && !moving; ++look) {
-    std::this_thread::sleep_for(20ms);
-    moving = running.server.lookForProgress(300ms).callsMove;
-  }
-  EXPECT_TRUE(moving);
+  EXPECT_TRUE(progressReturns(running.server, 300ms, &Server::Progress::callsMove));
 }
 
 TEST(WatchdogProgress, ABusyPoolThatKeepsFinishingCallsMoves) {

@@ -4,27 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "servermethods/integrador_class.h"
+#include "servermethods/published_methods.h"
 
 namespace korvo {
 namespace {
 
 using platform::JournalPriority;
 
-constexpr std::string_view kNine[] = {
-    "korvo",
-    "mongo",
-    "SetReceberUpdateGuid",
-    "SetReceberRemoveGuid",
-    "GetSaldoCrediarioCliente",
-    "GetSaldoCategoriaFinanceira",
-    "GetCadCategoriaFinanceira",
-    "GetSaldoCategoriaFinanceiraFilial",
-    "GetChequeDevolvidoCliente",
-};
-
 TEST(IntegradorLog, OnlyThePublishedNamesAreMethods) {
-  for (const auto name : kNine) {
+  for (const auto name : kIntegradorMethodNames) {
     const std::string copy(name);  // the answer must not point into the caller's text
     const auto published = publishedMethodName(copy);
     ASSERT_TRUE(published) << name;
@@ -84,7 +72,7 @@ TEST(IntegradorLog, LinesGiveTheirPriorityAndTheirMethod) {
 }
 
 TEST(IntegradorLog, TheFramesOwnLinesNameEveryPublishedMethod) {
-  for (const auto name : kNine) {
+  for (const auto name : kIntegradorMethodNames) {
     for (const auto step : {"Inicio", "Fim", "RootClass.ToJsonString --> Inicio"}) {
       EXPECT_EQ(integradorLineFields(linhaDoMetodo(name, step)), (IntegradorLineFields{JournalPriority::info, name}))
           << name << " " << step;
