@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 ulimit -n "$(ulimit -Hn)"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"  # free_port
 http_port="$(free_port)"
 tcp_port="$(free_port)"
 "$build_dir/bench/datasnap/korvo_datasnap_bench_server" "$http_port" "$tcp_port" "$work" > "$work/server.out" &

@@ -21,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"
 
 # start_server NAME MODE: a server in the background, its HTTP port in $port.
 # Not called in a command substitution: the server would keep its pipe open.
@@ -37,37 +37,18 @@ start_server() {
   grep -q ready "$work/$name.out" || { echo "the $name server did not start" >&2; exit 1; }
 }
 
-# session PORT: a session made and sent back once, as a till keeps one.
-session() {
-  python3 - "http://127.0.0.1:$1/datasnap/rest/TIntegrador/korvo/" <<'PY'
-import sys, urllib.request
-request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
-session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
-urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
-print(session)
-PY
-}
 
-# A rate counts only if every answer was a success.
+# run LABEL PORT SESSION: korvo's rate on one server with its session.
 run() {
-  local label="$1" port="$2" id="$3" report rps
-  report="$(wrk -t2 -c64 -d"${per_round}s" -H "Pragma: dssession=$id" \
-    "http://127.0.0.1:$port/datasnap/rest/TIntegrador/korvo/")" || return 1
-  if grep -q 'Non-2xx' <<< "$report"; then
-    echo "$label: $(grep 'Non-2xx' <<< "$report")" >&2
-    return 1
-  fi
-  rps="$(awk '/Requests\/sec/ {print $2}' <<< "$report")"
-  printf '%-32s %12s req/s\n' "$label" "$rps" >&2
-  echo "$rps"
+  wrk_rate "$1" -H "Pragma: dssession=$3" "http://127.0.0.1:$2/datasnap/rest/TIntegrador/korvo/"
 }
 
 start_server measured metrics
 on_port=$port
 start_server unmeasured no-metrics
 off_port=$port
-on_session="$(session "$on_port")"
-off_session="$(session "$off_port")"
+on_session="$(keep_session "http://127.0.0.1:$on_port/datasnap/rest/TIntegrador/korvo/")"
+off_session="$(keep_session "http://127.0.0.1:$off_port/datasnap/rest/TIntegrador/korvo/")"
 # Only the side being loaded runs: the other server is idle between its turns.
 echo "wrk -t2 -c64, $rounds round(s) of ${per_round}s per side on loopback, 2 cores shared by client and server"
 rates=()

@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"
 http_port="$(free_port)"
 tcp_port="$(free_port)"
 nginx_port="$(free_port)"
@@ -63,40 +63,18 @@ nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
 nginx_pid=$!
 sleep 1
 
-# A rate counts only if every answer was a success.
-run() {
-  local label="$1"; shift
-  local report rps
-  report="$(wrk -t2 -c64 -d"${per_round}s" "$@")" || return 1
-  if grep -q 'Non-2xx' <<< "$report"; then
-    echo "$label: $(grep 'Non-2xx' <<< "$report")" >&2
-    return 1
-  fi
-  rps="$(awk '/Requests\/sec/ {print $2}' <<< "$report")"
-  printf '%-46s %12s req/s\n' "$label" "$rps" >&2
-  echo "$rps"
-}
 
-# A session as a client keeps one: made, then sent back once, which moves it out
-# of the probation tier that the Basic runs' throw-away sessions fill.
-session="$(python3 - "$url" <<'PY'
-import sys, urllib.request
-request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
-session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
-urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
-print(session)
-PY
-)"
+session="$(keep_session "$url")"
 
 echo "wrk -t2 -c64, $rounds round(s) of ${per_round}s per side on loopback, 2 cores shared by client and server"
 rates=()
 for round in $(seq "$rounds"); do
   [[ $rounds -gt 1 ]] && echo "round $round" >&2
-  nginx_rps="$(run "nginx static file (same size)" "http://127.0.0.1:$nginx_port/same-size.json" | tail -1)"
+  nginx_rps="$(wrk_rate "nginx static file (same size)" "http://127.0.0.1:$nginx_port/same-size.json" | tail -1)"
   sleep 0.5
-  basic_rps="$(run "korvo, Basic credentials on every request" -H "$auth" "$url" | tail -1)"
+  basic_rps="$(wrk_rate "korvo, Basic credentials on every request" -H "$auth" "$url" | tail -1)"
   sleep 0.5
-  session_rps="$(run "korvo, one session shared by all connections" -H "Pragma: dssession=$session" "$url" | tail -1)"
+  session_rps="$(wrk_rate "korvo, one session shared by all connections" -H "Pragma: dssession=$session" "$url" | tail -1)"
   sleep 0.5
   rates+=("$nginx_rps,$basic_rps,$session_rps")
 done

@@ -1,0 +1,34 @@
+# Shared by the wrk benchmarks of the remote-method server; sourced, not run.
+# The caller sets per_round (seconds of one wrk run).
+
+# A loopback port free a moment ago.
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# keep_session URL: a session as a till keeps one, made with Basic credentials
+# and sent back once, which moves it out of the probation tier; prints its id.
+keep_session() {
+  python3 - "$1" <<'PY'
+import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
+session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
+print(session)
+PY
+}
+
+# wrk_rate LABEL WRK-ARGUMENTS...: requests per second of one wrk run (2
+# threads, 64 connections, per_round seconds), printed with LABEL on standard
+# error and alone on standard output. A rate counts only if every answer was
+# a success.
+wrk_rate() {
+  local label="$1"; shift
+  local report rps
+  report="$(wrk -t2 -c64 -d"${per_round}s" "$@")" || return 1
+  if grep -q 'Non-2xx' <<< "$report"; then
+    echo "$label: $(grep 'Non-2xx' <<< "$report")" >&2
+    return 1
+  fi
+  rps="$(awk '/Requests\/sec/ {print $2}' <<< "$report")"
+  printf '%-46s %12s req/s\n' "$label" "$rps" >&2
+  echo "$rps"
+}
