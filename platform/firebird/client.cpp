@@ -117,8 +117,12 @@ extern "C" const char* __lsan_default_suppressions() {
 //   entry's bytes there;
 // - a failed attach writes firebird.log through gds__log, whose time stamp
 //   comes from ctime's shared buffer and tzset: two failing at once may garble
-//   a line of that file, never memory of ours.
+//   a line of that file, never memory of ours;
+// - the statement watch's last resort, fb_cancel_abort, closes the connection's
+//   socket while the call's thread is blocked in recv on it: that is how the
+//   abort ends the wait (statement_watch.cpp).
 extern "C" const char* __tsan_default_suppressions() {
-  return "deadlock:libfbclient.so\nmutex:libfbclient.so\nrace:getpwuid\nrace:gds__log\n";
+  return "deadlock:libfbclient.so\nmutex:libfbclient.so\nrace:getpwuid\nrace:gds__log\n"
+         "race:cutConnectionUnderItsOperation\n";
 }
 #endif

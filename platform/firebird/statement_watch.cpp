@@ -6,6 +6,25 @@
 
 namespace korvo::platform::firebird {
 
+namespace {
+
+[[gnu::noinline]] void abortRunningOperation(Firebird::IAttachment& attachment) {
+  client::Status status;
+  attachment.cancelOperation(status.get(), fb_cancel_abort);
+}
+
+// Cuts the attachment's connection under its running operation: the client
+// library closes the socket that the call's own thread is blocked reading, so
+// that read fails at once. ThreadSanitizer sees a close racing a recv on one
+// descriptor, both inside the library. Its suppression names this function
+// (client.cpp); a report shows each function of ours at the place it called
+// the next one from, hence the extra level, and neither is ever inlined.
+[[gnu::noinline]] void cutConnectionUnderItsOperation(Firebird::IAttachment& attachment) {
+  abortRunningOperation(attachment);
+}
+
+}  // namespace
+
 StatementWatch::StatementWatch(std::chrono::milliseconds grace)
     : state_(std::make_shared<StatementWatchState>(grace)) {}
 
@@ -84,7 +103,7 @@ void StatementWatchState::step(Entry& entry, Cancel reason, Clock::time_point no
     return;
   }
   entry.aborted = true;
-  entry.attachment->cancelOperation(status.get(), fb_cancel_abort);
+  cutConnectionUnderItsOperation(*entry.attachment);
 }
 
 void StatementWatchState::run(std::stop_token stop) {
