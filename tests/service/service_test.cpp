@@ -394,6 +394,10 @@ TEST_F(ServicoInstalado, EveryContinueTriesTheBindAgain) {
   ASSERT_TRUE(esperar([&] { return !aceita(porta) && !aceita(tcpPort_); }));
 
   std::optional<Socket> ocupado(std::in_place);
+  // The probes above may leave the port in TIME_WAIT, which refuses a plain
+  // bind; a listener bound through it still holds the port against the service.
+  const int reuse = 1;
+  ASSERT_EQ(::setsockopt(ocupado->fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse), 0);
   auto address = loopback(porta);
   ASSERT_EQ(::bind(ocupado->fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(ocupado->fd, 1), 0);
