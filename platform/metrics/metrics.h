@@ -26,18 +26,6 @@ class Counter {
   std::atomic<std::uint64_t> value_{0};
 };
 
-// A level that moves both ways: connections open, sessions live, calls queued.
-class Gauge {
- public:
-  void add(std::int64_t amount = 1) noexcept { value_.fetch_add(amount, std::memory_order_relaxed); }
-  void subtract(std::int64_t amount = 1) noexcept { value_.fetch_sub(amount, std::memory_order_relaxed); }
-  void set(std::int64_t value) noexcept { value_.store(value, std::memory_order_relaxed); }
-  std::int64_t value() const noexcept { return value_.load(std::memory_order_relaxed); }
-
- private:
-  std::atomic<std::int64_t> value_{0};
-};
-
 // Durations in fixed buckets, from a millisecond to ten seconds: the range of
 // a call that reaches the ERP and the cloud, up to their time-outs.
 class Histogram {
