@@ -1,7 +1,9 @@
 #include "platform/metrics/text_exposition.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <system_error>
 
 namespace korvo::platform::metrics {
@@ -22,7 +24,7 @@ void appendEscaped(std::string& out, std::string_view text, bool quoteToo) {
   }
 }
 
-void appendNumber(std::string& out, double value) {
+void appendValue(std::string& out, double value) {
   if (std::isnan(value)) {
     out += "NaN";
   } else if (std::isinf(value)) {
@@ -34,8 +36,8 @@ void appendNumber(std::string& out, double value) {
   }
 }
 
-template <class Integer>
-void appendInteger(std::string& out, Integer value) {
+template <std::integral Integer>
+void appendValue(std::string& out, Integer value) {
   char buffer[24];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, error == std::errc{} ? end : buffer);
@@ -49,9 +51,10 @@ void TextExposition::family(std::string_view name, std::string_view type, std::s
   text_.append("\n# TYPE ").append(name).append(" ").append(type).append("\n");
 }
 
-void TextExposition::begin(std::string_view name, std::initializer_list<Label> labels) {
+template <class Number>
+void TextExposition::write(std::string_view name, Number value, std::span<const Label> labels) {
   text_.append(name);
-  if (labels.size() > 0) {
+  if (!labels.empty()) {
     text_ += '{';
     bool first = true;
     for (const auto& label : labels) {
@@ -64,46 +67,41 @@ void TextExposition::begin(std::string_view name, std::initializer_list<Label> l
     text_ += '}';
   }
   text_ += ' ';
+  appendValue(text_, value);
+  text_ += '\n';
 }
 
 void TextExposition::sample(std::string_view name, double value, std::initializer_list<Label> labels) {
-  begin(name, labels);
-  appendNumber(text_, value);
-  text_ += '\n';
+  write(name, value, labels);
 }
 
 void TextExposition::sample(std::string_view name, std::uint64_t value, std::initializer_list<Label> labels) {
-  begin(name, labels);
-  appendInteger(text_, value);
-  text_ += '\n';
+  write(name, value, labels);
 }
 
 void TextExposition::sample(std::string_view name, std::int64_t value, std::initializer_list<Label> labels) {
-  begin(name, labels);
-  appendInteger(text_, value);
-  text_ += '\n';
+  write(name, value, labels);
 }
 
 void TextExposition::histogram(std::string_view name, const Histogram::Snapshot& snapshot, const Label* label) {
+  // The caller's label, if any, then "le" for the buckets.
+  std::array<Label, 2> labels{};
+  const std::size_t own = label ? 1 : 0;
+  if (label) labels[0] = *label;
+  const std::span<const Label> ownLabels(labels.data(), own);
+  const std::span<const Label> bucketLabels(labels.data(), own + 1);
+
   const std::string bucket = std::string(name) + "_bucket";
   char bound[32];
   for (std::size_t i = 0; i < Histogram::kBounds.size(); ++i) {
     const auto [end, error] = std::to_chars(bound, bound + sizeof bound, Histogram::kBounds[i]);
-    const std::string_view le(bound, error == std::errc{} ? static_cast<std::size_t>(end - bound) : 0);
-    if (label)
-      sample(bucket, snapshot.cumulative[i], {*label, {"le", le}});
-    else
-      sample(bucket, snapshot.cumulative[i], {{"le", le}});
+    labels[own] = {"le", std::string_view(bound, error == std::errc{} ? static_cast<std::size_t>(end - bound) : 0)};
+    write(bucket, snapshot.cumulative[i], bucketLabels);
   }
-  if (label) {
-    sample(bucket, snapshot.count, {*label, {"le", "+Inf"}});
-    sample(std::string(name) + "_sum", snapshot.sumSeconds, {*label});
-    sample(std::string(name) + "_count", snapshot.count, {*label});
-  } else {
-    sample(bucket, snapshot.count, {{"le", "+Inf"}});
-    sample(std::string(name) + "_sum", snapshot.sumSeconds);
-    sample(std::string(name) + "_count", snapshot.count);
-  }
+  labels[own] = {"le", "+Inf"};
+  write(bucket, snapshot.count, bucketLabels);
+  write(std::string(name) + "_sum", snapshot.sumSeconds, ownLabels);
+  write(std::string(name) + "_count", snapshot.count, ownLabels);
 }
 
 }  // namespace korvo::platform::metrics

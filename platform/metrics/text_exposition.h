@@ -4,6 +4,8 @@
 // family a "# HELP" and a "# TYPE" line, then its samples, one per line.
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,8 @@ class TextExposition {
   const std::string& text() const noexcept { return text_; }
 
  private:
-  void begin(std::string_view name, std::initializer_list<Label> labels);
+  template <class Number>
+  void write(std::string_view name, Number value, std::span<const Label> labels);
 
   std::string text_;
 };
