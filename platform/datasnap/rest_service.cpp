@@ -129,9 +129,12 @@ std::optional<OperatorRequest> RestService::operatorRequest(const HttpRequestHea
   if (endpoints_ == nullptr) return std::nullopt;
   const auto endpoint = operatorPath(header.target());
   if (!endpoint) return std::nullopt;
-  const auto& answer = *endpoint == OperatorRequest::Endpoint::health ? endpoints_->health : endpoints_->metrics;
-  if (!answer) return std::nullopt;
+  if (!answererOf(*endpoint)) return std::nullopt;
   return OperatorRequest{*endpoint};
+}
+
+const std::function<OperatorAnswer()>& RestService::answererOf(OperatorRequest::Endpoint endpoint) const {
+  return endpoint == OperatorRequest::Endpoint::health ? endpoints_->health : endpoints_->metrics;
 }
 
 // Routing errors and file requests need no login; REST calls and
@@ -196,8 +199,7 @@ HttpReply RestService::handle(const HttpRequest& request, const Admission& admis
 }
 
 HttpResponse RestService::answerOperator(const HttpRequest& request, const OperatorRequest& asked) const {
-  const auto& answer = asked.endpoint == OperatorRequest::Endpoint::health ? endpoints_->health : endpoints_->metrics;
-  auto figures = answer();
+  auto figures = answererOf(asked.endpoint)();
   HttpResponse response{static_cast<http::status>(figures.status), request.version()};
   response.set(http::field::content_type, figures.contentType);
   // A scrape or a probe must never be answered from a cache.

@@ -68,6 +68,7 @@ class RestService {
   HttpResponse closeSession(const HttpRequest& request, const Admission& admission) const;
   HttpReply serveFile(const HttpRequest& request, const FileRequest& file) const;
   std::optional<OperatorRequest> operatorRequest(const HttpRequestHeader& header) const;
+  const std::function<OperatorAnswer()>& answererOf(OperatorRequest::Endpoint endpoint) const;
   HttpResponse answerOperator(const HttpRequest& request, const OperatorRequest& asked) const;
 
   const ClassRegistry& registry_;
