@@ -5,6 +5,7 @@
 #include "platform/scope_exit.h"
 #include "servermethods/cloud_station.h"
 #include "servermethods/integrador.h"
+#include "servermethods/integrador_log.h"
 
 namespace korvo {
 
@@ -23,11 +24,11 @@ std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, con
     fecharCloud();
     cloudConnection_ = dependencies_.conexaoCloud();
     pointAtStation(*cloudConnection_, estacao);
-    registrar("TIntegrador --> " + M + " --> Conectar Mongo: " + estacao.FDatasnapServidor +
-              " Porta: " + std::to_string(estacao.FDatasnapPorta));
+    registrar(linhaDoMetodo(
+        M, "Conectar Mongo: " + estacao.FDatasnapServidor + " Porta: " + std::to_string(estacao.FDatasnapPorta)));
     cloudConnection_->Open();
   } catch (const std::exception& e) {
-    registrar(std::string("Conectar Mongo --> ") + e.what());
+    registrar(linhaConectarMongo(e.what()));
     return cloudFailureOf(e);
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/estacao_servidora.h"
 #include "platform/scope_exit.h"
 #include "servermethods/integrador.h"
+#include "servermethods/integrador_log.h"
 
 namespace korvo {
 
@@ -9,8 +10,7 @@ namespace korvo {
 // whose database does not open is logged by its message alone and the next
 // one is tried. The closing line is written whatever happened.
 void TIntegrador::conectarERP() {
-  const ScopeExit closingLine(
-      [this] { registrar(std::string("DodoDodo conectado --> ") + (Conexao.isOpen() ? "True" : "False")); });
+  const ScopeExit closingLine([this] { registrar(linhaErpConectado(Conexao.isOpen())); });
 
   registrar("Verifica Execução");
   if (!dependencies_.podeExecutar()) return;

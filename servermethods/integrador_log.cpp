@@ -7,8 +7,6 @@ namespace {
 
 using platform::JournalPriority;
 
-constexpr std::string_view kMethodPrefix = "TIntegrador --> ";
-constexpr std::string_view kErrorPrefix = "Erro --> ";
 // The arrow after the method's name; an error line has no blank after it.
 constexpr std::string_view kArrow = " -->";
 
@@ -24,10 +22,12 @@ std::string_view methodAfter(std::string_view line, std::string_view prefix) {
 }  // namespace
 
 IntegradorLineFields integradorLineFields(std::string_view line) noexcept {
-  if (line.starts_with(kErrorPrefix)) return {JournalPriority::error, methodAfter(line, kErrorPrefix)};
-  if (line.starts_with("Conectar Mongo --> ")) return {JournalPriority::error, {}};
-  if (line == "DodoDodo conectado --> False") return {JournalPriority::warning, {}};
-  return {JournalPriority::info, methodAfter(line, kMethodPrefix)};
+  if (line.starts_with(kLinhaErro)) return {JournalPriority::error, methodAfter(line, kLinhaErro)};
+  if (line.starts_with(kLinhaConectarMongo)) return {JournalPriority::error, {}};
+  if (line.starts_with(kLinhaErpConectado) && line.substr(kLinhaErpConectado.size()) == "False") {
+    return {JournalPriority::warning, {}};
+  }
+  return {JournalPriority::info, methodAfter(line, kLinhaMetodo)};
 }
 
 }  // namespace korvo

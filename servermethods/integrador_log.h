@@ -9,13 +9,28 @@
 
 namespace korvo {
 
-// Log lines of the frame; the texts are what the store's support reads.
+// The beginnings of the log line forms the journal reads (see
+// integradorLineFields); the writers build their lines from them too. The
+// texts are what the store's support reads.
+inline constexpr std::string_view kLinhaMetodo = "TIntegrador --> ";
+inline constexpr std::string_view kLinhaErro = "Erro --> ";
+inline constexpr std::string_view kLinhaConectarMongo = "Conectar Mongo --> ";
+inline constexpr std::string_view kLinhaErpConectado = "DodoDodo conectado --> ";
+
 inline std::string linhaDoMetodo(std::string_view metodo, std::string_view passo) {
-  return "TIntegrador --> " + std::string(metodo) + " --> " + std::string(passo);
+  return std::string(kLinhaMetodo) + std::string(metodo) + " --> " + std::string(passo);
 }
 inline std::string linhaDeErro(std::string_view metodo, std::string_view mensagem) {
   // No blank between the arrow and the message.
-  return "Erro --> " + std::string(metodo) + " -->" + std::string(mensagem);
+  return std::string(kLinhaErro) + std::string(metodo) + " -->" + std::string(mensagem);
+}
+// A cloud connection that did not open, by its error's message.
+inline std::string linhaConectarMongo(std::string_view mensagem) {
+  return std::string(kLinhaConectarMongo) + std::string(mensagem);
+}
+// Whether the ERP connection is open after conectarERP.
+inline std::string linhaErpConectado(bool aberta) {
+  return std::string(kLinhaErpConectado) + (aberta ? "True" : "False");
 }
 
 // What a line of TIntegrador's log tells the journal.
