@@ -268,7 +268,13 @@ TEST(ServerFigures, CountTheCallPoolAndTheConnections) {
   RunningServer running;
   const auto port = running.server.httpPort();
   for (int i = 0; i < 3; ++i) httpGet(port, "/datasnap/rest/TProbe/Echo/a/b", {{"Authorization", goodCredentials()}});
-  const auto figures = running.server.figures();
+  // A call counts as finished when its thread lets go of it, a moment after
+  // its answer went out.
+  auto figures = running.server.figures();
+  for (int look = 0; look < 100 && figures.calls.finished < 3; ++look) {
+    std::this_thread::sleep_for(10ms);
+    figures = running.server.figures();
+  }
   EXPECT_EQ(figures.calls.threads, 4u);
   EXPECT_GE(figures.calls.finished, 3u);
   EXPECT_EQ(figures.calls.queued, 0);
