@@ -35,6 +35,9 @@ constexpr std::array kDefinitions{
                       "milliseconds an ERP statement (or transaction start, commit or rollback) may run before it is "
                       "cancelled",
                       SettingKind::integer, 100, 3'600'000},
+    SettingDefinition{setting::kErpConnectTimeoutMs, "5000", false,
+                      "milliseconds a new ERP attachment may take to reach the server and log in before it fails",
+                      SettingKind::integer, 100, 600'000},
     SettingDefinition{setting::kErpLockTimeoutMs, "10000", false,
                       "milliseconds an ERP statement waits for a row another transaction holds (whole seconds, "
                       "rounded up)",

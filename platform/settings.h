@@ -41,6 +41,7 @@ inline constexpr std::string_view kErpAdminPassword = "erp.admin_password";
 inline constexpr std::string_view kErpAlternativeAdminPassword = "erp.alternative_admin_password";
 inline constexpr std::string_view kErpCodePage = "erp.code_page";
 inline constexpr std::string_view kErpStatementTimeoutMs = "erp.statement_timeout_ms";
+inline constexpr std::string_view kErpConnectTimeoutMs = "erp.connect_timeout_ms";
 inline constexpr std::string_view kErpLockTimeoutMs = "erp.lock_timeout_ms";
 inline constexpr std::string_view kWebServiceToken = "webservice.token";
 inline constexpr std::string_view kWebServiceEndpoint = "webservice.endpoint";

@@ -7,6 +7,7 @@
 #include "platform/firebird/attachment_pool_state.h"
 #include "platform/firebird/connection_state.h"
 #include "platform/firebird/query_state.h"
+#include "platform/firebird/server_probe.h"
 #include "platform/settings.h"
 
 namespace korvo::platform::firebird {
@@ -41,10 +42,10 @@ client::ParameterBlock& describeAttachment(client::ParameterBlock& block, const 
       // local server, which checks the login and owns the file locks.
       .text(isc_dpb_config, "Providers=Remote,Loopback");
   if (!options.roleName.empty()) block.text(isc_dpb_sql_role_name, options.roleName);
-  // A server that does not answer must not hold the connect for the system's
-  // own TCP time-outs (minutes).
-  if (options.statementTimeout.count() > 0) {
-    block.integer(isc_dpb_connect_timeout, wholeSecondsUp(options.statementTimeout));
+  // Bounds the wait for the server's answer once connected; the TCP connect
+  // itself is bounded by probeServer (see attach()).
+  if (options.connectTimeout.count() > 0) {
+    block.integer(isc_dpb_connect_timeout, wholeSecondsUp(options.connectTimeout));
   }
   return block;
 }
@@ -54,6 +55,7 @@ ConnectionOptions ConnectionOptions::erp(const Settings& settings) {
   options.password = settings.text(setting::kErpAdminPassword);
   options.codePage = parseCodePage(settings.text(setting::kErpCodePage));
   options.statementTimeout = millisecondsSetting(settings, setting::kErpStatementTimeoutMs);
+  options.connectTimeout = millisecondsSetting(settings, setting::kErpConnectTimeoutMs);
   options.lockTimeout = millisecondsSetting(settings, setting::kErpLockTimeoutMs);
   return options;
 }
@@ -97,19 +99,33 @@ void ConnectionState::open() {
 }
 
 void ConnectionState::attach() {
+  const auto recordReach = [this](bool reached) {
+    if (!options.watch) return;
+    auto& server = options.watch->state_->figures.server;
+    if (reached) {
+      server.succeeded();
+    } else {
+      server.failed();
+    }
+  };
+  if (options.connectTimeout.count() > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (unreachable && unreachable->database == options.database && now < unreachable->until) throw unreachable->error;
+    unreachable.reset();
+    try {
+      probeServer(options.database, options.connectTimeout);
+    } catch (const FirebirdError& failure) {
+      recordReach(false);
+      unreachable = Unreachable{options.database, failure, std::chrono::steady_clock::now() + options.connectTimeout};
+      throw;
+    }
+  }
   client::ParameterBlock block(Firebird::IXpbBuilder::DPB);
   describeAttachment(block, options);
   client::Status status;
   client::Handle<Firebird::IAttachment> opened(
       client::provider().attachDatabase(status.get(), options.database.c_str(), block.length(), block.data()));
-  if (options.watch) {
-    auto& server = options.watch->state_->figures.server;
-    if (opened) {
-      server.succeeded();
-    } else {
-      server.failed();
-    }
-  }
+  recordReach(static_cast<bool>(opened));
   status.check();
   attachment = std::move(opened);
   cancelled = false;
@@ -160,6 +176,7 @@ void WatchedOperation::rethrowIfCancelled(const FirebirdError& failure) {
 }
 
 void ConnectionState::close() noexcept {
+  unreachable.reset();
   {
     WatchedOperation watched(*this);
     for (auto* query : queries) query->dropPrepared();

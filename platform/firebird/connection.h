@@ -39,8 +39,11 @@ struct ConnectionOptions {
   std::shared_ptr<AttachmentPool> pool;
   // How long a statement may run (and a transaction's start, commit or
   // rollback) before `watch` cancels it; zero or no watch: unbounded.
-  // Also the connect time-out of a new attachment (whole seconds, rounded up).
   std::chrono::milliseconds statementTimeout{0};
+  // How long a new attachment may take to reach its server (a TCP connect
+  // made first, see probeServer) and then to log in (the client's own
+  // time-out, whole seconds rounded up); zero: the system's TCP time-outs.
+  std::chrono::milliseconds connectTimeout{0};
   std::shared_ptr<StatementWatch> watch;
   // How long a statement waits for a row another transaction holds before it
   // fails with Firebird's lock time-out (whole seconds, rounded up); zero:

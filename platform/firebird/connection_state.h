@@ -2,8 +2,11 @@
 
 // The connection's insides, shared by the connection and its queries.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/firebird/client.h"
@@ -77,6 +80,15 @@ class ConnectionState {
   bool unproven = false;
   // Queries whose prepared statements must go before the attachment does.
   std::vector<QueryState*> queries;
+  // The last attach found the server unreachable: until close() or the
+  // connect time-out has passed, the next attach fails with the same error
+  // at once, so one call pays the connect time-out once, not per statement.
+  struct Unreachable {
+    std::string database;
+    FirebirdError error;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::optional<Unreachable> unreachable;
 
  private:
   client::Handle<Firebird::ITransaction> beginTransaction();
