@@ -52,6 +52,12 @@ void transportFigures(TextExposition& page, const platform::datasnap::Server::Fi
   page.sample("davudizevurazidiz_connections_refused_total", transports.httpConnectionsRefused,
               {{"transport", "http"}});
   page.sample("davudizevurazidiz_connections_refused_total", transports.tcpConnectionsRefused, {{"transport", "tcp"}});
+  page.family("davudizevurazidiz_connections_evicted_total", "counter",
+              "Connections of callers that had not authenticated, closed to make room at a connection cap, by "
+              "transport.");
+  page.sample("davudizevurazidiz_connections_evicted_total", transports.httpConnectionsEvicted,
+              {{"transport", "http"}});
+  page.sample("davudizevurazidiz_connections_evicted_total", transports.tcpConnectionsEvicted, {{"transport", "tcp"}});
   page.family("davudizevurazidiz_sessions_live", "gauge", "HTTP sessions alive now.");
   page.sample("davudizevurazidiz_sessions_live", std::uint64_t{transports.sessions});
   page.family("davudizevurazidiz_body_budget_in_use_bytes", "gauge", "Request body bytes held in memory now.");

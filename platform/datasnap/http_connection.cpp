@@ -171,19 +171,21 @@ void HttpConnection::drain() {
 
 // A new connection's first header must be in within the first-request time
 // of the accept (armed by start()). Between later requests the idle time-out
-// applies; once the first byte of such a request is in, the whole request
-// must arrive within the read time-out, so a client that trickles its
-// headers cannot hold the connection.
+// applies, or the first-request time again while the caller has not
+// authenticated: such a connection is kept only briefly. Once the first
+// byte of a request is in, the whole request must arrive within the read
+// time-out, so a client that trickles its headers cannot hold the connection.
 void HttpConnection::awaitRequest() {
   if (closing_) return shutdown();
   headerScanned_ = 0;
   head_ = false;  // a refusal before the parser runs answers with its body
-  if (!established()) return collectHeader();
+  if (!begun()) return collectHeader();
+  endRequest();
   if (buffer_.size() > 0) {
     stream_.expires_after(limits_.readTimeout);
     return collectHeader();
   }
-  stream_.expires_after(limits_.idleTimeout);
+  stream_.expires_after(trusted() ? limits_.idleTimeout : limits_.firstRequestTimeout);
   stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                           [self = shared_from_this()](beast::error_code ec, std::size_t received) {
                             if (ec) return self->shutdown();
@@ -268,12 +270,11 @@ void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
   // A request through a proxy names the whole address; only its path and
   // query route the request.
   if (auto origin = originForm(header.target())) header.target(*origin);
-  // A whole header makes the connection established: from now on it is
-  // never closed to make room for others.
-  const bool firstRequest = !established();
-  if (!establish()) return shutdown();
-
+  const bool firstRequest = !begun();
+  if (!beginRequest()) return shutdown();
   admission_.emplace(service_.admit(header, limits_.maxBodyBytes, fromLoopback_));
+  // A caller who logged in is never closed to make room for others.
+  if (admission_->authenticated && !trust()) return shutdown();
   const bool bodyFollows = !parser_->is_done();
   if (admission_->refusal) {
     auto refusal = std::move(*admission_->refusal);

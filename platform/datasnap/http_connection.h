@@ -21,7 +21,8 @@ namespace korvo::platform::datasnap {
 // each to the call pool (a method may block on its database), and writes the
 // answer back on the connection's strand. Keeps the connection alive between
 // requests until the idle time-out. A new connection has a shorter time for
-// its first header: until that header is in, it may be closed to make room.
+// its first header, and so has a connection between requests until its
+// caller authenticated; until then it may be closed to make room.
 //
 // A request's header is read and judged first; its body is read only when
 // the caller is authenticated (or the request may carry one) and the body

@@ -152,8 +152,10 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
       admission.refusal =
           errorEnvelope(header, 405, "Method " + std::string(header.method_string()) + " is not allowed");
       admission.refusal->set(http::field::allow, kOperatorVerbs);
-    } else if (header.find(http::field::authorization) != header.end() ? !credentialsAccepted(header, authentication_)
-                                                                       : !(fromLoopback || endpoints_->openToNetwork)) {
+    } else if (header.find(http::field::authorization) != header.end()) {
+      admission.authenticated = credentialsAccepted(header, authentication_);
+      if (!admission.authenticated) admission.refusal = authenticationFailed(header);
+    } else if (!(fromLoopback || endpoints_->openToNetwork)) {
       admission.refusal = authenticationFailed(header);
     }
     return admission;
@@ -177,7 +179,10 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
   } else if (!credentialsAccepted(header, authentication_)) {
     admission.refusal = authenticationFailed(header);
   }
-  if (!admission.refusal) admission.bodyLimit = maxBodyBytes;
+  if (!admission.refusal) {
+    admission.authenticated = true;
+    admission.bodyLimit = maxBodyBytes;
+  }
   return admission;
 }
 

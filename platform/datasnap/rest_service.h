@@ -34,6 +34,8 @@ struct Admission {
   Route route = RouteError{500, ""};
   // The caller's resumed session, or none with accepted Basic credentials.
   std::shared_ptr<Session> session;
+  // The caller proved who it is: a live session or accepted credentials.
+  bool authenticated = false;
 };
 
 // Answers one HTTP request: REST calls (authenticated by session or Basic

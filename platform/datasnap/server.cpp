@@ -211,6 +211,8 @@ Server::Figures Server::figures() const {
   figures.tcpConnections = tcpConnections_.size();
   figures.httpConnectionsRefused = httpRefused_.value();
   figures.tcpConnectionsRefused = tcpRefused_.value();
+  figures.httpConnectionsEvicted = httpConnections_.evicted();
+  figures.tcpConnectionsEvicted = tcpConnections_.evicted();
   figures.sessions = sessions_.size();
   figures.bodyBytesHeld = bodies_.used();
   figures.bodyBudgetBytes = bodies_.limit();

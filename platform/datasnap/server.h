@@ -72,6 +72,8 @@ class Server {
     std::size_t tcpConnections = 0;
     std::uint64_t httpConnectionsRefused = 0;  // at a connection cap
     std::uint64_t tcpConnectionsRefused = 0;
+    std::uint64_t httpConnectionsEvicted = 0;  // closed to make room at a cap
+    std::uint64_t tcpConnectionsEvicted = 0;
     std::size_t sessions = 0;
     std::size_t bodyBytesHeld = 0;
     std::size_t bodyBudgetBytes = 0;

@@ -64,13 +64,12 @@ void TcpConnection::readLength() {
 }
 
 void TcpConnection::readPayload(std::uint32_t length) {
-  if (established()) armTimer(services_.limits.readTimeout);
+  if (begun()) armTimer(services_.limits.readTimeout);
   payload_.resize(length);
   asio::async_read(socket_, asio::buffer(payload_), [self = shared_from_this()](error_code ec, std::size_t) {
     if (ec) return self->shutdown();
     self->timer_.cancel();
-    // A whole message makes the connection established: never closed for room.
-    if (!self->establish()) return self->shutdown();
+    if (!self->beginRequest()) return self->shutdown();
     self->handle(std::move(self->payload_));
   });
 }
@@ -88,6 +87,8 @@ void TcpConnection::handle(std::string payload) {
     if (!services_.authentication.authenticate(connect->user, connect->password)) {
       return reply(tcp_protocol::errorReply(protocol::kAuthenticationFailedMessage), true);
     }
+    // A caller who logged in is never closed to make room for others.
+    if (!trust()) return shutdown();
     session_ = std::make_shared<Session>(newSessionId());
     return reply(tcp_protocol::connectedReply(session_->id()), false);
   }

@@ -1,7 +1,7 @@
-// Connections that never send a request must not lock out callers who do:
-// a full table (or a full share of one client address) closes the oldest
-// connection that has not yet sent a whole request header, never one that
-// has, and so never one with a session.
+// Callers who never authenticate must not lock out callers who do: a full
+// table (or a full share of one client address) closes the connection idle
+// longest among those whose caller has not authenticated, never one whose
+// caller has, and so never one with a session.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -122,25 +122,44 @@ TEST(ConnectionRoom, AFullTableClosesTheOldestConnectionThatNeverSentARequest) {
   EXPECT_TRUE(younger.closedByServer());
 }
 
-TEST(ConnectionRoom, ConnectionsThatSentARequestAreNeverClosedForRoom) {
+TEST(ConnectionRoom, AuthenticatedConnectionsStayWhileAnsweredAnonymousOnesMakeRoom) {
   RunningServer running(roomSettings("2", "100"));
   const auto port = running.server.httpPort();
   LoopbackSocket first(port, "127.0.0.1");
   first.send(keepAliveCall("/datasnap/rest/TProbe/Instance/"));
   const auto firstHeader = answerHeader(first);
   ASSERT_EQ(firstHeader.rfind("HTTP/1.1 200", 0), 0U);
-  LoopbackSocket second(port, "127.0.0.1");
-  second.send("GET /missing.zip HTTP/1.1\r\nHost: x\r\n\r\n");  // no credentials: 404, still a whole request
-  ASSERT_EQ(answerHeader(second).rfind("HTTP/1.1 404", 0), 0U);
+  LoopbackSocket anonymous(port, "127.0.0.1");
+  anonymous.send("GET /missing.zip HTTP/1.1\r\nHost: x\r\n\r\n");  // no credentials needed: 404
+  ASSERT_EQ(answerHeader(anonymous).rfind("HTTP/1.1 404", 0), 0U);
 
   LoopbackSocket newcomer(port, "127.0.0.1");
-  EXPECT_TRUE(newcomer.closedByServer());
+  EXPECT_TRUE(anonymous.closedByServer());
+  newcomer.send(keepAliveCall("/datasnap/rest/DSAdmin/GetPlatformName/"));
+  EXPECT_EQ(answerHeader(newcomer).rfind("HTTP/1.1 200", 0), 0U);
+  // Both slots now hold callers who logged in: the next newcomer is refused.
+  LoopbackSocket refused(port, "127.0.0.1");
+  EXPECT_TRUE(refused.closedByServer());
   // The session's connection still answers.
   const auto pragma = firstHeader.find("dssession=");
   ASSERT_NE(pragma, std::string::npos);
   const auto id = firstHeader.substr(pragma + 10, firstHeader.find(',', pragma) - pragma - 10);
   first.send("GET /datasnap/rest/TProbe/Instance/ HTTP/1.1\r\nHost: x\r\nPragma: dssession=" + id + "\r\n\r\n");
   EXPECT_EQ(answerHeader(first).rfind("HTTP/1.1 200", 0), 0U);
+  EXPECT_EQ(running.server.figures().httpConnectionsEvicted, 1U);
+  EXPECT_EQ(running.server.figures().httpConnectionsRefused, 1U);
+}
+
+TEST(ConnectionRoom, AnAnonymousConnectionIsKeptOnlyForTheFirstRequestTimeBetweenRequests) {
+  auto settings = roomSettings("100", "100");
+  settings.set(setting::kRemoteFirstRequestTimeoutMs, "300");
+  RunningServer running(settings);
+  LoopbackSocket anonymous(running.server.httpPort(), "127.0.0.1");
+  anonymous.send("GET /missing.zip HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_EQ(answerHeader(anonymous).rfind("HTTP/1.1 404", 0), 0U);
+  // Closed well before the five seconds the socket waits, and the
+  // two minutes an authenticated caller is kept.
+  EXPECT_TRUE(anonymous.closedByServer());
 }
 
 TEST(ConnectionRoom, OneAddressFillsOnlyItsOwnShare) {
@@ -152,7 +171,7 @@ TEST(ConnectionRoom, OneAddressFillsOnlyItsOwnShare) {
   awaitConnections(running.server, 2);
   LoopbackSocket third(port, "127.0.0.2");
   EXPECT_TRUE(idleOldest.closedByServer());
-  // Once that address holds two established connections, its next one is refused...
+  // Once that address holds two connections that logged in, its next one is refused...
   idleYounger.send(keepAliveCall("/datasnap/rest/DSAdmin/GetPlatformName/"));
   ASSERT_EQ(answerHeader(idleYounger).rfind("HTTP/1.1 200", 0), 0U);
   third.send(keepAliveCall("/datasnap/rest/DSAdmin/GetPlatformName/"));
@@ -235,6 +254,41 @@ TEST_P(IdleCrowd, ALegitimateCallIsAnsweredWhileTwoThousandIdleSocketsAreOpen) {
   std::cout << "[ figure ] " << GetParam().name << ": legitimate call answered in " << took.count() << " ms with "
             << kIdle << " idle sockets open\n";
   RecordProperty("legitimate_call_ms", std::to_string(took.count()));
+}
+
+// Eight addresses, each at its share, fill the whole table with connections
+// that made an unauthenticated request (a 404 needs no credentials), read
+// the answer and stay open; a caller from a ninth address is still served.
+TEST(ConnectionRoom, AnAnonymousCrowdFromEightAddressesCannotLockOutACallerWithCredentials) {
+  constexpr std::size_t kAddresses = 8;
+  constexpr std::size_t kPerAddress = 256;
+  raiseDescriptorLimit(2 * kAddresses * kPerAddress + 256);
+  auto settings = loopbackSettings();
+  settings.set(setting::kRemoteMaxConnections, std::to_string(kAddresses * kPerAddress));
+  settings.set(setting::kRemoteMaxConnectionsPerAddress, std::to_string(kPerAddress));
+  // The crowd is kept however long it takes to gather, here.
+  settings.set(setting::kRemoteFirstRequestTimeoutMs, "600000");
+  RunningServer running(settings);
+  const auto port = running.server.httpPort();
+  std::vector<std::unique_ptr<LoopbackSocket>> crowd;
+  crowd.reserve(kAddresses * kPerAddress);
+  for (std::size_t i = 0; i < kAddresses * kPerAddress; ++i) {
+    const auto source = "127.0.0." + std::to_string(10 + i % kAddresses);
+    crowd.push_back(std::make_unique<LoopbackSocket>(port, source.c_str()));
+    crowd.back()->send("GET /nope HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(answerHeader(*crowd.back()).rfind("HTTP/1.1 404", 0), 0U) << "connection " << i;
+  }
+  awaitConnections(running.server, kAddresses * kPerAddress);
+
+  const auto began = std::chrono::steady_clock::now();
+  LoopbackSocket caller(port, "127.0.0.20");
+  caller.send(keepAliveCall("/datasnap/rest/TProbe/Echo/a/b/"));
+  EXPECT_EQ(answerHeader(caller).rfind("HTTP/1.1 200", 0), 0U);
+  const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began);
+  std::cout << "[ figure ] legitimate call answered in " << took.count() << " ms beside " << crowd.size()
+            << " anonymous connections\n";
+  EXPECT_EQ(running.server.figures().httpConnectionsEvicted, 1U);
+  EXPECT_EQ(running.server.figures().httpConnectionsRefused, 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(

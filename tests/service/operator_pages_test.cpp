@@ -37,6 +37,7 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   platform::datasnap::Server::Figures transports;
   transports.httpConnections = 3;
   transports.tcpConnectionsRefused = 2;
+  transports.httpConnectionsEvicted = 5;
   transports.calls = {8, 1, 0, 17};
 
   const auto page = metricsPage({.calls = calls,
@@ -84,6 +85,7 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_erp_statements_timed_out_total"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_open", {{"transport", "http"}}), 3.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_refused_total", {{"transport", "tcp"}}), 2.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_evicted_total", {{"transport", "http"}}), 5.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_calls_busy"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_call_threads"), 8.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_log_lines_total", {{"result", "failed"}}), 1.0);
