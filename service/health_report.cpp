@@ -41,9 +41,7 @@ nlohmann::ordered_json dependency(const Reachability& reachability) {
 platform::datasnap::OperatorAnswer healthReport(const HealthInputs& inputs) {
   nlohmann::ordered_json reasons = nlohmann::ordered_json::array();
   if (inputs.stopping) reasons.push_back("stopping");
-  if (inputs.calls.busy >= static_cast<std::int64_t>(inputs.calls.threads) && inputs.calls.queued > 0) {
-    reasons.push_back("call pool saturated");
-  }
+  if (inputs.calls.stuckFor >= inputs.stuckAfter) reasons.push_back("calls stuck");
   if (inputs.erp.state() == Reachability::State::down) reasons.push_back("ERP unreachable");
   if (inputs.cloud.state() == Reachability::State::down) reasons.push_back("cloud unreachable");
 
@@ -51,7 +49,11 @@ platform::datasnap::OperatorAnswer healthReport(const HealthInputs& inputs) {
   const nlohmann::ordered_json body = {
       {"status", healthy ? "ok" : "unavailable"},
       {"reasons", reasons},
-      {"calls", {{"threads", inputs.calls.threads}, {"busy", inputs.calls.busy}, {"queued", inputs.calls.queued}}},
+      {"calls",
+       {{"threads", inputs.calls.threads},
+        {"busy", inputs.calls.busy},
+        {"queued", inputs.calls.queued},
+        {"finished", inputs.calls.finished}}},
       {"erp", dependency(inputs.erp)},
       {"cloud", dependency(inputs.cloud)},
   };

@@ -32,7 +32,8 @@ std::size_t writeBudget(const platform::Settings& settings) {
 constexpr std::chrono::seconds kGraceAfterCancel{3};
 
 std::chrono::milliseconds callStuckAfter(const platform::Settings& settings) {
-  return std::chrono::milliseconds(settings.integer(platform::setting::kErpStatementTimeoutMs) +
+  return std::chrono::milliseconds(settings.integer(platform::setting::kErpConnectTimeoutMs) +
+                                   settings.integer(platform::setting::kErpStatementTimeoutMs) +
                                    settings.integer(platform::setting::kCloudTimeoutMs)) +
          kGraceAfterCancel;
 }
@@ -94,8 +95,8 @@ platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints
   // The ERP's state comes from the statement watch either way; unmeasured,
   // no cloud call is recorded, so the cloud's state stays unknown.
   endpoints.health = [this] {
-    return healthReport(
-        {stopping_.load(), server_->figures().calls, erpStatements_->figures().server, callFigures_->cloud()});
+    return healthReport({stopping_.load(), server_->figures().calls, erpStatements_->figures().server,
+                         callFigures_->cloud(), callStuckAfter_});
   };
   if (!measured_) return endpoints;
   endpoints.metrics = [this] {

@@ -149,8 +149,6 @@ void Server::start() {
   io_.restart();
   // A probe left from before a stop proves nothing of the new threads.
   probeAnswered_ = probePosted_;
-  finishedAtLastLook_ = calls_.figures().finished;
-  callsLastMoved_ = std::chrono::steady_clock::now();
   tcpListener_->start();
   httpListener_->start();
   sweepTimer_.emplace(io_);
@@ -230,13 +228,7 @@ Server::Progress Server::lookForProgress(std::chrono::milliseconds stuckAfter) {
     const auto number = ++probePosted_;
     asio::post(io_, [this, number] { probeAnswered_.store(number); });
   }
-  const auto now = std::chrono::steady_clock::now();
-  const auto calls = calls_.figures();
-  if (calls.busy < static_cast<std::int64_t>(calls.threads) || calls.finished != finishedAtLastLook_) {
-    callsLastMoved_ = now;
-  }
-  finishedAtLastLook_ = calls.finished;
-  progress.callsMove = now - callsLastMoved_ < stuckAfter;
+  progress.callsMove = calls_.stuckFor() < stuckAfter;
   return progress;
 }
 

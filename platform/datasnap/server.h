@@ -84,8 +84,9 @@ class Server {
   // Whether the server moved since the last look, for the service manager's
   // watchdog: its network threads ran the probe the last look posted (each
   // look posts the next), and its call pool had a free thread or finished a
-  // call within `stuckAfter` (a pool whose every thread has held one call
-  // that long is wedged; a busy pool that keeps finishing calls is not).
+  // call within `stuckAfter` (CallPool::stuckFor: a pool whose every thread
+  // has held one call that long is wedged; a busy pool that keeps finishing
+  // calls is not).
   // A server that is not running has nothing to look at and counts as moving.
   // For the service's control thread.
   struct Progress {
@@ -116,8 +117,6 @@ class Server {
   // only) and of the last one a network thread ran.
   std::uint64_t probePosted_ = 0;
   std::atomic<std::uint64_t> probeAnswered_{0};
-  std::uint64_t finishedAtLastLook_ = 0;
-  std::chrono::steady_clock::time_point callsLastMoved_{};
   metrics::Counter httpRefused_;
   metrics::Counter tcpRefused_;
 

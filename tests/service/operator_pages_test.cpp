@@ -114,15 +114,16 @@ TEST(HealthReport, UnavailableForEachReasonAndOkOtherwise) {
       {"all well", false, {4, 1, 0, 9}, fine, fine, 200, {}},
       {"nothing tried yet", false, {4, 0, 0, 0}, untried, untried, 200, {}},
       {"every thread busy, none waiting", false, {4, 4, 0, 9}, fine, fine, 200, {}},
+      {"busy with calls waiting, but calls end", false, {4, 4, 200, 9, 19s}, fine, fine, 200, {}},
       {"stopping", true, {4, 0, 0, 9}, fine, fine, 503, {"stopping"}},
-      {"pool saturated", false, {4, 4, 2, 9}, fine, fine, 503, {"call pool saturated"}},
+      {"no call ended for the watchdog's time", false, {4, 4, 2, 9, 20s}, fine, fine, 503, {"calls stuck"}},
       {"ERP down", false, {4, 0, 0, 9}, failing, fine, 503, {"ERP unreachable"}},
       {"cloud down", false, {4, 0, 0, 9}, fine, failing, 503, {"cloud unreachable"}},
       {"both down", false, {4, 0, 0, 9}, failing, failing, 503, {"ERP unreachable", "cloud unreachable"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto answer = healthReport({c.stopping, c.calls, c.erp, c.cloud});
+    const auto answer = healthReport({c.stopping, c.calls, c.erp, c.cloud, 20s});
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.contentType, "application/json");
     EXPECT_EQ(answer.body.rfind(R"({"status":")", 0), 0u) << "the verdict first, for a human reading it";
@@ -130,8 +131,9 @@ TEST(HealthReport, UnavailableForEachReasonAndOkOtherwise) {
     EXPECT_EQ(body["status"], c.status == 200 ? "ok" : "unavailable");
     EXPECT_EQ(body["reasons"], nlohmann::json(c.reasons));
     EXPECT_EQ(body["calls"]["threads"], c.calls.threads);
+    EXPECT_EQ(body["calls"]["finished"], c.calls.finished);
   }
-  const auto body = nlohmann::json::parse(healthReport({false, {4, 0, 0, 0}, failing, untried}).body);
+  const auto body = nlohmann::json::parse(healthReport({false, {4, 0, 0, 0}, failing, untried, 20s}).body);
   EXPECT_EQ(body["erp"]["state"], "down");
   EXPECT_TRUE(body["erp"]["lastErrorTime"].is_string());
   EXPECT_EQ(body["erp"]["lastErrorTime"].get<std::string>().size(), 20u) << "yyyy-mm-ddThh:mm:ssZ";
