@@ -284,14 +284,14 @@ Settings::Settings() {
 Settings Settings::load(const std::filesystem::path& file, const Environment& environment) {
   Settings settings;
   if (const auto text = readSettingsFile(file)) {
-    settings.applyFileText(*text, file.string());
+    settings.fileEmpty_ = settings.applyFileText(*text, file.string()) == 0;
     settings.fileRead_ = true;
   }
   settings.applyEnvironment(environment);
   return settings;
 }
 
-void Settings::applyFileText(std::string_view text, const std::string& origin) {
+std::size_t Settings::applyFileText(std::string_view text, const std::string& origin) {
   int lineNumber = 0;
   std::map<std::string_view, int, std::less<>> keyLines;
   while (!text.empty()) {
@@ -318,6 +318,7 @@ void Settings::applyFileText(std::string_view text, const std::string& origin) {
     }
     assign(*definition, std::string(unquote(trimAsciiBlanks(line.substr(equals + 1)), where)), where);
   }
+  return keyLines.size();
 }
 
 void Settings::applyEnvironment(const Environment& environment) {

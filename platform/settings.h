@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -129,6 +130,9 @@ class Settings {
 
   // Whether load() found and read a settings file.
   bool fileRead() const { return fileRead_; }
+  // Whether the file read sets nothing: no bytes, or only blank and comment
+  // lines. Like a missing one, it leaves the defaults.
+  bool fileEmpty() const { return fileEmpty_; }
 
   // The settings file's name beside the executable.
   static constexpr std::string_view kFileName = "davudizevurazidiz.conf";
@@ -153,13 +157,15 @@ class Settings {
   static std::span<const SettingDefinition> definitions();
 
  private:
-  void applyFileText(std::string_view text, const std::string& origin);
+  // Answers how many settings the text sets.
+  std::size_t applyFileText(std::string_view text, const std::string& origin);
   void applyEnvironment(const Environment& environment);
   // Stores `value` after checking it; `where` starts the error message.
   void assign(const SettingDefinition& definition, std::string value, const std::string& where);
 
   std::map<std::string, std::string, std::less<>> values_;
   bool fileRead_ = false;
+  bool fileEmpty_ = false;
 };
 
 }  // namespace korvo::platform

@@ -43,6 +43,9 @@ std::string unitFileText(const ServiceUnit& unit) {
   for (const auto& alias : unit.aliases) aliases += "Alias=" + alias + ".service\n";
   const auto watchdog =
       unit.watchdog.count() > 0 ? "WatchdogSec=" + std::to_string(unit.watchdog.count()) + "\n" : std::string();
+  const auto openFiles = unit.openFiles.soft > 0 ? "LimitNOFILE=" + std::to_string(unit.openFiles.soft) + ":" +
+                                                       std::to_string(unit.openFiles.hard) + "\n"
+                                                 : std::string();
   return "[Unit]\n"
          "Description=" +
          unit.description +
@@ -63,7 +66,7 @@ std::string unitFileText(const ServiceUnit& unit) {
          "Restart=on-failure\n"
          "RestartSec=5\n"
          "TimeoutStartSec=60\n" +
-         watchdog +
+         watchdog + openFiles +
          "AmbientCapabilities=CAP_NET_BIND_SERVICE\n"
          "\n"
          "[Install]\n"

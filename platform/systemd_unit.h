@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor_limit.h"
+
 namespace korvo::platform {
 
 struct ServiceUnit {
@@ -17,6 +19,9 @@ struct ServiceUnit {
   // How long the service may go without reporting progress before systemd
   // kills and restarts it (WatchdogSec=); zero: no watchdog.
   std::chrono::seconds watchdog{0};
+  // The descriptors the service may open (LimitNOFILE=soft:hard); zero:
+  // systemd's default, a soft limit of 1,024.
+  DescriptorLimit openFiles{};
 };
 
 // The text of a Type=notify unit that runs the executable from its own

@@ -1,19 +1,24 @@
 // Program entry of the service davudizevurazidiz.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/model_servico.h"
+#include "platform/descriptor_limit.h"
 #include "platform/executable_path.h"
 #include "platform/firebird/connection.h"
+#include "platform/instance_lock.h"
 #include "platform/registry.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
 #include "platform/systemd_unit.h"
+#include "service/descriptor_budget.h"
 #include "service/self_check.h"
 #include "service/service_module.h"
 
@@ -51,7 +56,11 @@ constexpr std::string_view kUso =
     "  --version    show the version\n"
     "\n"
     "Beside the executable: davudizevurazidiz.conf (settings), raviduda.sqlite\n"
-    "(configuration database), LogDavudizevuRazidiz.log (log).\n";
+    "(configuration database), LogDavudizevuRazidiz.log (log), davudizevurazidiz.lock\n"
+    "(held while the service runs: a second start in the folder exits at once).\n";
+
+// Held by the running service; the file stays empty.
+constexpr std::string_view kArquivoTrava = "davudizevurazidiz.lock";
 
 platform::Settings carregarSettings(const std::string& diretorio) {
   const auto arquivo = diretorio + std::string(platform::Settings::kFileName);
@@ -60,6 +69,9 @@ platform::Settings carregarSettings(const std::string& diretorio) {
   if (!settings.fileRead()) {
     std::cerr << "davudizevurazidiz: no settings file " << arquivo
               << "; the built-in defaults apply, overridden by the environment" << std::endl;
+  } else if (settings.fileEmpty()) {
+    std::cerr << "davudizevurazidiz: settings file " << arquivo
+              << " is empty; the built-in defaults apply, overridden by the environment" << std::endl;
   }
   return settings;
 }
@@ -73,9 +85,14 @@ int instalar(const std::string& diretorio) {
   catalogo.FDescricao = korvo::core::descricaoSistema(korvo::core::TEnumSistema::DavudizevuRazidiz);
   std::vector<std::string> apelidos;
   if (catalogo.DescricaoServico() != nome) apelidos.push_back(catalogo.DescricaoServico());
+  const auto descritores = korvo::service::descriptorBudget(settings).total();
   platform::installUnit(settings.text(platform::setting::kUnitDirectory),
-                        {nome, nome, platform::executablePath(), apelidos,
-                         std::chrono::seconds(settings.integer(platform::setting::kServiceWatchdogSec))});
+                        {nome,
+                         nome,
+                         platform::executablePath(),
+                         apelidos,
+                         std::chrono::seconds(settings.integer(platform::setting::kServiceWatchdogSec)),
+                         {descritores, std::max(descritores, korvo::service::kUnitHardDescriptorLimit)}});
   platform::Registry(settings.text(platform::setting::kRegistryRoot))
       .createKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
   std::cout << "Service " << nome << " installed." << std::endl;
@@ -98,9 +115,29 @@ int verificar(const std::string& diretorio, bool json) {
   return korvo::service::allHold(resultados) ? 0 : 1;
 }
 
+// Every connection the caps admit needs a descriptor; a soft limit under
+// that fails calls with EMFILE long before a cap is reached.
+void ajustarDescritores(const platform::Settings& settings) {
+  const auto budget = korvo::service::descriptorBudget(settings);
+  const auto limit = platform::raiseDescriptorLimit(budget.total());
+  if (limit.soft >= budget.total()) return;
+  std::cerr << "davudizevurazidiz: the descriptor limit is " << limit.hard << ", under the " << budget.explained()
+            << " the settings need; raise LimitNOFILE (or lower remote.max_connections)" << std::endl;
+}
+
 int executar(const std::string& diretorio) {
+  // Before the log or the database is touched: a second copy in this folder
+  // would begin the running one's log afresh and write over it.
+  std::optional<platform::InstanceLock> exclusivo;
+  try {
+    exclusivo.emplace(diretorio + std::string(kArquivoTrava));
+  } catch (const std::exception& error) {
+    std::cerr << "davudizevurazidiz: " << error.what() << std::endl;
+    return 1;
+  }
   try {
     auto settings = carregarSettings(diretorio);
+    ajustarDescritores(settings);
     platform::ServiceApplication aplicacao{
         std::string(TKorvoDavudizevuRazidiz::kNomeServico),
         std::chrono::milliseconds(settings.integer(platform::setting::kServiceStartAbandonMs))};

@@ -64,6 +64,30 @@ TEST_F(SettingsFile, OnlyAnAbsentFileMeansTheDefaults) {
   EXPECT_TRUE(Settings::load(write("remote.user = caixa\n"), environment({})).fileRead());
 }
 
+// A file that sets nothing leaves the defaults, as a missing one does, and
+// says so: the operator may have meant to fill it in.
+TEST_F(SettingsFile, AFileThatSetsNothingIsReadAsEmpty) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool empty;
+  };
+  const Case cases[] = {
+      {"zero bytes", "", true},
+      {"blank lines", "\n   \n\t\r\n", true},
+      {"comments only", "# remote.user = caixa\n   # the till\n", true},
+      {"one setting among comments", "# the till\nremote.user = caixa\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto settings = Settings::load(write(c.text), environment({}));
+    EXPECT_TRUE(settings.fileRead());
+    EXPECT_EQ(settings.fileEmpty(), c.empty);
+    EXPECT_EQ(settings.text(setting::kRemoteUser), c.empty ? "korvo" : "caixa");
+  }
+  EXPECT_FALSE(Settings::load(directory_ / "absent.conf", environment({})).fileEmpty());
+}
+
 // Whatever stands at the settings path but is not a readable regular file of
 // bounded size stops the load with the path and the reason, promptly: falling
 // back to the defaults would reopen the service with the published password.

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -25,6 +30,7 @@
 #include "core/data_modulo.h"
 #include "platform/settings.h"
 #include "platform/sqlite.h"
+#include "tests/support/blackhole_listener.h"
 #include "tests/support/loopback.h"
 #include "tests/support/notify_socket.h"
 #include "tests/support/process_name_turn.h"
@@ -143,6 +149,12 @@ class ServicoInstalado : public ::testing::Test {
     variaveis.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (descriptorLimit_) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = *descriptorLimit_;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      }
       const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fd, 2);
       ::chdir("/");  // the program must find its files beside itself, not here
@@ -198,6 +210,7 @@ class ServicoInstalado : public ::testing::Test {
   korvo::testing::ProcessNameTurn vez_{"rivudizirururer"};
   korvo::testing::TempDir dir_;
   std::uint16_t tcpPort_ = 0;
+  std::optional<rlim_t> descriptorLimit_;  // the soft limit the service starts with
   std::optional<pid_t> pid_;
   std::optional<int> status_;
 };
@@ -638,6 +651,124 @@ TEST_F(ServicoInstalado, ASiblingsLockOnTheDatabaseStopsTheStartWithTheReason) {
   EXPECT_EQ(esperarSaida(), 0);
 }
 
+// A manual run while the service is up would begin the log afresh and write
+// over the running one's; it must stop before touching anything.
+TEST_F(ServicoInstalado, ASecondStartInTheSameFolderExitsAtOnceNamingTheRunningOne) {
+  const auto port = portaLivre();
+  estacao(1, 1, "S", "srv", port);
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  const auto running = *pid_;
+  const auto logBefore = log();
+  const auto databaseBefore = ler(banco());
+
+  const auto program = (dir_.path() / "davudizevurazidiz").string();
+  const auto secondErrors = dir_.path() / "second.txt";
+  const int status = std::system((program + " 2>'" + secondErrors.string() + "' </dev/null >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ler(secondErrors), "davudizevurazidiz: already running (pid " + std::to_string(running) + ")\n");
+  EXPECT_EQ(log(), logBefore);
+  EXPECT_EQ(ler(banco()), databaseBefore);
+  EXPECT_TRUE(aceita(port)) << "the running service goes on";
+  // --check and --help take no lock.
+  EXPECT_EQ(WEXITSTATUS(std::system((program + " --help >/dev/null 2>&1").c_str())), 0);
+
+  // Once it stopped, the folder is free again.
+  sinal(SIGTERM);
+  ASSERT_EQ(esperarSaida(), 0);
+  iniciar();
+  ASSERT_TRUE(iniciado()) << erros();
+  EXPECT_FALSE(saiu()) << erros();
+}
+
+// Started with systemd's default soft limit of 1,024 descriptors, the
+// service raises its own to what its connection caps need, so a crowd of
+// idle sockets under every cap cannot make calls fail for lack of them.
+TEST_F(ServicoInstalado, AtASoftLimitOf1024ItRaisesItsOwnAndAnswersBesideElevenHundredIdleSockets) {
+  rlimit own{};
+  ::getrlimit(RLIMIT_NOFILE, &own);
+  if (own.rlim_max < 8192) GTEST_SKIP() << "the hard descriptor limit here is " << own.rlim_max;
+  own.rlim_cur = own.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &own);  // the idle sockets' ends live in this process
+  const auto port = portaLivre();
+  estacao(1, 1, "S", "srv", port);
+  descriptorLimit_ = 1024;
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_EQ(erros().find("descriptor limit"), std::string::npos) << erros();
+
+  constexpr int kAddresses = 5;
+  constexpr int kIdle = 1100;
+  std::vector<std::unique_ptr<Socket>> idle;
+  for (int i = 0; i < kIdle; ++i) {
+    auto socket = std::make_unique<Socket>();
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, ("127.0.0." + std::to_string(2 + i % kAddresses)).c_str(), &from.sin_addr);
+    ASSERT_EQ(::bind(socket->fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << std::strerror(errno);
+    auto to = loopback(port);
+    ASSERT_EQ(::connect(socket->fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << std::strerror(errno);
+    idle.push_back(std::move(socket));
+  }
+  int answered = 0;
+  for (int call = 0; call < 10; ++call) {
+    const auto answer = http(port,
+                             "GET /datasnap/rest/TIntegrador/korvo/ HTTP/1.1\r\nHost: loja\r\n"
+                             "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
+    if (answer.find("200 OK") != std::string::npos) ++answered;
+  }
+  EXPECT_EQ(answered, 10);
+}
+
+// An ERP host that drops packets (a powered-off server, a firewall): each
+// call fails within erp.connect_timeout_ms instead of the system's SYN
+// retries, so calls keep ending, the watchdog keeps pinging and /health
+// tells the ERP is down, not that the service is wedged.
+TEST_F(ServicoInstalado, ABlackholedErpFailsEachCallFastAndTheWatchdogKeepsPinging) {
+  korvo::testing::BlackholeListener erp;
+  const auto port = portaLivre();
+  estacao(1, 1, "S", "srv", port);
+  sql("UPDATE ESTACAO SET MAQUINA = '127.0.0.1', PORTA = " + std::to_string(erp.port()));
+  configurar("erp.connect_timeout_ms", "1000");
+  configurar("erp.statement_timeout_ms", "100");
+  configurar("cloud.timeout_ms", "100");
+  configurar("remote.call_threads", "2");
+  const auto notifySocket = (dir_.path() / "notify").string();
+  korvo::testing::NotifySocket manager(notifySocket);
+  iniciar({"NOTIFY_SOCKET=" + notifySocket, "WATCHDOG_USEC=400000"});
+  ASSERT_TRUE(iniciado());
+
+  const std::string call =
+      "GET /datasnap/rest/TIntegrador/GetChequeDevolvidoCliente/F/12345678909/ HTTP/1.1\r\nHost: loja\r\n"
+      "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n";
+  const auto began = std::chrono::steady_clock::now();
+  const auto first = http(port, call);
+  const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began);
+  std::cout << "[ figure ] a call against a blackholed ERP answered in " << took.count() << " ms\n";
+  EXPECT_NE(first.find("200 OK"), std::string::npos) << first;
+  EXPECT_NE(log().find("Cannot reach the ERP server: Cannot connect to 127.0.0.1:" + std::to_string(erp.port()) +
+                       ": no answer within 1000 ms"),
+            std::string::npos)
+      << log();
+
+  // Four callers on two call threads, for longer than the stuck time
+  // (1 s + 0.1 s + 0.1 s + 3 s): every thread stays taken, calls keep ending.
+  std::atomic<bool> done{false};
+  std::vector<std::jthread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&] {
+      for (int n = 0; n < 100 && !done; ++n) http(port, call);
+    });
+  }
+  std::this_thread::sleep_for(5s);
+  EXPECT_GE(manager.pingsDuring(2s), 3) << erros();
+  const auto health = http(port, "GET /health HTTP/1.1\r\nHost: loja\r\nConnection: close\r\n\r\n");
+  done = true;
+  EXPECT_NE(health.find(R"("reasons":["ERP unreachable"])"), std::string::npos) << health;
+  EXPECT_NE(health.find(R"("erp":{"state":"down")"), std::string::npos) << health;
+  EXPECT_EQ(erros().find("watchdog ping held back"), std::string::npos) << erros();
+}
+
 TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
   const auto programa = (dir_.path() / "davudizevurazidiz").string();
   auto rodar = [&](const std::string& argumentos) {
@@ -674,7 +805,9 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   // The catalogue's name case, and a start that keeps failing ends.
   // A hang is a failure too: systemd's watchdog (service_manager.watchdog_sec).
   for (const char* linha : {"\nAlias=Korvodavudizevurazidiz.service\n", "\nStartLimitIntervalSec=600\n",
-                            "\nStartLimitBurst=5\n", "\nRestart=on-failure\n", "\nWatchdogSec=30\n"}) {
+                            "\nStartLimitBurst=5\n", "\nRestart=on-failure\n", "\nWatchdogSec=30\n",
+                            // Both transports' 2,048 connections, 16 call threads, the process's own.
+                            "\nLimitNOFILE=4224:524288\n"}) {
     EXPECT_NE(unidade.find(linha), std::string::npos) << linha << unidade;
   }
   const auto chave = dir.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /
