@@ -6,11 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/file.h"
+#include "platform/file_descriptor.h"
+#include "platform/process_list.h"
 
 namespace korvo::platform {
 namespace {
@@ -48,21 +56,179 @@ std::string fileUri(const std::filesystem::path& path, std::string_view query) {
   return uri;
 }
 
-// A reader of a write-ahead-log database needs the -wal and -shm files and
-// creates them when they are missing; they exist while a program has the
-// database open. Without them the database file holds every commit.
-bool openElsewhere(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(path.string() + "-wal", ignored) &&
-         std::filesystem::exists(path.string() + "-shm", ignored);
-}
-
 // How often, in virtual-machine steps, a running statement looks at its stop
 // token and deadline.
 constexpr int kProgressSteps = 1000;
 constexpr auto kBusyPause = std::chrono::milliseconds(10);
 
+// SQLite's lock bytes in a database file (os_unix.c): a reader holds a read
+// lock on the shared range while it reads (in write-ahead-log mode, as long
+// as it has the database open); a writer that commits, or a connection in
+// exclusive locking mode, holds the pending byte and the whole range.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
+// The header's read version: 2 for a write-ahead-log database.
+constexpr off_t kReadVersionOffset = 19;
+
+// The process of another program whose lock on [start, start + length)
+// conflicts with a lock of `type`; nullopt when there is none.
+std::optional<pid_t> conflictingLock(int fd, short type, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
+  return lock.l_pid;
+}
+
+// What a reader finds at a database's path before it reads.
+struct Sighting {
+  // A process whose lock keeps readers out.
+  std::optional<pid_t> blocker;
+  // Another process has the database open through SQLite.
+  bool held = false;
+  bool walMode = false;
+  // The file, its -wal and its -journal, as they stand; none for a missing one.
+  std::array<std::optional<FileStamp>, 3> stamps;
+
+  bool wal() const { return stamps[1].has_value(); }
+  bool journal() const { return stamps[2].has_value(); }
+  friend bool operator==(const Sighting&, const Sighting&) = default;
+};
+
+std::array<std::filesystem::path, 3> filesOf(const std::filesystem::path& database) {
+  return {database, database.string() + "-wal", database.string() + "-journal"};
+}
+
+Sighting sight(const std::filesystem::path& path) {
+  Sighting seen;
+  const auto files = filesOf(path);
+  for (std::size_t i = 0; i < files.size(); ++i) seen.stamps[i] = fileStamp(files[i]);
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) return seen;  // SQLite gives the reason when it opens the file
+  seen.blocker = conflictingLock(file.get(), F_RDLCK, kPendingByte, 1);
+  if (!seen.blocker) seen.blocker = conflictingLock(file.get(), F_RDLCK, kSharedFirst, kSharedSize);
+  seen.held = seen.blocker.has_value() ||
+              conflictingLock(file.get(), F_WRLCK, kPendingByte, kSharedFirst + kSharedSize - kPendingByte).has_value();
+  unsigned char version = 0;
+  seen.walMode = ::pread(file.get(), &version, 1, kReadVersionOffset) == 1 && version == 2;
+  return seen;
+}
+
+// The program's path, or its name where the path cannot be read (another
+// user's process).
+std::optional<std::string> programOf(pid_t pid) {
+  if (auto program = processExecutable(static_cast<std::uint32_t>(pid))) return program;
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  if (!std::getline(comm, name) || name.empty()) return std::nullopt;
+  return name;
+}
+
+// What a statement kept out by the lock says, and who holds it where that
+// can be told (an open-file-description lock, or a process in another pid
+// namespace, has no pid here).
+SqliteError lockedBy(pid_t pid) {
+  std::string message = "database is locked by ";
+  if (pid <= 0) return SqliteError(SQLITE_BUSY, message + "another process");
+  message += "process " + std::to_string(pid);
+  if (const auto program = programOf(pid)) message += " (" + *program + ")";
+  return SqliteError(SQLITE_BUSY, message);
+}
+
+// Waits, as a statement waits for a lock, until no lock keeps readers out,
+// and answers what is then seen; fails as the statement would.
+Sighting sightWhenReadable(const std::filesystem::path& path, std::chrono::milliseconds timeout,
+                           const std::stop_token& stop) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    auto seen = sight(path);
+    if (!seen.blocker) return seen;
+    if (stop.stop_requested() || std::chrono::steady_clock::now() - start >= timeout) throw lockedBy(*seen.blocker);
+    std::this_thread::sleep_for(kBusyPause);
+  }
+}
+
+enum class ReadWay { immutable, shared, privateCopy };
+
+// How a read-only connection reads every commit without writing in the
+// database's folder:
+// - nobody has the file open and nothing is left beside it: as immutable,
+//   which takes no lock and creates no file;
+// - another program has it open: under SQLite's locks, like that program,
+//   with the -shm index opened read-only (readonly_shm), so that a reader
+//   never writes into it. A write-ahead-log database without its -wal holds
+//   every commit in its file, and is read as immutable: SQLite would create
+//   the -wal for a reader;
+// - nobody has it open, but a -wal or -journal is left (a program ended
+//   without closing it): a private copy, so that SQLite's recovery (of a
+//   stale -shm, of a -wal without one, of a journal to roll back) happens in
+//   the copy. readonly_shm alone reads a -wal only beside its -shm.
+ReadWay readWay(const Sighting& seen) {
+  if (seen.held) return seen.wal() || !seen.walMode ? ReadWay::shared : ReadWay::immutable;
+  return seen.wal() || seen.journal() ? ReadWay::privateCopy : ReadWay::immutable;
+}
+
+// A fresh folder under the temporary directory, removed with its contents.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error);
+    if (error) fail(error.message());
+    auto pattern = (base / "korvo-sqlite-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) fail(std::strerror(errno));
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  [[noreturn]] static void fail(const std::string& reason) {
+    throw SqliteError(SQLITE_CANTOPEN, "cannot make a scratch folder to read the database in: " + reason);
+  }
+
+  std::filesystem::path path_;
+};
+
+// Copies `from` for this process's user alone. A file gone since it was seen
+// is skipped: the sighting after the copy tells that it changed.
+void copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::copy_file(from, to, error);
+  if (error == std::errc::no_such_file_or_directory) return;
+  if (!error) {
+    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+  }
+  if (error) throw SqliteError(SQLITE_CANTOPEN, "cannot copy " + from.string() + " to read it: " + error.message());
+}
+
 }  // namespace
+
+// A database and the journal left beside it, copied into a scratch folder
+// and removed with it.
+class SqliteDatabase::PrivateCopy {
+ public:
+  explicit PrivateCopy(const std::filesystem::path& original) : database_(folder_.path() / original.filename()) {
+    const auto from = filesOf(original);
+    const auto to = filesOf(database_);
+    for (std::size_t i = 0; i < from.size(); ++i) copyIfPresent(from[i], to[i]);
+  }
+
+  const std::filesystem::path& database() const { return database_; }
+
+ private:
+  ScratchFolder folder_;
+  std::filesystem::path database_;
+};
 
 std::string sqliteParameterKey(std::string_view name) {
   // Appended, not `":" + std::string(name)`: GCC 12 reports a false
@@ -94,17 +260,28 @@ int SqliteDatabase::onProgress(void* self) {
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options& options)
     : path_(path), busyTimeout_(options.busyTimeoutMilliseconds), stop_(options.stop) {
-  std::string name = path.string();
-  int flags = SQLITE_OPEN_NOMUTEX;
   if (options.readOnly) {
-    name = fileUri(path, openElsewhere(path) ? "?mode=ro" : "?immutable=1");
-    flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    openForReading();
   } else {
     createWithMode(path, options.newFileMode);
-    flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   }
+  // Reading the header refuses a file that is not a database, and the
+  // integrity check a damaged one, before anything could be written into it:
+  // the journal mode below already rewrites the header.
+  readFirstPage(options.readOnly);
+  if (options.integrityCheckTimeout) checkIntegrity(*options.integrityCheckTimeout);
+  execute("PRAGMA locking_mode=NORMAL;");
+  if (!options.readOnly && options.writeAheadLog && !sqlite3_db_readonly(handle_.get(), "main")) {
+    execute("PRAGMA journal_mode=WAL;");
+  }
+}
+
+SqliteDatabase::~SqliteDatabase() = default;
+
+void SqliteDatabase::open(const std::string& name, int flags) {
   sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  const int code = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   handle_.reset(raw);  // the handle must be closed even when the open failed
   if (code != SQLITE_OK) {
     const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
@@ -113,19 +290,46 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, const Options&
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_handler(raw, &SqliteDatabase::onBusy, this);
   if (stop_.stop_possible()) sqlite3_progress_handler(raw, kProgressSteps, &SqliteDatabase::onProgress, this);
+}
 
-  // Reading the header refuses a file that is not a database, and the
-  // integrity check a damaged one, before anything could be written into it:
-  // the journal mode below already rewrites the header.
-  execute("PRAGMA schema_version;");
-  if (options.integrityCheckTimeout) checkIntegrity(*options.integrityCheckTimeout);
-  execute("PRAGMA locking_mode=NORMAL;");
-  if (options.writeAheadLog && !sqlite3_db_readonly(raw, "main")) {
-    execute("PRAGMA journal_mode=WAL;");
+void SqliteDatabase::openForReading() {
+  constexpr int kCopyAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    const auto seen = sightWhenReadable(path_, busyTimeout_, stop_);
+    const auto way = readWay(seen);
+    if (way == ReadWay::immutable) {
+      open(fileUri(path_, "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+      return;
+    }
+    if (way == ReadWay::shared) {
+      open(fileUri(path_, "?mode=ro&readonly_shm=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+      return;
+    }
+    auto copy = std::make_unique<PrivateCopy>(path_);
+    // A program that opened the database meanwhile may have changed it under the copy.
+    if (sight(path_) == seen) {
+      copy_ = std::move(copy);
+      open(copy_->database().string(), SQLITE_OPEN_READWRITE);
+      execute("PRAGMA query_only=1;");
+      return;
+    }
+    if (attempt == kCopyAttempts) {
+      throw SqliteError(SQLITE_BUSY, "the database kept changing while it was copied to be read");
+    }
   }
 }
 
-SqliteDatabase::~SqliteDatabase() = default;
+void SqliteDatabase::readFirstPage(bool readOnly) {
+  try {
+    execute("PRAGMA schema_version;");
+  } catch (const SqliteError& error) {
+    // A lock taken since the file was looked at: say whose it is.
+    if (!readOnly || (error.code() & 0xFF) != SQLITE_BUSY) throw;
+    const auto seen = sight(path_);
+    if (!seen.blocker) throw;
+    throw lockedBy(*seen.blocker);
+  }
+}
 
 void SqliteDatabase::checkIntegrity(std::chrono::milliseconds timeout) {
   checkDeadline_ = Clock::now() + timeout;

@@ -13,7 +13,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct sqlite3_stmt;
 
 namespace korvo::platform {
 
@@ -50,11 +49,15 @@ class SqliteDatabase {
     // Once a stop is requested, a wait for another program's lock and a
     // running statement give up (SQLITE_BUSY, SQLITE_INTERRUPT).
     std::stop_token stop;
-    // Reads an existing file and nothing more: no file is created (a missing
-    // database is an error), no journal mode is switched, writes fail. A
-    // database that no program has open in write-ahead-log mode (its -wal
-    // and -shm files are not both there) is read as immutable, because
-    // SQLite would otherwise create those files even for a reader.
+    // Reads an existing file and writes nothing in its folder, whatever
+    // state it is in: no file is created (a missing database is an error),
+    // none is changed, and writes through the connection fail. Commits still
+    // in a -wal file are read; a lock that keeps readers out is waited for
+    // as long as busyTimeoutMilliseconds and then fails with "database is
+    // locked", naming the process that holds it where that can be told.
+    // Looking at the file drops this process's own POSIX locks on it (so
+    // does closing any descriptor of a file), so this is for a process that
+    // has no other connection to the same database.
     bool readOnly = false;
   };
 
@@ -98,8 +101,13 @@ class SqliteDatabase {
   };
   using Clock = std::chrono::steady_clock;
 
+  class PrivateCopy;
+
   static int onBusy(void* self, int attempts);
   static int onProgress(void* self);
+  void open(const std::string& name, int flags);
+  void openForReading();
+  void readFirstPage(bool readOnly);
   void checkIntegrity(std::chrono::milliseconds timeout);
 
   std::filesystem::path path_;
@@ -107,6 +115,9 @@ class SqliteDatabase {
   std::stop_token stop_;
   Clock::time_point busySince_{};
   std::optional<Clock::time_point> checkDeadline_;
+  // The copy a read-only connection reads instead of the file; removed after
+  // the handle closes (declared before it).
+  std::unique_ptr<PrivateCopy> copy_;
   std::unique_ptr<sqlite3, Closer> handle_;
   // Prepared once; finalized before the handle closes (declared after it).
   std::unique_ptr<sqlite3_stmt, Finalizer> dataVersionQuery_;

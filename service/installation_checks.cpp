@@ -16,6 +16,8 @@
 #include "core/data_modulo.h"
 #include "core/enum_sistema.h"
 #include "core/estacao_servidora.h"
+#include "erp/erp_sql.h"
+#include "platform/descriptor_limit.h"
 #include "platform/error.h"
 #include "platform/executable_path.h"
 #include "platform/firebird/connection.h"
@@ -25,6 +27,7 @@
 #include "platform/sqlite_query.h"
 #include "platform/tcp_port.h"
 #include "servermethods/cloud_station.h"
+#include "service/descriptor_budget.h"
 
 namespace korvo::service {
 namespace {
@@ -54,6 +57,28 @@ std::optional<Finding> holderOf(std::uint16_t port) {
                  "whether it is the service"};
 }
 
+// The ERP connection of a call to the station: the statement time-out is
+// kept only by a watch; the connect time-out by the client.
+platform::firebird::ConnectionOptions callOptions(const platform::Settings& settings,
+                                                  const core::TModelEstacao& station) {
+  auto options = platform::firebird::ConnectionOptions::erp(settings);
+  options.watch = std::make_shared<platform::firebird::StatementWatch>();
+  options.database = station.getConexao();
+  return options;
+}
+
+// The server's refusal of the statement, if it refuses it.
+std::optional<std::string> prepareFailure(platform::firebird::Connection& connection, const std::string& sql) {
+  platform::firebird::Query query(connection);
+  query.setSql(sql);
+  try {
+    query.prepare();
+  } catch (const Error& failure) {
+    return std::string(errorMessage(failure));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 platform::Settings loadSettings(const std::filesystem::path& directory, const platform::Environment& environment) {
@@ -66,8 +91,22 @@ platform::Settings loadSettings(const std::filesystem::path& directory, const pl
 
 Finding describeSettings(const platform::Settings& settings) {
   const std::string file(platform::Settings::kFileName);
+  if (settings.fileEmpty()) {
+    return {true, file + " is empty: the built-in defaults apply, overridden by the environment; every value in range"};
+  }
   if (settings.fileRead()) return {true, file + " read; every key known and in range"};
   return {true, "no " + file + ": the built-in defaults apply, overridden by the environment; every value in range"};
+}
+
+Finding checkDescriptors(const platform::Settings& settings) {
+  const auto budget = descriptorBudget(settings);
+  const auto limit = platform::descriptorLimit();
+  const auto hard = std::to_string(limit.hard);
+  if (limit.hard < budget.total()) {
+    return {false, "the hard limit here is " + hard + ", under the " + budget.explained() +
+                       " the settings need: raise LimitNOFILE or lower remote.max_connections"};
+  }
+  return {true, "the settings need " + budget.explained() + "; the hard limit here is " + hard};
 }
 
 std::unique_ptr<platform::SqliteDatabase> openConfiguration(const std::filesystem::path& directory,
@@ -139,16 +178,26 @@ Finding describeStations(const std::vector<core::TModelEstacao>& stations) {
 }
 
 Finding checkErp(const platform::Settings& settings, const core::TModelEstacao& station) {
-  auto options = platform::firebird::ConnectionOptions::erp(settings);
-  // The statement time-out is kept only by a watch; the connect time-out by the client.
-  const auto watch = std::make_shared<platform::firebird::StatementWatch>();
-  options.watch = watch;
-  platform::firebird::Connection connection(std::move(options));
-  connection.setParam("DATABASE", station.getConexao());
+  platform::firebird::Connection connection(callOptions(settings, station));
   platform::firebird::Query query(connection);
   query.setSql("select 1 from rdb$database");
   query.open();
   return {true, "select 1 from rdb$database answered"};
+}
+
+Finding checkErpStatements(const platform::Settings& settings, const core::TModelEstacao& station) {
+  platform::firebird::Connection connection(callOptions(settings, station));
+  connection.open();
+  // The customer enters the texts only as literals: any customer will do.
+  const auto statements = erp::everyErpStatement("F", "00000000000");
+  std::string failures;
+  for (const auto& statement : statements) {
+    if (auto failure = prepareFailure(connection, statement.text)) {
+      failures += (failures.empty() ? "" : "; ") + statement.name + " does not prepare: " + *failure;
+    }
+  }
+  if (!failures.empty()) return {false, failures};
+  return {true, "all " + std::to_string(statements.size()) + " statements of the integration methods prepare"};
 }
 
 Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station) {
@@ -181,7 +230,8 @@ Finding checkWebRoot(const std::filesystem::path& root) {
   const auto where = root.string() + ": ";
   struct stat info {};
   if (::stat(root.c_str(), &info) != 0) {
-    if (errno == ENOENT) return {false, where + "does not exist (only the generated proxy would be served)"};
+    // The folder is optional: without it the service serves the generated proxy alone.
+    if (errno == ENOENT) return {true, where + "no such folder; only the generated proxy is served"};
     return {false, where + std::strerror(errno)};
   }
   if (!S_ISDIR(info.st_mode)) return {false, where + "not a directory"};

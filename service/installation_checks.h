@@ -27,6 +27,11 @@ struct Finding {
 platform::Settings loadSettings(const std::filesystem::path& directory, const platform::Environment& environment);
 Finding describeSettings(const platform::Settings& settings);
 
+// Whether a start could open every connection its caps admit: the hard
+// descriptor limit of this process (what a start from here gets; the unit
+// that --install writes sets its own) against what the settings need.
+Finding checkDescriptors(const platform::Settings& settings);
+
 // The configuration database in `directory`, opened read-only once it passed
 // PRAGMA quick_check. Throws korvo::Error naming the file when it is missing,
 // is no database or fails the check; nothing is created or written.
@@ -43,6 +48,11 @@ Finding describeStations(const std::vector<core::TModelEstacao>& stations);
 // Attaches to the station's ERP database as a call does and runs one cheap
 // statement, within the ERP time-outs of the settings.
 Finding checkErp(const platform::Settings& settings, const core::TModelEstacao& station);
+// Has the station's ERP prepare, without running them, every statement the
+// integration methods send (erp_sql.h), so that a schema they do not fit
+// fails here, naming each statement and the server's message, instead of at
+// every call.
+Finding checkErpStatements(const platform::Settings& settings, const core::TModelEstacao& station);
 // The station's cloud document server: connects as a call does and calls
 // Ping, each step within cloud.timeout_ms.
 Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station);
@@ -54,8 +64,9 @@ Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao
 // be told.
 Finding checkPort(const std::string& address, std::uint16_t port);
 
-// The folder the HTTP service serves: it must exist, be a directory and not
-// be writable by others.
+// The folder the HTTP service serves: when it exists, it must be a directory
+// that others cannot write. A missing one holds: the service then serves
+// only the generated proxy.
 Finding checkWebRoot(const std::filesystem::path& root);
 
 }  // namespace korvo::service

@@ -45,6 +45,19 @@ std::uint16_t httpPort(const core::TModelEstacao& station) {
   return static_cast<std::uint16_t>(station.FPortaWebServiceDodoDodo);
 }
 
+// The station's ERP database, then whether its schema fits the statements;
+// the second needs the first to reach it.
+void checkStationErp(std::vector<CheckResult>& results, const platform::Settings& settings,
+                     const core::TModelEstacao& station) {
+  const auto target = station.getConexao();
+  results.push_back(measure("erp", target, [&] { return checkErp(settings, station); }));
+  if (!results.back().ok) {
+    results.push_back({"erp statements", target, false, "not run: the ERP database could not be reached", {}});
+    return;
+  }
+  results.push_back(measure("erp statements", target, [&] { return checkErpStatements(settings, station); }));
+}
+
 void replaceAll(std::string& text, const std::string& secret) {
   constexpr std::string_view kMask = "********";
   for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kMask.size())) {
@@ -74,10 +87,13 @@ std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory,
     return describeSettings(*settings);
   }));
   if (!settings) {
-    notRun(results, {"database", "run flag", "stations", "erp", "cloud", "tcp port", "http port", "web root"},
+    notRun(results,
+           {"descriptors", "database", "run flag", "stations", "erp", "erp statements", "cloud", "tcp port",
+            "http port", "web root"},
            "the settings could not be read");
     return results;
   }
+  results.push_back(measure("descriptors", "", [&] { return checkDescriptors(*settings); }));
 
   std::optional<std::vector<core::TModelEstacao>> stations;
   {
@@ -97,15 +113,13 @@ std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory,
     }
   }
   if (stations) {
-    for (const auto& station : *stations) {
-      results.push_back(measure("erp", station.getConexao(), [&] { return checkErp(*settings, station); }));
-    }
+    for (const auto& station : *stations) checkStationErp(results, *settings, station);
     for (const auto& station : *stations) {
       results.push_back(measure("cloud", endpoint(station.FDatasnapServidor, station.FDatasnapPorta),
                                 [&] { return checkCloud(*settings, station); }));
     }
   } else {
-    notRun(results, {"erp", "cloud"}, "the serving stations could not be read");
+    notRun(results, {"erp", "erp statements", "cloud"}, "the serving stations could not be read");
   }
 
   const auto& address = settings->text(platform::setting::kRemoteListenAddress);

@@ -50,7 +50,7 @@ auto inTransaction(ConnectionState& connection, Work work) {
   }
 }
 
-void prepare(QueryState& query, Firebird::ITransaction* transaction) {
+void prepareStatement(QueryState& query, Firebird::ITransaction* transaction) {
   if (query.statement && query.preparedText == query.positional.text) return;
   query.dropPrepared();
   auto& connection = connectionOf(query);
@@ -219,11 +219,19 @@ void Query::setMoney(std::string_view name, Money value) { assign(*state_, name,
 void Query::setDateTime(std::string_view name, DateTime value) { assign(*state_, name, value); }
 void Query::setNull(std::string_view name) { assign(*state_, name, std::monostate{}); }
 
+void Query::prepare() {
+  close();
+  inTransaction(connectionOf(*state_), [&](Firebird::ITransaction* transaction) {
+    prepareStatement(*state_, transaction);
+    return true;
+  });
+}
+
 void Query::open() {
   close();
   auto& connection = connectionOf(*state_);
   state_->result = inTransaction(connection, [&](Firebird::ITransaction* transaction) {
-    prepare(*state_, transaction);
+    prepareStatement(*state_, transaction);
     if (!answersRows(state_->statementType)) throw Error("The statement answers no rows");
     InputMessage input(state_->positional, *state_, connection.options.codePage);
     return fetchAll(*state_, transaction, input);
@@ -235,7 +243,7 @@ std::uint64_t Query::execute() {
   close();
   auto& connection = connectionOf(*state_);
   return inTransaction(connection, [&](Firebird::ITransaction* transaction) -> std::uint64_t {
-    prepare(*state_, transaction);
+    prepareStatement(*state_, transaction);
     InputMessage input(state_->positional, *state_, connection.options.codePage);
     client::Status status;
     if (answersRows(state_->statementType)) {

@@ -46,6 +46,9 @@ class Query {
   void setDateTime(std::string_view name, DateTime value);
   void setNull(std::string_view name);
 
+  // Has the server prepare the statement without running it, so that its
+  // text is checked against the database's schema; parameters need no value.
+  void prepare();
   // Runs a statement that answers rows. Throws korvo::Error for one that does
   // not and for a parameter without a value.
   void open();

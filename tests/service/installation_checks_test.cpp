@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using korvo::testing::loopback;
 using korvo::testing::Socket;
 
-TEST(WebRootCheck, AcceptsOnlyADirectoryThatOthersCannotWrite) {
+TEST(WebRootCheck, AcceptsNoFolderOrADirectoryThatOthersCannotWrite) {
   korvo::testing::TempDir dir;
   struct Case {
     const char* what;
@@ -39,7 +39,9 @@ TEST(WebRootCheck, AcceptsOnlyADirectoryThatOthersCannotWrite) {
     std::string detail;  // after "<root>: "
   };
   const Case cases[] = {
-      {"missing", [](const fs::path&) {}, false, "does not exist (only the generated proxy would be served)"},
+      {"missing", [](const fs::path&) {}, true, "no such folder; only the generated proxy is served"},
+      {"a dangling link", [](const fs::path& root) { fs::create_directory_symlink(root.string() + ".gone", root); },
+       true, "no such folder; only the generated proxy is served"},
       {"a file", [](const fs::path& root) { std::ofstream(root) << "x"; }, false, "not a directory"},
       {"writable by others",
        [](const fs::path& root) {
@@ -197,13 +199,17 @@ TEST(StationsLine, CountsTheServingStationsOrFailsWithoutOne) {
   EXPECT_NE(describeStations({}).detail.find("no serving station"), std::string::npos);
 }
 
-TEST(SettingsLine, SaysWhetherTheFileWasRead) {
+TEST(SettingsLine, SaysWhetherTheFileWasReadOrSetsNothing) {
   korvo::testing::TempDir dir;
   const platform::Environment none;
   const auto defaults = loadSettings(dir.path(), none);
   EXPECT_EQ(describeSettings(defaults).detail,
             "no davudizevurazidiz.conf: the built-in defaults apply, overridden by the environment; every value in "
             "range");
+  std::ofstream(dir.path() / "davudizevurazidiz.conf") << "# nothing yet\n\n";
+  EXPECT_EQ(describeSettings(loadSettings(dir.path(), none)).detail,
+            "davudizevurazidiz.conf is empty: the built-in defaults apply, overridden by the environment; every "
+            "value in range");
   std::ofstream(dir.path() / "davudizevurazidiz.conf") << "remote.tcp_port = 2111\n";
   EXPECT_EQ(describeSettings(loadSettings(dir.path(), none)).detail,
             "davudizevurazidiz.conf read; every key known and in range");

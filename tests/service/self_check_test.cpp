@@ -3,6 +3,7 @@
 // database on the Firebird test server and the stand-in cloud server. Every
 // run is held to the report's form, and to printing no secret setting's value.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -20,14 +22,22 @@
 #include <thread>
 #include <vector>
 
+#include "erp/erp_sql.h"
+#include "platform/firebird/connection.h"
+#include "platform/firebird/query.h"
+#include "platform/process_list.h"
+#include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "tests/cloud_server/cloud_test_server.h"
 #include "tests/erp/erp_database.h"
+#include "tests/erp/erp_schema.h"
 #include "tests/erp/scratch_directory.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/blackhole_listener.h"
 #include "tests/support/child_process.h"
 #include "tests/support/loopback.h"
 #include "tests/support/serving_station.h"
+#include "tests/support/sqlite_shell.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvo::service {
@@ -39,12 +49,16 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kRemotePassword = "Remoto-Distinto-5291";
 constexpr std::string_view kCloudPassword = "Nuvem-Distinta-8734";
-const std::vector<std::string> kChecks{"settings", "database", "run flag",  "stations", "erp",
-                                       "cloud",    "tcp port", "http port", "web root"};
+const std::vector<std::string> kChecks{"settings",       "descriptors", "database", "run flag",  "stations", "erp",
+                                       "erp statements", "cloud",       "tcp port", "http port", "web root"};
 
 std::string readFile(const fs::path& path) {
   std::ifstream stream(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+std::string digestOf(const std::string& bytes) {
+  return std::to_string(bytes.size()) + " bytes, checksum " + std::to_string(std::hash<std::string>{}(bytes));
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -65,7 +79,7 @@ class CheckedInstallation : public ::testing::Test {
   void SetUp() override {
     firebird_ = erp_testing::testServer();
     if (auto problem = erp_testing::serverUnavailable(firebird_)) FAIL() << *problem;
-    erp_.emplace(firebird_, "loja.fdb", /*withSchema=*/false);
+    erp_.emplace(firebird_, "loja.fdb");
 
     fs::copy_file(KORVO_SERVICE_EXECUTABLE, program());
     fs::create_directory(dir_.path() / "www");
@@ -101,27 +115,26 @@ class CheckedInstallation : public ::testing::Test {
     connection.execute(text);
   }
 
-  // Every file under the folder with its bytes (the executable's left out),
-  // directories by name.
+  // Every file under the folder with its size and a checksum of its bytes
+  // (the executable's left out), directories by name.
   std::map<std::string, std::string> folder() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
       const auto name = fs::relative(entry.path(), dir_.path()).string();
       const bool contents = entry.is_regular_file() && entry.path() != program();
-      files[name + (entry.is_directory() ? "/" : "")] = contents ? readFile(entry.path()) : "";
+      files[name + (entry.is_directory() ? "/" : "")] = contents ? digestOf(readFile(entry.path())) : "";
     }
     return files;
   }
 
-  // Runs the check from "/" (the program must find its files beside itself)
-  // with this process's environment plus `environment` ("NAME=value"), and
-  // holds its output to the report's form and to printing no secret.
-  CheckRun check(bool asJson = false, const std::vector<std::string>& environment = {}) {
+  // Runs the program with `arguments` from "/" (it must find its files beside
+  // itself) with this process's environment plus `environment` ("NAME=value").
+  CheckRun runProgram(const std::string& arguments, const std::vector<std::string>& environment) {
     std::string command = "cd / && env";
     for (const auto& variable : environment) command += " '" + variable + "'";
     // Standard error apart, outside the folder the check must leave alone.
     const auto errors = errorScratch_.path() / "stderr.txt";
-    command += " '" + program().string() + "' --check" + (asJson ? " --json" : "") + " 2> '" + errors.string() + "'";
+    command += " '" + program().string() + "' " + arguments + " 2> '" + errors.string() + "'";
     CheckRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -134,7 +147,12 @@ class CheckedInstallation : public ::testing::Test {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream errorText(errors);
     run.errors.assign(std::istreambuf_iterator<char>(errorText), {});
+    return run;
+  }
 
+  // Runs the check and holds its output to the report's form and to printing no secret.
+  CheckRun check(bool asJson = false, const std::vector<std::string>& environment = {}) {
+    const auto run = runProgram(asJson ? "--check --json" : "--check", environment);
     for (const auto secret : {kRemotePassword, kCloudPassword, std::string_view(firebird_.options.password)}) {
       EXPECT_EQ(run.output.find(secret), std::string::npos) << "a secret was printed:\n" << run.output;
       EXPECT_EQ(run.errors.find(secret), std::string::npos) << "a secret was printed:\n" << run.errors;
@@ -178,16 +196,37 @@ class CheckedInstallation : public ::testing::Test {
   std::uint16_t httpPort_ = 0;
 };
 
+// Caps that need more descriptors than the hard limit gives would make calls
+// fail with EMFILE under a crowd: the line names both numbers.
+TEST_F(CheckedInstallation, CapsAboveTheHardDescriptorLimitFailTheirLineWithTheNumbers) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  // 65,536 connections per transport, 16 call threads: 131,200 descriptors.
+  if (limit.rlim_max >= 131'200) GTEST_SKIP() << "the hard limit here is " << limit.rlim_max;
+  const auto text = check(false, {"DAVUDIZEVURAZIDIZ_REMOTE_MAX_CONNECTIONS=65536"});
+  EXPECT_EQ(text.exitCode, 1) << text.output;
+  const auto lines = linesOf(text.output);
+  ASSERT_GE(lines.size(), 2u) << text.output;
+  EXPECT_TRUE(lines[1].starts_with("FAIL  descriptors              the hard limit here is " +
+                                   std::to_string(limit.rlim_max) +
+                                   ", under the 131200 (131072 connections, 64 for the call threads, 64 of the "
+                                   "process's own) the settings need: raise LimitNOFILE or lower "
+                                   "remote.max_connections"))
+      << lines[1];
+}
+
 TEST_F(CheckedInstallation, EveryCheckHoldsOnAWorkingInstallationAndNothingIsWritten) {
   const auto before = folder();
   const auto text = check();
   EXPECT_EQ(text.exitCode, 0) << text.output;
   const auto lines = linesOf(text.output);
   const std::vector<std::string> labels{"settings ",
+                                        "descriptors ",
                                         "database ",
                                         "run flag ",
                                         "stations ",
                                         "erp " + erp_->connectionText() + " ",
+                                        "erp statements " + erp_->connectionText() + " ",
                                         "cloud 127.0.0.1:" + std::to_string(cloud_.httpPort()) + " ",
                                         "tcp port 127.0.0.1:" + std::to_string(tcpPort_) + " ",
                                         "http port 127.0.0.1:" + std::to_string(httpPort_) + " ",
@@ -196,6 +235,7 @@ TEST_F(CheckedInstallation, EveryCheckHoldsOnAWorkingInstallationAndNothingIsWri
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_TRUE(lines[i].starts_with("OK    " + labels[i])) << lines[i];
   EXPECT_NE(text.output.find("raviduda.sqlite passes quick_check, schema version 18"), std::string::npos);
   EXPECT_NE(text.output.find("1 serving station: LOJA01 (platform 1)"), std::string::npos);
+  EXPECT_NE(text.output.find("all 11 statements of the integration methods prepare"), std::string::npos);
   EXPECT_NE(text.output.find("tcp port 127.0.0.1:" + std::to_string(tcpPort_) + " free"), std::string::npos);
   EXPECT_EQ(cloud_.callsOf("Ping").size(), 1u);
 
@@ -221,27 +261,42 @@ TEST_F(CheckedInstallation, AnUnreachableErpFailsItsLineAlone) {
     closedPort = ntohs(address.sin_port);
   }
   erp_testing::ScratchDirectory elsewhere;
+  korvo::testing::BlackholeListener dropsPackets;
+  const std::string blackhole = "127.0.0.1:" + std::to_string(dropsPackets.port());
   struct Case {
     std::string what;
     std::string change;
+    std::string detail;  // when it is ours to tell
   };
   const Case cases[] = {
-      {"a loopback port nothing listens on", "UPDATE ESTACAO SET PORTA = " + std::to_string(closedPort)},
-      {"a database that does not exist", "UPDATE ESTACAO SET PORTA = " + std::to_string(firebird_.port) +
-                                             ", ARQ_FDB = '" + (elsewhere.path() / "ausente.fdb").string() + "'"},
+      {"a loopback port nothing listens on", "UPDATE ESTACAO SET PORTA = " + std::to_string(closedPort), ""},
+      {"a database that does not exist",
+       "UPDATE ESTACAO SET PORTA = " + std::to_string(firebird_.port) + ", ARQ_FDB = '" +
+           (elsewhere.path() / "ausente.fdb").string() + "'",
+       ""},
+      {"a host that drops packets (the line ends within the connect time-out, not the SYN retries)",
+       "UPDATE ESTACAO SET MAQUINA = '127.0.0.1', PORTA = " + std::to_string(dropsPackets.port()),
+       "Cannot reach the ERP server: Cannot connect to " + blackhole + ": no answer within 500 ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sql(c.change);
     const auto before = folder();
-    const auto run = check(true);
+    const auto run = check(true, {"DAVUDIZEVURAZIDIZ_ERP_CONNECT_TIMEOUT_MS=500"});
     EXPECT_EQ(run.exitCode, 1);
     const auto report = json::parse(run.output);
     EXPECT_EQ(report["ok"], false);
     EXPECT_EQ(names(report), kChecks);
-    for (const auto& entry : report["checks"]) EXPECT_EQ(entry["ok"], entry["name"] != "erp") << entry;
+    for (const auto& entry : report["checks"]) {
+      EXPECT_EQ(entry["ok"], !entry["name"].get<std::string>().starts_with("erp")) << entry;
+    }
     EXPECT_FALSE(item(report, "erp")["detail"].get<std::string>().empty());
-    EXPECT_TRUE(check().output.find("\nFAIL  erp ") != std::string::npos);
+    if (!c.detail.empty()) {
+      EXPECT_EQ(item(report, "erp")["detail"], c.detail);
+    }
+    EXPECT_EQ(item(report, "erp statements")["detail"], "not run: the ERP database could not be reached");
+    EXPECT_TRUE(check(false, {"DAVUDIZEVURAZIDIZ_ERP_CONNECT_TIMEOUT_MS=500"}).output.find("\nFAIL  erp ") !=
+                std::string::npos);
     EXPECT_EQ(folder(), before);
   }
 }
@@ -273,11 +328,11 @@ TEST_F(CheckedInstallation, ADamagedConfigurationDatabaseFailsAndIsLeftByteForBy
     const auto text = check();
     EXPECT_EQ(text.exitCode, 1);
     const auto lines = linesOf(text.output);
-    ASSERT_GE(lines.size(), 2u) << text.output;
+    ASSERT_GE(lines.size(), 3u) << text.output;
     EXPECT_TRUE(lines[0].starts_with("OK    settings")) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with("FAIL  database                 " + database().string() + ": ")) << lines[1];
-    EXPECT_NE(lines[1].find(c.reason), std::string::npos) << lines[1];
-    for (const char* name : {"run flag", "stations", "erp", "cloud", "http port"}) {
+    EXPECT_TRUE(lines[2].starts_with("FAIL  database                 " + database().string() + ": ")) << lines[2];
+    EXPECT_NE(lines[2].find(c.reason), std::string::npos) << lines[2];
+    for (const char* name : {"run flag", "stations", "erp", "erp statements", "cloud", "http port"}) {
       EXPECT_NE(text.output.find("FAIL  " + std::string(name)), std::string::npos) << name << "\n" << text.output;
     }
     EXPECT_NE(text.output.find("not run: the configuration database could not be read"), std::string::npos);
@@ -365,7 +420,8 @@ TEST_F(CheckedInstallation, WhileTheServiceRunsItsPortsAreHeldByItAndThatHolds) 
   EXPECT_NE(text.output.find("OK    http port 127.0.0.1:" + std::to_string(httpPort_) + " " + held), std::string::npos)
       << text.output;
   EXPECT_NE(text.output.find("OK    database "), std::string::npos) << text.output;
-  // The reader may note itself in the shared-memory index; every other file stays as it was.
+  // The running service keeps its shared-memory index as it reads; the check
+  // only reads it. Every other file stays as it was.
   auto after = folder();
   before.erase("raviduda.sqlite-shm");
   after.erase("raviduda.sqlite-shm");
@@ -406,6 +462,175 @@ TEST_F(CheckedInstallation, OnlyCheckMayTakeJson) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
   ::pclose(pipe);
   EXPECT_NE(text.find("--check [--json]"), std::string::npos) << text;
+}
+
+// The configuration database as another program of the store leaves it: the
+// check reads what a start would read (commits still in a -wal included),
+// fails where a start would fail, and changes no byte of the folder, -shm
+// included, and leaves no file behind or missing.
+TEST_F(CheckedInstallation, SeesTheDatabaseAsAStartWouldAndWritesNothingInTheFolder) {
+  struct Case {
+    const char* what;
+    // The program that changed the database, alive or killed (nullptr).
+    std::unique_ptr<korvo::testing::SqliteShell> (*prepare)(const fs::path& database);
+    std::vector<std::string> leftovers;  // beside raviduda.sqlite while it is checked
+    bool databaseHolds;
+    bool runFlagHolds;
+  };
+  using Shell = std::unique_ptr<korvo::testing::SqliteShell>;
+  constexpr const char* kStop = "PRAGMA wal_autocheckpoint=0; UPDATE SERVICO SET EXECUTAR = 'N';";
+  const Case cases[] = {
+      {"closed", [](const fs::path&) { return Shell(); }, {}, true, true},
+      {"a program killed after setting EXECUTAR = 'N': its commit in the -wal beside a stale -shm",
+       [](const fs::path& database) {
+         korvo::testing::SqliteShell(database).run(kStop);
+         return Shell();
+       },
+       {"-shm", "-wal"},
+       true,
+       false},
+      {"a live program whose EXECUTAR = 'N' is still in the -wal",
+       [](const fs::path& database) {
+         auto shell = std::make_unique<korvo::testing::SqliteShell>(database);
+         shell->run(kStop);
+         return shell;
+       },
+       {"-shm", "-wal"},
+       true,
+       false},
+      {"a live reader",
+       [](const fs::path& database) {
+         auto shell = std::make_unique<korvo::testing::SqliteShell>(database);
+         shell->run("SELECT COUNT(*) FROM SERVICO;");
+         return shell;
+       },
+       {"-shm", "-wal"},
+       true,
+       true},
+      {"a live program holding it in exclusive locking mode after setting EXECUTAR = 'N'",
+       [](const fs::path& database) {
+         auto shell = std::make_unique<korvo::testing::SqliteShell>(database);
+         shell->run("PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; UPDATE SERVICO SET EXECUTAR = 'N';");
+         return shell;
+       },
+       {"-shm", "-wal"},
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      const auto holder = c.prepare(database());
+      std::vector<std::string> beside;
+      for (const auto& suffix : {"-journal", "-shm", "-wal"}) {
+        if (fs::exists(database().string() + suffix)) beside.push_back(suffix);
+      }
+      ASSERT_EQ(beside, c.leftovers);
+      const auto before = folder();
+      const auto text = check(false, {"DAVUDIZEVURAZIDIZ_DATABASE_BUSY_TIMEOUT_MS=100"});
+      EXPECT_EQ(folder(), before) << "the check changed the installation's folder";
+      EXPECT_EQ(text.exitCode, c.databaseHolds && c.runFlagHolds ? 0 : 1) << text.output;
+      const auto lines = linesOf(text.output);
+      ASSERT_EQ(lines.size(), kChecks.size()) << text.output;
+      EXPECT_TRUE(lines[2].starts_with(c.databaseHolds ? "OK    database " : "FAIL  database ")) << lines[2];
+      EXPECT_TRUE(lines[3].starts_with(c.runFlagHolds ? "OK    run flag " : "FAIL  run flag ")) << lines[3];
+      if (!c.databaseHolds) {
+        const auto program = platform::processExecutable(static_cast<std::uint32_t>(holder->pid()));
+        ASSERT_TRUE(program) << "the holder is gone";
+        EXPECT_NE(lines[2].find(database().string() + ": database is locked by process " +
+                                std::to_string(holder->pid()) + " (" + *program + ")"),
+                  std::string::npos)
+            << lines[2];
+        for (std::size_t i = 3; i <= 4; ++i) {
+          EXPECT_NE(lines[i].find("not run: the configuration database could not be read"), std::string::npos)
+              << lines[i];
+        }
+      }
+    }
+    // Back to a database closed with EXECUTAR = 'S', the leftovers recovered.
+    sql("UPDATE SERVICO SET EXECUTAR = 'S'");
+    ASSERT_FALSE(fs::exists(database().string() + "-wal"));
+  }
+}
+
+// A settings file that sets nothing is taken as none, and says so: in the
+// check's first line, and on standard error when the program reads its
+// settings to act (here, an uninstall of a service that is not installed).
+TEST_F(CheckedInstallation, ASettingsFileThatSetsNothingIsReportedAsTheDefaults) {
+  const auto file = settingsFile().string();
+  // The fixture's settings as variables, so that every other check still holds.
+  std::vector<std::string> environment{"DAVUDIZEVURAZIDIZ_SERVICE_MANAGER_UNIT_DIRECTORY=" +
+                                       (dir_.path() / "unidades").string()};
+  for (const auto& line : linesOf(readFile(settingsFile()))) {
+    const auto equals = line.find(" = ");
+    environment.push_back(platform::Settings::environmentName(line.substr(0, equals)) + "=" + line.substr(equals + 3));
+  }
+  constexpr std::string_view kDefaults = "the built-in defaults apply, overridden by the environment";
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+    std::string line;    // the check's settings line, after its label
+    std::string notice;  // on standard error
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "no davudizevurazidiz.conf: " + std::string(kDefaults),
+       "davudizevurazidiz: no settings file " + file + "; " + std::string(kDefaults)},
+      {"zero bytes", "", "davudizevurazidiz.conf is empty: " + std::string(kDefaults),
+       "davudizevurazidiz: settings file " + file + " is empty; " + std::string(kDefaults)},
+      {"only comments and blank lines", "# to be filled in at the store\n\n   \n",
+       "davudizevurazidiz.conf is empty: " + std::string(kDefaults),
+       "davudizevurazidiz: settings file " + file + " is empty; " + std::string(kDefaults)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(settingsFile());
+    if (c.text) std::ofstream(settingsFile()) << *c.text;
+    const auto text = check(false, environment);
+    EXPECT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_TRUE(text.output.starts_with("OK    settings                 " + c.line + "; every value in range ("))
+        << text.output;
+    const auto uninstall = runProgram("--uninstall", environment);
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.errors;
+    EXPECT_NE(uninstall.errors.find(c.notice + "\n"), std::string::npos) << uninstall.errors;
+  }
+}
+
+// An ERP whose schema the statements do not fit fails the statements line at
+// the check, naming the statement and the server's reason: here REC_GUID is
+// text, which the branch filter's "+0" on it cannot take.
+TEST_F(CheckedInstallation, AnErpSchemaTheStatementsDoNotFitFailsTheStatementsLine) {
+  erp_testing::ErpDatabase textGuid(firebird_, "guid.fdb", /*withSchema=*/false);
+  {
+    platform::firebird::Connection connection(textGuid.options());
+    platform::firebird::Query statement(connection);
+    statement.setParamCheck(false);
+    int changed = 0;
+    for (auto text : erp_testing::erpSchemaStatements()) {
+      if (const auto at = text.find("REC_GUID  integer"); at != std::string::npos) {
+        text.replace(at, std::string_view("REC_GUID  integer").size(), "REC_GUID  varchar(36)");
+        ++changed;
+      }
+      statement.setSql(text);
+      statement.execute();
+    }
+    ASSERT_EQ(changed, 1);
+  }
+  const auto& where = textGuid.connectionText();
+  sql("UPDATE ESTACAO SET ARQ_FDB = '" + where.substr(where.find(':') + 1) + "'");
+  const auto run = check(true);
+  EXPECT_EQ(run.exitCode, 1);
+  const auto report = json::parse(run.output);
+  for (const auto& entry : report["checks"]) EXPECT_EQ(entry["ok"], entry["name"] != "erp statements") << entry;
+  const auto line = item(report, "erp statements");
+  EXPECT_EQ(line["target"], where);
+  const auto detail = line["detail"].get<std::string>();
+  EXPECT_TRUE(detail.starts_with("branch filter does not prepare: ")) << detail;
+  EXPECT_NE(detail.find("Strings cannot be added or subtracted"), std::string::npos) << detail;
+  // Every other statement prepares on it.
+  for (const auto& statement : erp::everyErpStatement("F", "0")) {
+    if (statement.name == "branch filter") continue;
+    EXPECT_EQ(detail.find(statement.name), std::string::npos) << statement.name << ": " << detail;
+  }
 }
 
 }  // namespace
