@@ -47,8 +47,8 @@ std::optional<ServerAddress> splitServer(std::string_view server, char portMark)
 }
 
 std::optional<ServerAddress> fromUrl(std::string_view afterScheme) {
-  const auto slash = afterScheme.starts_with('[') ? afterScheme.find('/', afterScheme.find(']'))
-                                                  : afterScheme.find('/');
+  const auto slash =
+      afterScheme.starts_with('[') ? afterScheme.find('/', afterScheme.find(']')) : afterScheme.find('/');
   if (slash == std::string_view::npos) return std::nullopt;  // the local server
   return splitServer(afterScheme.substr(0, slash), ':');
 }
