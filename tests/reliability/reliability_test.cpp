@@ -370,11 +370,32 @@ TEST_F(Loja, ManySessionsOverHttpAndTcpGetTheirOwnAnswersWithFlatMemoryAndWholeL
   ASSERT_FALSE(HasFailure());
   const auto duracao = duracaoDaCarga();
   Carga carga(portaHttp(), portaTcp(), pedidos, 200, 50);
-  std::this_thread::sleep_for(duracao / 4);
+  // /health all along: a pool whose every thread is taken, with calls
+  // waiting, is busy, not wedged, while its calls keep ending.
+  std::vector<std::string> unhealthy;
+  int probes = 0;
+  int withCallsWaiting = 0;
+  const auto probeHealthUntil = [&](std::chrono::steady_clock::time_point end) {
+    while (std::chrono::steady_clock::now() < end) {
+      const auto health = platform::datasnap::testing::httpGet(portaHttp(), "/health");
+      ++probes;
+      if (health.status != 200) unhealthy.push_back(std::to_string(health.status) + " " + health.body);
+      const auto figures = nlohmann::json::parse(health.body, nullptr, false);
+      if (!figures.is_discarded() && figures["calls"].value("queued", 0) > 0) ++withCallsWaiting;
+      std::this_thread::sleep_for(200ms);
+    }
+  };
+  const auto began = std::chrono::steady_clock::now();
+  probeHealthUntil(began + duracao / 4);
   const long memoriaNoQuarto = memoriaResidenteKiB();
-  std::this_thread::sleep_for(duracao - duracao / 4);
+  probeHealthUntil(began + duracao);
   const long memoriaNoFim = memoriaResidenteKiB();
   carga.parar();
+  EXPECT_TRUE(unhealthy.empty()) << unhealthy.size() << " of " << probes
+                                 << " /health probes unhealthy under load, the first: " << unhealthy.front();
+  EXPECT_GT(probes, 0);
+  std::cout << "[ figure ] /health: " << probes - static_cast<int>(unhealthy.size()) << " of " << probes
+            << " probes answered 200, " << withCallsWaiting << " of them with calls waiting for a thread\n";
 
   const auto falhas = carga.falhas();
   EXPECT_TRUE(falhas.empty()) << falhas.size() << " wrong, first: " << falhas.front() << "\nthe service's errors:\n"
