@@ -469,50 +469,31 @@ TEST_F(CheckedInstallation, OnlyCheckMayTakeJson) {
 // fails where a start would fail, and changes no byte of the folder, -shm
 // included, and leaves no file behind or missing.
 TEST_F(CheckedInstallation, SeesTheDatabaseAsAStartWouldAndWritesNothingInTheFolder) {
+  // The program that last had the database open: none, one killed after its
+  // script (as a crash leaves it), or one still running with it open.
+  enum class Program { none, killed, live };
   struct Case {
     const char* what;
-    // The program that changed the database, alive or killed (nullptr).
-    std::unique_ptr<korvo::testing::SqliteShell> (*prepare)(const fs::path& database);
+    Program program;
+    const char* script;
     std::vector<std::string> leftovers;  // beside raviduda.sqlite while it is checked
     bool databaseHolds;
     bool runFlagHolds;
   };
-  using Shell = std::unique_ptr<korvo::testing::SqliteShell>;
   constexpr const char* kStop = "PRAGMA wal_autocheckpoint=0; UPDATE SERVICO SET EXECUTAR = 'N';";
   const Case cases[] = {
-      {"closed", [](const fs::path&) { return Shell(); }, {}, true, true},
+      {"closed", Program::none, "", {}, true, true},
       {"a program killed after setting EXECUTAR = 'N': its commit in the -wal beside a stale -shm",
-       [](const fs::path& database) {
-         korvo::testing::SqliteShell(database).run(kStop);
-         return Shell();
-       },
+       Program::killed,
+       kStop,
        {"-shm", "-wal"},
        true,
        false},
-      {"a live program whose EXECUTAR = 'N' is still in the -wal",
-       [](const fs::path& database) {
-         auto shell = std::make_unique<korvo::testing::SqliteShell>(database);
-         shell->run(kStop);
-         return shell;
-       },
-       {"-shm", "-wal"},
-       true,
-       false},
-      {"a live reader",
-       [](const fs::path& database) {
-         auto shell = std::make_unique<korvo::testing::SqliteShell>(database);
-         shell->run("SELECT COUNT(*) FROM SERVICO;");
-         return shell;
-       },
-       {"-shm", "-wal"},
-       true,
-       true},
+      {"a live program whose EXECUTAR = 'N' is still in the -wal", Program::live, kStop, {"-shm", "-wal"}, true, false},
+      {"a live reader", Program::live, "SELECT COUNT(*) FROM SERVICO;", {"-shm", "-wal"}, true, true},
       {"a live program holding it in exclusive locking mode after setting EXECUTAR = 'N'",
-       [](const fs::path& database) {
-         auto shell = std::make_unique<korvo::testing::SqliteShell>(database);
-         shell->run("PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; UPDATE SERVICO SET EXECUTAR = 'N';");
-         return shell;
-       },
+       Program::live,
+       "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; UPDATE SERVICO SET EXECUTAR = 'N';",
        {"-shm", "-wal"},
        false,
        false},
@@ -520,7 +501,12 @@ TEST_F(CheckedInstallation, SeesTheDatabaseAsAStartWouldAndWritesNothingInTheFol
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      const auto holder = c.prepare(database());
+      std::unique_ptr<korvo::testing::SqliteShell> holder;
+      if (c.program == Program::killed) korvo::testing::SqliteShell(database()).run(c.script);
+      if (c.program == Program::live) {
+        holder = std::make_unique<korvo::testing::SqliteShell>(database());
+        holder->run(c.script);
+      }
       std::vector<std::string> beside;
       for (const auto& suffix : {"-journal", "-shm", "-wal"}) {
         if (fs::exists(database().string() + suffix)) beside.push_back(suffix);
