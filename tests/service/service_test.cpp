@@ -152,7 +152,8 @@ class ServicoInstalado : public ::testing::Test {
       if (descriptorLimit_) {
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = *descriptorLimit_;
+        limit.rlim_cur = descriptorLimit_->soft;
+        if (descriptorLimit_->hard > 0) limit.rlim_max = descriptorLimit_->hard;
         ::setrlimit(RLIMIT_NOFILE, &limit);
       }
       const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -210,7 +211,12 @@ class ServicoInstalado : public ::testing::Test {
   korvo::testing::ProcessNameTurn vez_{"rivudizirururer"};
   korvo::testing::TempDir dir_;
   std::uint16_t tcpPort_ = 0;
-  std::optional<rlim_t> descriptorLimit_;  // the soft limit the service starts with
+  // The descriptor limit the service starts with (a hard limit of 0: this process's).
+  struct DescriptorLimit {
+    rlim_t soft = 0;
+    rlim_t hard = 0;
+  };
+  std::optional<DescriptorLimit> descriptorLimit_;
   std::optional<pid_t> pid_;
   std::optional<int> status_;
 };
@@ -692,7 +698,7 @@ TEST_F(ServicoInstalado, AtASoftLimitOf1024ItRaisesItsOwnAndAnswersBesideElevenH
   ::setrlimit(RLIMIT_NOFILE, &own);  // the idle sockets' ends live in this process
   const auto port = portaLivre();
   estacao(1, 1, "S", "srv", port);
-  descriptorLimit_ = 1024;
+  descriptorLimit_ = DescriptorLimit{1024};
   iniciar();
   ASSERT_TRUE(iniciado());
   EXPECT_EQ(erros().find("descriptor limit"), std::string::npos) << erros();
@@ -718,6 +724,23 @@ TEST_F(ServicoInstalado, AtASoftLimitOf1024ItRaisesItsOwnAndAnswersBesideElevenH
     if (answer.find("200 OK") != std::string::npos) ++answered;
   }
   EXPECT_EQ(answered, 10);
+}
+
+// A hard limit under what the caps need cannot be raised from inside: the
+// start says so, with the numbers, and serves with what it has.
+TEST_F(ServicoInstalado, AHardDescriptorLimitUnderTheCapsIsSaidOnStandardError) {
+  const auto port = portaLivre();
+  estacao(1, 1, "S", "srv", port);
+  descriptorLimit_ = DescriptorLimit{1024, 1024};
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  EXPECT_FALSE(saiu()) << erros();
+  EXPECT_NE(erros().find("davudizevurazidiz: the descriptor limit is 1024, under the 4224 (4096 connections, 64 for "
+                         "the call threads, 64 of the process's own) the settings need; raise LimitNOFILE (or lower "
+                         "remote.max_connections)"),
+            std::string::npos)
+      << erros();
+  EXPECT_TRUE(aceita(port));
 }
 
 // An ERP host that drops packets (a powered-off server, a firewall): each
