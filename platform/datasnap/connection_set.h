@@ -23,6 +23,10 @@ namespace korvo::platform::datasnap {
 // choice of a connection to close are atomic exchanges of one stage, so a
 // connection never goes on once it was chosen, and is never chosen once it
 // is trusted.
+//
+// Threads: beginRequest(), trust(), endRequest() and begun() belong to the
+// connection's own strand; the set reads the stage and chooses from any
+// thread, under its lock.
 class TrackedConnection {
  public:
   virtual ~TrackedConnection() = default;
