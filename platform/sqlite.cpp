@@ -18,6 +18,7 @@
 
 #include "platform/file.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_lock.h"
 #include "platform/process_list.h"
 
 namespace korvo::platform {
@@ -71,18 +72,6 @@ constexpr off_t kSharedSize = 510;
 // The header's read version: 2 for a write-ahead-log database.
 constexpr off_t kReadVersionOffset = 19;
 
-// The process of another program whose lock on [start, start + length)
-// conflicts with a lock of `type`; nullopt when there is none.
-std::optional<pid_t> conflictingLock(int fd, short type, off_t start, off_t length) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-  if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
-  return lock.l_pid;
-}
-
 // What a reader finds at a database's path before it reads.
 struct Sighting {
   // A process whose lock keeps readers out.
@@ -108,10 +97,10 @@ Sighting sight(const std::filesystem::path& path) {
   for (std::size_t i = 0; i < files.size(); ++i) seen.stamps[i] = fileStamp(files[i]);
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file) return seen;  // SQLite gives the reason when it opens the file
-  seen.blocker = conflictingLock(file.get(), F_RDLCK, kPendingByte, 1);
-  if (!seen.blocker) seen.blocker = conflictingLock(file.get(), F_RDLCK, kSharedFirst, kSharedSize);
+  seen.blocker = lockHolder(file.get(), F_RDLCK, kPendingByte, 1);
+  if (!seen.blocker) seen.blocker = lockHolder(file.get(), F_RDLCK, kSharedFirst, kSharedSize);
   seen.held = seen.blocker.has_value() ||
-              conflictingLock(file.get(), F_WRLCK, kPendingByte, kSharedFirst + kSharedSize - kPendingByte).has_value();
+              lockHolder(file.get(), F_WRLCK, kPendingByte, kSharedFirst + kSharedSize - kPendingByte).has_value();
   unsigned char version = 0;
   seen.walMode = ::pread(file.get(), &version, 1, kReadVersionOffset) == 1 && version == 2;
   return seen;

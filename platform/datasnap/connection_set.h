@@ -56,9 +56,11 @@ class TrackedConnection {
     }
     return true;
   }
-  // The request was answered: an untrusted connection is idle again.
+  // The request was answered: an untrusted connection is idle again (a
+  // trusted one has nothing to mark, and reads no clock).
   void endRequest() {
     auto busy = Stage::busy;
+    if (stage_.load() != busy) return;
     lastActive_ = Clock::now().time_since_epoch().count();
     stage_.compare_exchange_strong(busy, Stage::idle);
   }

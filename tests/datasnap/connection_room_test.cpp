@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "platform/datasnap/tcp_client.h"
+#include "platform/descriptor_limit.h"
 #include "platform/file_descriptor.h"
 #include "tests/datasnap/test_support.h"
 
@@ -202,16 +202,6 @@ TEST(ConnectionRoom, TcpConnectionsThatNeverLoggedInMakeRoomAndSessionsStay) {
   EXPECT_EQ(session.execute("TProbe.Instance"), object);
 }
 
-// Some systems start processes with fewer descriptors than thousands of
-// sockets (both ends live in this process) need.
-void raiseDescriptorLimit(rlim_t wanted) {
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  if (limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = std::min(wanted, limit.rlim_max);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 struct CrowdCase {
   const char* name;
   const char* maxConnections;
@@ -227,6 +217,7 @@ class IdleCrowd : public ::testing::TestWithParam<CrowdCase> {};
 // table of exactly 2,000 it is full and the caller displaces the oldest.
 TEST_P(IdleCrowd, ALegitimateCallIsAnsweredWhileTwoThousandIdleSocketsAreOpen) {
   constexpr std::size_t kIdle = 2000;
+  // Both ends of every socket live in this process.
   raiseDescriptorLimit(3 * kIdle + 256);
   auto settings = loopbackSettings();
   settings.set(setting::kRemoteMaxConnections, GetParam().maxConnections);

@@ -28,6 +28,7 @@
 
 #include "core/controller_versao_sistema.h"
 #include "core/data_modulo.h"
+#include "platform/descriptor_limit.h"
 #include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "tests/support/blackhole_listener.h"
@@ -691,11 +692,9 @@ TEST_F(ServicoInstalado, ASecondStartInTheSameFolderExitsAtOnceNamingTheRunningO
 // service raises its own to what its connection caps need, so a crowd of
 // idle sockets under every cap cannot make calls fail for lack of them.
 TEST_F(ServicoInstalado, AtASoftLimitOf1024ItRaisesItsOwnAndAnswersBesideElevenHundredIdleSockets) {
-  rlimit own{};
-  ::getrlimit(RLIMIT_NOFILE, &own);
-  if (own.rlim_max < 8192) GTEST_SKIP() << "the hard descriptor limit here is " << own.rlim_max;
-  own.rlim_cur = own.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &own);  // the idle sockets' ends live in this process
+  // The idle sockets' ends live in this process.
+  const auto own = platform::raiseDescriptorLimit(8192);
+  if (own.soft < 8192) GTEST_SKIP() << "the hard descriptor limit here is " << own.hard;
   const auto port = portaLivre();
   estacao(1, 1, "S", "srv", port);
   descriptorLimit_ = DescriptorLimit{1024};
