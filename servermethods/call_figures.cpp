@@ -1,6 +1,6 @@
 #include "servermethods/call_figures.h"
 
-#include "platform/net/deadline_stream.h"
+#include "platform/net/network_error.h"
 
 namespace korvo {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/datasnap/call_pool.h"
+#include "platform/datasnap/call_pool_figures.h"
 #include "platform/datasnap/operator_endpoints.h"
 #include "platform/metrics/metrics.h"
 
@@ -12,7 +12,7 @@ namespace korvo::service {
 // What /health judges the service by, gathered at the moment of the probe.
 struct HealthInputs {
   bool stopping = false;  // a stop or pause is under way (a paused server does not listen at all)
-  platform::datasnap::CallPool::Figures calls;
+  platform::datasnap::CallPoolFigures calls;
   const platform::metrics::Reachability& erp;
   const platform::metrics::Reachability& cloud;
   // How long a full pool may go without a call ending before it counts as

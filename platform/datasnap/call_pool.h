@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/datasnap/call_pool_figures.h"
+
 namespace korvo::platform::datasnap {
 
 // The threads that run the remote methods (a method may block on its
@@ -18,13 +20,7 @@ namespace korvo::platform::datasnap {
 // the clock, for stuckFor().
 class CallPool {
  public:
-  struct Figures {
-    std::size_t threads = 0;
-    std::int64_t busy = 0;                           // running now
-    std::int64_t queued = 0;                         // posted, waiting for a thread
-    std::uint64_t finished = 0;                      // ever ended, normally or by an exception
-    std::chrono::steady_clock::duration stuckFor{};  // see stuckFor()
-  };
+  using Figures = CallPoolFigures;
 
   explicit CallPool(std::size_t threads) : pool_(threads), threads_(threads) {}
   CallPool(const CallPool&) = delete;

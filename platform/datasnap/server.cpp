@@ -5,11 +5,20 @@
 #include <netinet/tcp.h>
 
 #include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <mutex>
+#include <thread>
 
 #include "platform/datasnap/admin_class.h"
+#include "platform/datasnap/call_pool.h"
 #include "platform/datasnap/http_connection.h"
+#include "platform/datasnap/listener.h"
 #include "platform/datasnap/proxy_generator.h"
+#include "platform/datasnap/rest_service.h"
+#include "platform/datasnap/tcp_connection.h"
 #include "platform/datasnap/web_root.h"
 #include "platform/error.h"
 
@@ -101,6 +110,30 @@ std::string peerAddress(const asio::ip::tcp::socket& socket) {
 
 }  // namespace
 
+struct Server::Network {
+  Network(Server& owner, std::size_t callThreads)
+      : server(owner),
+        calls(callThreads),
+        rest(owner.registry_, owner.authentication_, owner.sessions_, *owner.files_, RestContexts{},
+             owner.limits_.maxJsonDepth, &owner.operatorEndpoints_),
+        tcpServices{owner.registry_, owner.authentication_, calls, owner.limits_, owner.tcpConnections_} {}
+
+  void acceptHttp(asio::ip::tcp::socket socket);
+  void acceptTcp(asio::ip::tcp::socket socket);
+  void scheduleSweep();
+
+  Server& server;
+  CallPool calls;
+  RestService rest;
+  TcpServices tcpServices;
+  // Declared after what its handlers use, so that it goes first.
+  asio::io_context io;
+  std::optional<asio::steady_timer> sweepTimer;
+  std::shared_ptr<Listener> tcpListener;
+  std::shared_ptr<Listener> httpListener;
+  std::vector<std::thread> threads;
+};
+
 Server::Server(const Settings& settings, std::vector<ServerClass> classes)
     : limits_(limitsFrom(settings)),
       listenAddress_(settings.text(setting::kRemoteListenAddress)),
@@ -113,20 +146,18 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
                 milliseconds(settings, setting::kRemoteProbationTimeoutMs)),
       bodies_(positive(settings, setting::kRemoteBodyBudgetBytes)),
       httpConnections_(limits_.maxConnections, limits_.maxConnectionsPerAddress),
-      tcpConnections_(limits_.maxConnections, limits_.maxConnectionsPerAddress),
-      calls_(positive(settings, setting::kRemoteCallThreads)) {
+      tcpConnections_(limits_.maxConnections, limits_.maxConnectionsPerAddress) {
+  const auto callThreads = positive(settings, setting::kRemoteCallThreads);
   returnLargeBlocksToTheSystem();
   registry_.add(makeAdminClass(metadata_));
   for (auto& serverClass : classes) registry_.add(std::move(serverClass));
   files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_));
-  rest_.emplace(registry_, authentication_, sessions_, *files_, RestContexts{}, limits_.maxJsonDepth,
-                &operatorEndpoints_);
-  tcpServices_.emplace(TcpServices{registry_, authentication_, calls_, limits_, tcpConnections_});
+  network_ = std::make_unique<Network>(*this, callThreads);
 }
 
 Server::~Server() {
   stop();
-  calls_.join();
+  network_->calls.join();
 }
 
 void Server::setHttpPort(std::uint16_t port) { httpPort_ = port; }
@@ -137,31 +168,33 @@ void Server::start() {
   if (running_) return;
   // Both ports are bound before anything runs: if the second is taken, the
   // first listener is released again and start() fails as a whole.
-  auto tcp = std::make_shared<Listener>(io_, listenAddress_, tcpPort_, "TCP",
-                                        [this](asio::ip::tcp::socket s) { acceptTcp(std::move(s)); });
-  auto http = std::make_shared<Listener>(io_, listenAddress_, httpPort_, "HTTP",
-                                         [this](asio::ip::tcp::socket s) { acceptHttp(std::move(s)); });
+  auto& network = *network_;
+  auto tcp = std::make_shared<Listener>(network.io, listenAddress_, tcpPort_, "TCP",
+                                        [&network](asio::ip::tcp::socket s) { network.acceptTcp(std::move(s)); });
+  auto http = std::make_shared<Listener>(network.io, listenAddress_, httpPort_, "HTTP",
+                                         [&network](asio::ip::tcp::socket s) { network.acceptHttp(std::move(s)); });
   tcpPort_ = tcp->port();
   httpPort_ = http->port();
-  tcpListener_ = std::move(tcp);
-  httpListener_ = std::move(http);
+  network.tcpListener = std::move(tcp);
+  network.httpListener = std::move(http);
 
-  io_.restart();
+  network.io.restart();
   // A probe left from before a stop proves nothing of the new threads.
   probeAnswered_ = probePosted_;
-  tcpListener_->start();
-  httpListener_->start();
-  sweepTimer_.emplace(io_);
-  scheduleSweep();
-  threads_.reserve(networkThreads_);
-  for (std::size_t i = 0; i < networkThreads_; ++i) threads_.emplace_back([this] { io_.run(); });
+  network.tcpListener->start();
+  network.httpListener->start();
+  network.sweepTimer.emplace(network.io);
+  network.scheduleSweep();
+  network.threads.reserve(networkThreads_);
+  for (std::size_t i = 0; i < networkThreads_; ++i) network.threads.emplace_back([&network] { network.io.run(); });
   running_ = true;
 }
 
 void Server::stop() {
   if (!running_) return;
-  tcpListener_->close();
-  httpListener_->close();
+  auto& network = *network_;
+  network.tcpListener->close();
+  network.httpListener->close();
   httpConnections_.closeAll();
   tcpConnections_.closeAll();
   // Calls in progress keep their connection alive; wait for them, bounded.
@@ -169,37 +202,37 @@ void Server::stop() {
   httpConnections_.waitUntilEmpty(deadline);
   tcpConnections_.waitUntilEmpty(deadline);
 
-  io_.stop();
-  for (auto& thread : threads_) thread.join();
-  threads_.clear();
-  sweepTimer_.reset();
-  tcpListener_.reset();
-  httpListener_.reset();
+  network.io.stop();
+  for (auto& thread : network.threads) thread.join();
+  network.threads.clear();
+  network.sweepTimer.reset();
+  network.tcpListener.reset();
+  network.httpListener.reset();
   sessions_.clear();
   running_ = false;
 }
 
-void Server::acceptHttp(asio::ip::tcp::socket socket) {
+void Server::Network::acceptHttp(asio::ip::tcp::socket socket) {
   noDelay(socket);
   const auto address = peerAddress(socket);
-  auto connection =
-      std::make_shared<HttpConnection>(std::move(socket), *rest_, calls_, limits_, bodies_, httpConnections_);
-  if (httpConnections_.tryAdd(connection, address)) {
+  auto connection = std::make_shared<HttpConnection>(std::move(socket), rest, calls, server.limits_, server.bodies_,
+                                                     server.httpConnections_);
+  if (server.httpConnections_.tryAdd(connection, address)) {
     connection->start();
   } else {
-    httpRefused_.add();
+    server.httpRefused_.add();
   }
 }
 
-void Server::acceptTcp(asio::ip::tcp::socket socket) {
+void Server::Network::acceptTcp(asio::ip::tcp::socket socket) {
   noDelay(socket);
-  keepAliveProbes(socket, limits_);
+  keepAliveProbes(socket, server.limits_);
   const auto address = peerAddress(socket);
-  auto connection = std::make_shared<TcpConnection>(std::move(socket), *tcpServices_);
-  if (tcpConnections_.tryAdd(connection, address)) {
+  auto connection = std::make_shared<TcpConnection>(std::move(socket), tcpServices);
+  if (server.tcpConnections_.tryAdd(connection, address)) {
     connection->start();
   } else {
-    tcpRefused_.add();
+    server.tcpRefused_.add();
   }
 }
 
@@ -214,7 +247,7 @@ Server::Figures Server::figures() const {
   figures.sessions = sessions_.size();
   figures.bodyBytesHeld = bodies_.used();
   figures.bodyBudgetBytes = bodies_.limit();
-  figures.calls = calls_.figures();
+  figures.calls = network_->calls.figures();
   return figures;
 }
 
@@ -226,19 +259,19 @@ Server::Progress Server::lookForProgress(std::chrono::milliseconds stuckAfter) {
   progress.networkAnswers = probeAnswered_.load() == probePosted_;
   if (progress.networkAnswers) {
     const auto number = ++probePosted_;
-    asio::post(io_, [this, number] { probeAnswered_.store(number); });
+    asio::post(network_->io, [this, number] { probeAnswered_.store(number); });
   }
-  progress.callsMove = calls_.stuckFor() < stuckAfter;
+  progress.callsMove = network_->calls.stuckFor() < stuckAfter;
   return progress;
 }
 
 // Expired sessions are released even when nobody asks for them again.
-void Server::scheduleSweep() {
-  const auto period = std::min<std::chrono::milliseconds>(sessions_.timeout(), std::chrono::seconds(30));
-  sweepTimer_->expires_after(period);
-  sweepTimer_->async_wait([this](boost::system::error_code ec) {
+void Server::Network::scheduleSweep() {
+  const auto period = std::min<std::chrono::milliseconds>(server.sessions_.timeout(), std::chrono::seconds(30));
+  sweepTimer->expires_after(period);
+  sweepTimer->async_wait([this](boost::system::error_code ec) {
     if (ec) return;
-    calls_.post([this] { sessions_.sweep(); });
+    calls.post([this] { server.sessions_.sweep(); });
     scheduleSweep();
   });
 }

@@ -1,28 +1,22 @@
 #pragma once
 
 #include <atomic>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/body_budget.h"
-#include "platform/datasnap/call_pool.h"
+#include "platform/datasnap/call_pool_figures.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/file_dispatcher.h"
-#include "platform/datasnap/listener.h"
 #include "platform/datasnap/metadata_provider.h"
 #include "platform/datasnap/operator_endpoints.h"
-#include "platform/datasnap/rest_service.h"
 #include "platform/datasnap/session_manager.h"
-#include "platform/datasnap/tcp_connection.h"
 #include "platform/datasnap/transport_limits.h"
 #include "platform/metrics/metrics.h"
 #include "platform/settings.h"
@@ -77,7 +71,7 @@ class Server {
     std::size_t sessions = 0;
     std::size_t bodyBytesHeld = 0;
     std::size_t bodyBudgetBytes = 0;
-    CallPool::Figures calls;
+    CallPoolFigures calls;
   };
   Figures figures() const;
 
@@ -100,9 +94,11 @@ class Server {
   static constexpr std::uint16_t kDefaultHttpPort = 8080;
 
  private:
-  void acceptHttp(boost::asio::ip::tcp::socket socket);
-  void acceptTcp(boost::asio::ip::tcp::socket socket);
-  void scheduleSweep();
+  // The Asio side: the call pool, the network threads and what they run
+  // (listeners, connections, the session sweep). Kept out of this header,
+  // which the service and many tests include, so that only server.cpp
+  // compiles Asio and Beast for it.
+  struct Network;
 
   TransportLimits limits_;
   std::string listenAddress_;
@@ -127,19 +123,12 @@ class Server {
   SessionManager sessions_;
   BodyBudget bodies_;
   std::optional<FileDispatcher> files_;
-  std::optional<RestService> rest_;
   ConnectionSet httpConnections_;
   ConnectionSet tcpConnections_;
-  std::optional<TcpServices> tcpServices_;
 
-  CallPool calls_;
   // Declared last so that it goes first: handlers still queued when the
   // server is destroyed release their connections while the rest lives.
-  boost::asio::io_context io_;
-  std::optional<boost::asio::steady_timer> sweepTimer_;
-  std::shared_ptr<Listener> tcpListener_;
-  std::shared_ptr<Listener> httpListener_;
-  std::vector<std::thread> threads_;
+  std::unique_ptr<Network> network_;
 };
 
 }  // namespace korvo::platform::datasnap

@@ -7,6 +7,7 @@
 
 #include "platform/datasnap/tcp_codec.h"
 #include "platform/error.h"
+#include "platform/net/deadline_stream.h"
 
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
@@ -19,11 +20,17 @@ nlohmann::json TcpClient::resultOf(const std::string& replyPayload) const {
 
 TcpClient::TcpClient(const std::string& host, std::uint16_t port, const std::string& user, const std::string& password,
                      TcpClientOptions options)
-    : options_(options) {
-  stream_.connect(host, port, options_.timeout);
+    : options_(options), stream_(std::make_unique<net::DeadlineStream>()) {
+  stream_->connect(host, port, options_.timeout);
   auto result = resultOf(exchange(tcp_protocol::connectMessage(user, password)));
   sessionId_ = result.is_object() ? result.value("session", "") : "";
 }
+
+TcpClient::~TcpClient() = default;
+
+bool TcpClient::isOpen() const { return stream_->isOpen(); }
+
+void TcpClient::close() { stream_->close(); }
 
 std::vector<TcpClient::Parameter> TcpClient::prepare(const std::string& methodText) {
   std::vector<Parameter> parameters;
@@ -51,27 +58,28 @@ std::string TcpClient::executeValues(const std::string& methodText, const std::v
 }
 
 void TcpClient::fail(const std::string& what, net::NetworkError::Kind kind) {
-  stream_.close();
-  throw net::NetworkError(kind, "Connection to the server " + stream_.peer() + " lost: " + what);
+  stream_->close();
+  throw net::NetworkError(kind, "Connection to the server " + stream_->peer() + " lost: " + what);
 }
 
 std::string TcpClient::exchange(const std::string& payload) {
-  if (!stream_.isOpen()) throw Error("Connection to the server " + stream_.peer() + " is closed");
+  if (!stream_->isOpen()) throw Error("Connection to the server " + stream_->peer() + " is closed");
   const auto framed = tcp_protocol::frame(payload);
   // One deadline for the message and its whole reply.
-  stream_.setDeadline(options_.timeout);
+  stream_->setDeadline(options_.timeout);
   const auto failed = [this](boost::system::error_code ec) {
     if (net::DeadlineStream::timedOut(ec)) {
       fail("no answer within " + std::to_string(options_.timeout.count()) + " ms", net::NetworkError::Kind::timedOut);
     }
     fail(ec.message());
   };
-  auto ec =
-      stream_.run([&](auto handler) { asio::async_write(stream_.stream(), asio::buffer(framed), std::move(handler)); });
+  auto ec = stream_->run(
+      [&](auto handler) { asio::async_write(stream_->stream(), asio::buffer(framed), std::move(handler)); });
   if (ec) failed(ec);
 
   std::array<unsigned char, tcp_protocol::kLengthBytes> length{};
-  ec = stream_.run([&](auto handler) { asio::async_read(stream_.stream(), asio::buffer(length), std::move(handler)); });
+  ec = stream_->run(
+      [&](auto handler) { asio::async_read(stream_->stream(), asio::buffer(length), std::move(handler)); });
   if (ec) failed(ec);
   const auto announced = tcp_protocol::decodeLength(length);
   if (announced > options_.maxReplyBytes) {
@@ -79,9 +87,10 @@ std::string TcpClient::exchange(const std::string& payload) {
          std::to_string(options_.maxReplyBytes) + " accepted");
   }
   std::string reply(announced, '\0');
-  ec = stream_.run([&](auto handler) { asio::async_read(stream_.stream(), asio::buffer(reply), std::move(handler)); });
+  ec =
+      stream_->run([&](auto handler) { asio::async_read(stream_->stream(), asio::buffer(reply), std::move(handler)); });
   if (ec) failed(ec);
-  stream_.stream().expires_never();
+  stream_->stream().expires_never();
   return reply;
 }
 

@@ -3,12 +3,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/datasnap/server_class.h"
 #include "platform/json_depth.h"
-#include "platform/net/deadline_stream.h"
+#include "platform/net/network_error.h"
+
+namespace korvo::platform::net {
+class DeadlineStream;
+}  // namespace korvo::platform::net
 
 namespace korvo::platform::datasnap {
 
@@ -41,8 +46,12 @@ class TcpClient {
             TcpClientOptions options = {});
 
   const std::string& sessionId() const { return sessionId_; }
-  bool isOpen() const { return stream_.isOpen(); }
-  void close() { stream_.close(); }
+  ~TcpClient();
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
+
+  bool isOpen() const;
+  void close();
 
   std::vector<Parameter> prepare(const std::string& methodText);
   MethodResult execute(const std::string& methodText, const std::vector<std::string>& parameters = {});
@@ -58,7 +67,7 @@ class TcpClient {
   nlohmann::json resultOf(const std::string& replyPayload) const;
 
   TcpClientOptions options_;
-  net::DeadlineStream stream_;
+  std::unique_ptr<net::DeadlineStream> stream_;  // Asio stays in tcp_client.cpp
   std::string sessionId_;
 };
 

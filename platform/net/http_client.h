@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/net/deadline_stream.h"
+#include "platform/net/network_error.h"
 
 namespace korvo::platform::net {
+
+class DeadlineStream;
 
 struct HttpClientOptions {
   // Bounds the connect, and separately each request from its first byte
@@ -39,10 +42,13 @@ struct HttpReply {
 class HttpClient {
  public:
   HttpClient(std::string host, std::uint16_t port, HttpClientOptions options);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
 
   void connect();
-  bool isConnected() const { return stream_.isOpen(); }
-  void close() { stream_.close(); }
+  bool isConnected() const;
+  void close();
 
   HttpReply request(std::string_view verb, const std::string& target, const std::string& body = {},
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
@@ -58,7 +64,7 @@ class HttpClient {
   std::uint16_t port_;
   HttpClientOptions options_;
   std::string authorization_;
-  DeadlineStream stream_;
+  std::unique_ptr<DeadlineStream> stream_;  // Asio stays in http_client.cpp
 };
 
 }  // namespace korvo::platform::net

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/datasnap/tcp_client.h"
-#include "platform/net/deadline_stream.h"
+#include "platform/net/network_error.h"
 #include "servermethods/integrador_class.h"
 #include "servermethods/remote_method_server.h"
 #include "tests/datasnap/test_support.h"

@@ -104,7 +104,7 @@ TEST(HealthReport, UnavailableForEachReasonAndOkOtherwise) {
   struct Case {
     const char* what;
     bool stopping;
-    platform::datasnap::CallPool::Figures calls;
+    platform::datasnap::CallPoolFigures calls;
     const platform::metrics::Reachability& erp;
     const platform::metrics::Reachability& cloud;
     unsigned status;
