@@ -2,21 +2,14 @@
 
 // Helpers shared by the remote-method server tests: a probe server class, a
 // server on loopback with free ports, and a small blocking HTTP client.
+// The client's bodies live in test_support.cpp: the many test files that
+// include this header should not each compile Boost.Asio and Beast.
 
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 #include <atomic>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include <fstream>
@@ -136,41 +129,8 @@ struct HttpAnswer {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-inline HttpAnswer httpCall(std::uint16_t port, const std::string& verb, const std::string& target,
-                           const Headers& headers = {}, const std::string& body = {}) {
-  namespace beast = boost::beast;
-  namespace http = beast::http;
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket(io);
-  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-  http::request<http::string_body> request{http::string_to_verb(verb), target, 11};
-  request.set(http::field::host, "127.0.0.1");
-  for (const auto& [name, value] : headers) request.set(name, value);
-  if (!body.empty() || verb == "POST" || verb == "PUT") {
-    request.set(http::field::content_type, "text/plain;charset=UTF-8");
-    request.body() = body;
-    request.prepare_payload();
-  }
-  http::write(socket, request);
-  beast::flat_buffer buffer;
-  http::response_parser<http::string_body> parser;
-  parser.body_limit(64 * 1024 * 1024);
-  if (verb == "HEAD") parser.skip(true);
-  beast::error_code ec;
-  http::read(socket, buffer, parser, ec);
-  HttpAnswer answer;
-  if (ec) {
-    answer.closed = true;
-    return answer;
-  }
-  auto response = parser.release();
-  answer.status = response.result_int();
-  answer.body = response.body();
-  answer.pragma = std::string(response[http::field::pragma]);
-  answer.contentType = std::string(response[http::field::content_type]);
-  answer.wwwAuthenticate = std::string(response[http::field::www_authenticate]);
-  return answer;
-}
+HttpAnswer httpCall(std::uint16_t port, const std::string& verb, const std::string& target, const Headers& headers = {},
+                    const std::string& body = {});
 
 inline HttpAnswer httpGet(std::uint16_t port, const std::string& target, const Headers& headers = {}) {
   return httpCall(port, "GET", target, headers);
@@ -188,44 +148,23 @@ inline std::string sessionOf(const HttpAnswer& answer) {
 // server that fails to close cannot hang the test.
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port) : socket_(io_) {
-    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    timeval timeout{5, 0};
-    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  }
+  explicit RawConnection(std::uint16_t port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
   // False when the server stopped taking bytes (closed or reset).
-  bool send(const std::string& bytes) {
-    boost::system::error_code ec;
-    boost::asio::write(socket_, boost::asio::buffer(bytes), ec);
-    return !ec;
-  }
+  bool send(const std::string& bytes);
   // Everything the server sends until it closes; "<timeout>" if it does not.
-  std::string readUntilClosed() {
-    std::string received;
-    char chunk[4096];
-    while (true) {
-      const auto got = ::recv(socket_.native_handle(), chunk, sizeof chunk, 0);
-      if (got == 0) return received;
-      if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? "<timeout>" : received;
-      received.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
+  std::string readUntilClosed();
   // What arrives until `marker` has arrived (or the server closes, or five
   // seconds pass).
-  std::string readUntil(const std::string& marker) {
-    std::string received;
-    char c = 0;
-    while (received.find(marker) == std::string::npos) {
-      if (::recv(socket_.native_handle(), &c, 1, 0) != 1) break;
-      received.push_back(c);
-    }
-    return received;
-  }
-  int fd() { return socket_.native_handle(); }
+  std::string readUntil(const std::string& marker);
+  int fd();
 
  private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::socket socket_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <string>

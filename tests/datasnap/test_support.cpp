@@ -1,0 +1,96 @@
+#include "tests/datasnap/test_support.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <cerrno>
+
+namespace korvo::platform::datasnap::testing {
+
+HttpAnswer httpCall(std::uint16_t port, const std::string& verb, const std::string& target, const Headers& headers,
+                    const std::string& body) {
+  namespace beast = boost::beast;
+  namespace http = beast::http;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  http::request<http::string_body> request{http::string_to_verb(verb), target, 11};
+  request.set(http::field::host, "127.0.0.1");
+  for (const auto& [name, value] : headers) request.set(name, value);
+  if (!body.empty() || verb == "POST" || verb == "PUT") {
+    request.set(http::field::content_type, "text/plain;charset=UTF-8");
+    request.body() = body;
+    request.prepare_payload();
+  }
+  http::write(socket, request);
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(64 * 1024 * 1024);
+  if (verb == "HEAD") parser.skip(true);
+  beast::error_code ec;
+  http::read(socket, buffer, parser, ec);
+  HttpAnswer answer;
+  if (ec) {
+    answer.closed = true;
+    return answer;
+  }
+  auto response = parser.release();
+  answer.status = response.result_int();
+  answer.body = response.body();
+  answer.pragma = std::string(response[http::field::pragma]);
+  answer.contentType = std::string(response[http::field::content_type]);
+  answer.wwwAuthenticate = std::string(response[http::field::www_authenticate]);
+  return answer;
+}
+
+struct RawConnection::Impl {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket{io};
+};
+
+RawConnection::RawConnection(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
+  impl_->socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  timeval timeout{5, 0};
+  ::setsockopt(fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+RawConnection::~RawConnection() = default;
+
+bool RawConnection::send(const std::string& bytes) {
+  boost::system::error_code ec;
+  boost::asio::write(impl_->socket, boost::asio::buffer(bytes), ec);
+  return !ec;
+}
+
+std::string RawConnection::readUntilClosed() {
+  std::string received;
+  char chunk[4096];
+  while (true) {
+    const auto got = ::recv(fd(), chunk, sizeof chunk, 0);
+    if (got == 0) return received;
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? "<timeout>" : received;
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+std::string RawConnection::readUntil(const std::string& marker) {
+  std::string received;
+  char c = 0;
+  while (received.find(marker) == std::string::npos) {
+    if (::recv(fd(), &c, 1, 0) != 1) break;
+    received.push_back(c);
+  }
+  return received;
+}
+
+int RawConnection::fd() { return impl_->socket.native_handle(); }
+
+}  // namespace korvo::platform::datasnap::testing
