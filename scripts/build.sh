@@ -19,9 +19,17 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# Ninja, when installed, for a new build directory: it starts a program's
+# sources while the libraries it links are still building, so both cores stay
+# busy to the end. A directory configured before keeps its generator.
+generator=()
+if command -v ninja >/dev/null && [[ ! -f $build_dir/CMakeCache.txt ]]; then
+  generator=(-G Ninja)
+fi
+
 # Warnings are errors in the project's own builds (a plain cmake build keeps
 # them as warnings); a later -DKORVO_WARNINGS_AS_ERRORS=OFF in "$@" wins.
-cmake -S "$root" -B "$build_dir" "${launcher[@]}" -DKORVO_WARNINGS_AS_ERRORS=ON "$@"
+cmake -S "$root" -B "$build_dir" "${generator[@]}" "${launcher[@]}" -DKORVO_WARNINGS_AS_ERRORS=ON "$@"
 targets=()
 for target in ${KORVO_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
 cmake --build "$build_dir" --parallel "$jobs" "${targets[@]}"

@@ -20,7 +20,11 @@ stack_kb="${KORVO_FUZZ_STACK_KB:-1024}"
 
 # The libraries carry coverage instrumentation too, so that the fuzzer sees
 # the branches of the code under test and not only those of the target.
-CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" \
+generator=()
+if command -v ninja >/dev/null && [[ ! -f $build_dir/CMakeCache.txt ]]; then
+  generator=(-G Ninja)
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" "${generator[@]}" \
   -DKORVO_BUILD_FUZZ=ON -DKORVO_BUILD_TESTS=OFF -DKORVO_BUILD_BENCH=OFF -DKORVO_WARNINGS_AS_ERRORS=ON \
   -DKORVO_SANITIZE=address,undefined \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # tool chain
-  build-essential cmake pkg-config git ccache clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build lld pkg-config git ccache clang libclang-rt-14-dev clang-format
   # libraries
   libsqlite3-dev sqlite3
   firebird-dev libfbclient2
