@@ -1,14 +1,26 @@
 # What a build costs: debug information where it is read, and the linker.
-#
-# The product's own code keeps the build type's flags (RelWithDebInfo: -O2 -g).
-# The test programs' own sources need neither the optimiser's best nor the
-# locations of their variables: -O1 with line tables (-g1) still names every
-# frame of a failure's backtrace, and takes about a third less compile time
-# than -O2 -g over the test suite. The benchmarks keep -O2 (their figures are
-# measured) with line tables only. Debug builds keep full debug information.
-# GCC's maybe-uninitialized analysis is tuned for -O2: at -O1 it reports
-# std::optional members it cannot follow (false positives), so code built at
-# -O1 goes without it; the product's -O2 build keeps it as an error.
+
+# The product's code keeps the build type's flags (RelWithDebInfo: -O2 -g)
+# unless KORVO_DEBUG_INFO=lines: line tables only (-g1), which is all that a
+# backtrace, a sanitizer's report or a profiler reads, and up to half the
+# compile time of the files that use Asio and Beast. The project's scripts
+# build that way; a debugger's session wants "full" (or a Debug build), and a
+# packager's plain cmake build gets "full".
+set(KORVO_DEBUG_INFO "full" CACHE STRING "Debug information of RelWithDebInfo builds: full (-g) or lines (-g1)")
+set_property(CACHE KORVO_DEBUG_INFO PROPERTY STRINGS full lines)
+if(KORVO_DEBUG_INFO STREQUAL "lines")
+  add_compile_options("$<$<CONFIG:RelWithDebInfo>:-g1>")
+elseif(NOT KORVO_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "KORVO_DEBUG_INFO must be full or lines, not ${KORVO_DEBUG_INFO}")
+endif()
+
+# The test programs' own sources need neither the optimiser's best nor their
+# variables' locations: -O1 with line tables still names every frame of a
+# failure's backtrace. GCC's maybe-uninitialized analysis is tuned for -O2;
+# at -O1 it reports std::optional members it cannot follow, so code built at
+# -O1 (here and in the sanitizer builds) goes without it, while the product's
+# -O2 build keeps it. The benchmarks keep -O2, since their figures are
+# measured, with line tables. Debug builds keep full debug information.
 set(KORVO_O1_OPTIONS -O1 -g1 -Wno-maybe-uninitialized)
 set(KORVO_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:${KORVO_O1_OPTIONS}>")
 set(KORVO_BENCH_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")

@@ -28,8 +28,10 @@ if command -v ninja >/dev/null && [[ ! -f $build_dir/CMakeCache.txt ]]; then
 fi
 
 # Warnings are errors in the project's own builds (a plain cmake build keeps
-# them as warnings); a later -DKORVO_WARNINGS_AS_ERRORS=OFF in "$@" wins.
-cmake -S "$root" -B "$build_dir" "${generator[@]}" "${launcher[@]}" -DKORVO_WARNINGS_AS_ERRORS=ON "$@"
+# them as warnings), and debug information is line tables only (enough for a
+# backtrace; -DKORVO_DEBUG_INFO=full for a debugger); a later -D in "$@" wins.
+cmake -S "$root" -B "$build_dir" "${generator[@]}" "${launcher[@]}" -DKORVO_WARNINGS_AS_ERRORS=ON \
+  -DKORVO_DEBUG_INFO=lines "$@"
 targets=()
 for target in ${KORVO_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
 cmake --build "$build_dir" --parallel "$jobs" "${targets[@]}"
