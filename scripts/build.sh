@@ -12,10 +12,13 @@ shift || true
 jobs="${KORVO_JOBS:-$(nproc)}"
 
 # ccache, when installed, makes rebuilds of unchanged files (another clone, another
-# build directory) nearly free; paths are hashed relative to the checkout.
+# build directory) nearly free; paths are hashed relative to the checkout. Its
+# depend mode takes the headers from the compiler's own dependency file instead
+# of running the preprocessor first, so a file not yet cached costs no more
+# than without ccache.
 launcher=()
 if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
