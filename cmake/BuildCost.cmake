@@ -16,12 +16,12 @@ endif()
 
 # The test programs' own sources need neither the optimiser's best nor their
 # variables' locations: -O1 with line tables still names every frame of a
-# failure's backtrace. GCC's maybe-uninitialized analysis is tuned for -O2;
+# failure's backtrace. GCC's maybe-uninitialized analysis (clang has none) is tuned for -O2;
 # at -O1 it reports std::optional members it cannot follow, so code built at
 # -O1 (here and in the sanitizer builds) goes without it, while the product's
 # -O2 build keeps it. The benchmarks keep -O2, since their figures are
 # measured, with line tables. Debug builds keep full debug information.
-set(KORVO_O1_OPTIONS -O1 -g1 -Wno-maybe-uninitialized)
+set(KORVO_O1_OPTIONS -O1 -g1 $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 set(KORVO_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:${KORVO_O1_OPTIONS}>")
 set(KORVO_BENCH_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
 
