@@ -37,3 +37,10 @@ if(KORVO_LINKER AND NOT KORVO_LINKER STREQUAL "default")
     message(STATUS "Linker ${KORVO_LINKER} not found; linking with the compiler's default")
   endif()
 endif()
+
+# Each test source pays a few seconds for Google Test, Asio and Beast before its
+# own first line; a unity build compiles a test program's sources four to a
+# translation unit, so those headers are read once per four files. Each
+# source's anonymous namespace is then shared with its batch: helpers that
+# two test files both need belong in tests/support/, not in a copy of each.
+option(KORVO_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ON)

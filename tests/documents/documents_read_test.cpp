@@ -13,8 +13,6 @@
 namespace korvo::documents {
 namespace {
 
-Money money(const char* text) { return Money::parse(text); }
-
 std::string readError(const std::function<void()>& read) {
   try {
     read();
@@ -36,7 +34,7 @@ TEST(DocumentRead, MemberNamesIgnoreCaseButNotTheLeadingF) {
       {R"({"saldoReceber":1,"SaldoReceber":2})", "2"},
   };
   for (const auto& [json, saldo] : cases) {
-    EXPECT_EQ(TCategoriaFinanceiraSaldoClass::FromJsonString(json).FSaldoReceber, money(saldo)) << json;
+    EXPECT_EQ(TCategoriaFinanceiraSaldoClass::FromJsonString(json).FSaldoReceber, Money::parse(saldo)) << json;
   }
 }
 
@@ -74,7 +72,8 @@ TEST(DocumentRead, MoneyFromNumbersAndTexts) {
       {R"({"cheque":1.5e3})", "1500"},    {R"({"cheque":true})", "0"},
       {R"({"cheque":null})", "0"},        {R"({"cheque":-922337203685477})", "-922337203685477"},
   };
-  for (const auto& [json, value] : cases) EXPECT_EQ(TFilialClass::FromJsonString(json).FCheque, money(value)) << json;
+  for (const auto& [json, value] : cases)
+    EXPECT_EQ(TFilialClass::FromJsonString(json).FCheque, Money::parse(value)) << json;
   // An amount no Money can hold is refused rather than read as some other amount.
   for (const char* json : {R"({"cheque":1e20})", R"({"cheque":922337203685478})", R"({"cheque":"1e300"})"}) {
     EXPECT_THROW(TFilialClass::FromJsonString(json), Error) << json;
@@ -130,9 +129,9 @@ TEST(DocumentRead, ArraysOfEntries) {
   auto root = TCategoriaFinSaldoRootClass::FromJsonString(
       R"({"categoriaFinanceira":[{"saldoReceber":1,"filial":2},{"SALDOCHEQUE":"3.5"}],"pagamentoLocal":9,"diasVencimento":4})");
   ASSERT_EQ(root.FCategoriaFinanceira.size(), 2U);
-  EXPECT_EQ(root.FCategoriaFinanceira[0], (TCategoriaFinanceiraSaldoClass{money("1"), {}, {}, 2}));
-  EXPECT_EQ(root.FCategoriaFinanceira[1], (TCategoriaFinanceiraSaldoClass{{}, money("3.5"), {}, 0}));
-  EXPECT_EQ(root.FPagamentoLocal, money("9"));
+  EXPECT_EQ(root.FCategoriaFinanceira[0], (TCategoriaFinanceiraSaldoClass{Money::parse("1"), {}, {}, 2}));
+  EXPECT_EQ(root.FCategoriaFinanceira[1], (TCategoriaFinanceiraSaldoClass{{}, Money::parse("3.5"), {}, 0}));
+  EXPECT_EQ(root.FPagamentoLocal, Money::parse("9"));
   EXPECT_EQ(root.FDiasVencimento, 4);
 
   EXPECT_TRUE(
@@ -167,7 +166,7 @@ TEST(DocumentRead, ANullEntryIsAbsentWhereOnlyTheFirstEntryCounts) {
     const auto json = R"({"categoriaFinanceira":)" + c.categorias + R"(,"diasVencimento":3})";
     const auto root = TCategoriaFinSaldoRootClass::FromJsonString(json, firstOnly);
     EXPECT_EQ(root.FCategoriaFinanceira.size(), c.entries) << json;
-    for (const auto& entry : root.FCategoriaFinanceira) EXPECT_EQ(entry.FSaldoReceber, money("1")) << json;
+    for (const auto& entry : root.FCategoriaFinanceira) EXPECT_EQ(entry.FSaldoReceber, Money::parse("1")) << json;
     EXPECT_EQ(root.FDiasVencimento, 3) << json;
     // Where every entry counts, the same reply fails the read.
     if (c.categorias.find("null") != std::string::npos) {
@@ -329,12 +328,22 @@ TEST(DocumentRead, ListsThatNameMissingEntriesFailTheWholeRead) {
 TEST(DocumentRead, EveryRecordRoundTrips) {
   TCategoriaFinanceiraRootClass root;
   root.FCategoriaFinanceira.push_back(
-      {"S", "N", "a/b", "\xC3\xA9", 1, 2, "x\"y", "\\", "\t", money("-0.0001"), "\xF0\x9F\x98\x80", ""});
+      {"S", "N", "a/b", "\xC3\xA9", 1, 2, "x\"y", "\\", "\t", Money::parse("-0.0001"), "\xF0\x9F\x98\x80", ""});
   root.FCategoriaFinanceira.emplace_back();
   auto& cliente = root.FCliente.emplace_back();
-  cliente = {money("1"), "123",      "F",        money("2.5"), money("-3"),     4,
-             {},         money("5"), money("6"), money("7"),   money("8.1234"), money("-99999999999.9999")};
-  cliente.FFilial.push_back({money("1"), money("2"), 3, money("4")});
+  cliente = {Money::parse("1"),
+             "123",
+             "F",
+             Money::parse("2.5"),
+             Money::parse("-3"),
+             4,
+             {},
+             Money::parse("5"),
+             Money::parse("6"),
+             Money::parse("7"),
+             Money::parse("8.1234"),
+             Money::parse("-99999999999.9999")};
+  cliente.FFilial.push_back({Money::parse("1"), Money::parse("2"), 3, Money::parse("4")});
   cliente.FFilial.emplace_back();
   EXPECT_EQ(TCategoriaFinanceiraRootClass::FromJsonString(root.ToJsonString()), root);
   EXPECT_EQ(TClienteClass::FromJsonString(cliente.ToJsonString()), cliente);
@@ -342,8 +351,9 @@ TEST(DocumentRead, EveryRecordRoundTrips) {
   EXPECT_EQ(TCategoriaFinanceiraClass::FromJsonString(root.FCategoriaFinanceira[0].ToJsonString()),
             root.FCategoriaFinanceira[0]);
 
-  TCategoriaFinSaldoRootClass saldo{-1, money("1"), money("2"), money("3"), money("4"), {}, money("5")};
-  saldo.FCategoriaFinanceira.push_back({money("0.5"), money("0.25"), money("0.125"), 9});
+  TCategoriaFinSaldoRootClass saldo{-1, Money::parse("1"), Money::parse("2"), Money::parse("3"), Money::parse("4"),
+                                    {}, Money::parse("5")};
+  saldo.FCategoriaFinanceira.push_back({Money::parse("0.5"), Money::parse("0.25"), Money::parse("0.125"), 9});
   EXPECT_EQ(TCategoriaFinSaldoRootClass::FromJsonString(saldo.ToJsonString()), saldo);
   EXPECT_EQ(TCategoriaFinanceiraSaldoClass::FromJsonString(saldo.FCategoriaFinanceira[0].ToJsonString()),
             saldo.FCategoriaFinanceira[0]);

@@ -8,8 +8,6 @@
 namespace korvo::documents {
 namespace {
 
-Money money(const char* text) { return Money::parse(text); }
-
 constexpr const char* kZeroCliente =
     R"({"cheque":0,"cOL_INF":"","cOL_TIP":"","consignado":0,"receber":0,"diasVencimento":0,"filial":[],)"
     R"("crediarioVencido":0,"crediarioAVencer":0,"crediarioEmitido":0,"crediarioPago":0,"pagamentoLocal":0})";
@@ -27,16 +25,16 @@ TEST(DocumentWrite, FullCategoryAnswerInFieldOrder) {
   categoria.FCTF_APE = "S";
   categoria.FCTF_COD = 3;
   categoria.FCTF_DIA = 5;
-  categoria.FCTF_LIM = money("1500.5");
+  categoria.FCTF_LIM = Money::parse("1500.5");
   categoria.FCTF_NOM = "OURO/VIP";
   auto& cliente = root.FCliente.emplace_back();
-  cliente.FCheque = money("100");
+  cliente.FCheque = Money::parse("100");
   cliente.FCOL_INF = "123.456.789-00";
   cliente.FCOL_TIP = "F";
-  cliente.FReceber = money("1234.5");
+  cliente.FReceber = Money::parse("1234.5");
   cliente.FDiasVencimento = -2;
-  cliente.FFilial.push_back({money("0.0001"), money("-0.75"), 7, money("0")});
-  cliente.FCrediarioPago = money("-3.25");
+  cliente.FFilial.push_back({Money::parse("0.0001"), Money::parse("-0.75"), 7, Money::parse("0")});
+  cliente.FCrediarioPago = Money::parse("-3.25");
   EXPECT_EQ(root.ToJsonString(),
             R"({"categoriaFinanceira":[{"cTF_APE":"S","cTF_BCS":"","cTF_CKD":"","cTF_CKL":"","cTF_COD":3,)"
             R"("cTF_DIA":5,"cTF_LCC":"","cTF_LCR":"","cTF_LCVC":"","cTF_LIM":1500.5,"cTF_NOM":"OURO\/VIP",)"
@@ -67,9 +65,9 @@ TEST(DocumentWrite, TextEscapesInsideADocument) {
 TEST(DocumentWrite, CloudAnswerAndBalanceEntry) {
   TCategoriaFinSaldoRootClass saldo;
   saldo.FDiasVencimento = 30;
-  saldo.FCrediarioAVencer = money("10.25");
-  saldo.FCategoriaFinanceira.push_back({money("10.5"), money("0"), money("2"), 4});
-  saldo.FPagamentoLocal = money("1");
+  saldo.FCrediarioAVencer = Money::parse("10.25");
+  saldo.FCategoriaFinanceira.push_back({Money::parse("10.5"), Money::parse("0"), Money::parse("2"), 4});
+  saldo.FPagamentoLocal = Money::parse("1");
   EXPECT_EQ(saldo.ToJsonString(),
             R"({"diasVencimento":30,"crediarioVencido":0,"crediarioAVencer":10.25,"crediarioEmitido":0,)"
             R"("crediarioPago":0,"categoriaFinanceira":[{"saldoReceber":10.5,"saldoCheque":0,)"

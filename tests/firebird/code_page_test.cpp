@@ -8,12 +8,12 @@
 namespace korvo::platform::firebird {
 namespace {
 
-struct Case {
+struct CodePageCase {
   std::string utf8;
   std::string windows1252;
 };
 
-class Windows1252RoundTrip : public ::testing::TestWithParam<Case> {};
+class Windows1252RoundTrip : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(Windows1252RoundTrip, EncodesAndDecodes) {
   const auto& c = GetParam();
@@ -22,12 +22,14 @@ TEST_P(Windows1252RoundTrip, EncodesAndDecodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Windows1252RoundTrip,
-                         ::testing::Values(Case{"", ""}, Case{"JOSE", "JOSE"}, Case{"JOSÉ", "JOS\xC9"},
-                                           Case{"ação", "a\xE7\xE3o"}, Case{"€ 10", "\x80 10"},
-                                           Case{"“aspas” – ‰ Œ Ÿ",
-                                                "\x93"
-                                                "aspas\x94 \x96 \x89 \x8C \x9F"},
-                                           Case{"ÿ", "\xFF"}, Case{std::string("a\0b", 3), std::string("a\0b", 3)}));
+                         ::testing::Values(CodePageCase{"", ""}, CodePageCase{"JOSE", "JOSE"},
+                                           CodePageCase{"JOSÉ", "JOS\xC9"}, CodePageCase{"ação", "a\xE7\xE3o"},
+                                           CodePageCase{"€ 10", "\x80 10"},
+                                           CodePageCase{"“aspas” – ‰ Œ Ÿ",
+                                                        "\x93"
+                                                        "aspas\x94 \x96 \x89 \x8C \x9F"},
+                                           CodePageCase{"ÿ", "\xFF"},
+                                           CodePageCase{std::string("a\0b", 3), std::string("a\0b", 3)}));
 
 TEST(CodePage, UnassignedWindows1252BytesSurviveARoundTrip) {
   for (char byte : std::string("\x81\x8D\x8F\x90\x9D")) {

@@ -7,23 +7,24 @@
 namespace korvo::platform::firebird {
 namespace {
 
-struct Case {
+struct LiteralCase {
   std::string text;
   std::string literal;
 };
 
-class SqlLiteralQuoting : public ::testing::TestWithParam<Case> {};
+class SqlLiteralQuoting : public ::testing::TestWithParam<LiteralCase> {};
 
 TEST_P(SqlLiteralQuoting, DoublesSingleQuotesOnly) { EXPECT_EQ(sqlLiteral(GetParam().text), GetParam().literal); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SqlLiteralQuoting,
-                         ::testing::Values(Case{"", "''"}, Case{"12345678909", "'12345678909'"},
-                                           Case{"O'Brien", "'O''Brien'"}, Case{"'", "''''"}, Case{"''", "''''''"},
-                                           Case{"\\", "'\\'"}, Case{"a\\'b", "'a\\''b'"},
-                                           Case{"x' or '1'='1", "'x'' or ''1''=''1'"},
-                                           Case{"'; delete from RECEBER; --", "'''; delete from RECEBER; --'"},
-                                           Case{"JOSÉ \"Zé\"", "'JOSÉ \"Zé\"'"},
-                                           Case{"linha\r\nnova", "'linha\r\nnova'"}));
+                         ::testing::Values(LiteralCase{"", "''"}, LiteralCase{"12345678909", "'12345678909'"},
+                                           LiteralCase{"O'Brien", "'O''Brien'"}, LiteralCase{"'", "''''"},
+                                           LiteralCase{"''", "''''''"}, LiteralCase{"\\", "'\\'"},
+                                           LiteralCase{"a\\'b", "'a\\''b'"},
+                                           LiteralCase{"x' or '1'='1", "'x'' or ''1''=''1'"},
+                                           LiteralCase{"'; delete from RECEBER; --", "'''; delete from RECEBER; --'"},
+                                           LiteralCase{"JOSÉ \"Zé\"", "'JOSÉ \"Zé\"'"},
+                                           LiteralCase{"linha\r\nnova", "'linha\r\nnova'"}));
 
 TEST(SqlLiteral, RefusesNulBytes) {
   try {

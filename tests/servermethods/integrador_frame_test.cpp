@@ -23,7 +23,7 @@ struct Registro {
   }
 };
 
-const platform::Settings& settings() {
+const platform::Settings& defaultSettings() {
   static const platform::Settings value;
   return value;
 }
@@ -36,7 +36,7 @@ TEST(IntegradorFrame, WithoutAServingStationTheAnswerIsEmptyAndOnlyTheFrameLogs)
   outraFilial.FWebServiceDodoDodo = "S";
   outraFilial.FFilial = 2;
   dependencias.listarEstacoesAtivas = [outraFilial] { return std::vector{outraFilial}; };
-  TIntegrador integrador(settings(), dependencias);
+  TIntegrador integrador(defaultSettings(), dependencias);
   EXPECT_EQ(integrador.GetChequeDevolvidoCliente("F", "1"), "");
   EXPECT_EQ(registro.linhas,
             (std::vector<std::string>{"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", "Verifica Execução",
@@ -58,7 +58,7 @@ TEST(IntegradorFrame, AnErrorReadingTheRunFlagOrTheStationsLeavesTheMethodAfterI
       return true;
     };
     dependencias.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> { throw Error("ESTACAO ilegível"); };
-    TIntegrador integrador(settings(), dependencias);
+    TIntegrador integrador(defaultSettings(), dependencias);
 
     EXPECT_THROW(integrador.GetCadCategoriaFinanceira("F", "1"), Error);
     std::vector<std::string> esperadas = {"TIntegrador --> GetCadCategoriaFinanceira --> Inicio", "Verifica Execução"};

@@ -29,10 +29,10 @@ using erp_testing::Receber;
 constexpr const char* kSaldo = "FindDocumentCategoriaFinanceiraSaldo";
 constexpr const char* kCrediario = "FindDocumentSaldoCrediarioCliente";
 
-constexpr const char* kCategoriaEspecial =
+constexpr const char* kCategoriaEspecialNaNuvem =
     R"({"cTF_APE":"","cTF_BCS":"N","cTF_CKD":"N","cTF_CKL":"S","cTF_COD":2,"cTF_DIA":5,"cTF_LCC":"N",)"
     R"("cTF_LCR":"N","cTF_LCVC":"S","cTF_LIM":1500.5,"cTF_NOM":"Cr\u00E9dito Especial","cTF_PAD":"N"})";
-constexpr const char* kCategoriaPadrao =
+constexpr const char* kCategoriaPadraoNaNuvem =
     R"({"cTF_APE":"","cTF_BCS":"N","cTF_CKD":"N","cTF_CKL":"N","cTF_COD":1,"cTF_DIA":0,"cTF_LCC":"N",)"
     R"("cTF_LCR":"N","cTF_LCVC":"N","cTF_LIM":0,"cTF_NOM":"Credi\u00E1rio Padr\u00E3o","cTF_PAD":"N"})";
 constexpr const char* kCategoriaVazia =
@@ -234,23 +234,23 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
        R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoCheque":0,"saldoConsignado":5,)"
        R"("filial":1},{"saldoReceber":1000,"saldoCheque":1000,"saldoConsignado":1000,"filial":2}]})",
        {"F", "12345678909", "7"},
-       resposta(kCategoriaEspecial, {.tipo = "F",
-                                     .inscricao = "12345678909",
-                                     .receber = "200",
-                                     .cheque = "100",
-                                     .consignado = "30",
-                                     .diasVencimento = 10}),
+       resposta(kCategoriaEspecialNaNuvem, {.tipo = "F",
+                                            .inscricao = "12345678909",
+                                            .receber = "200",
+                                            .cheque = "100",
+                                            .consignado = "30",
+                                            .diasVencimento = 10}),
        "",
        filtro("F", "12345678909", 5, 7, 0)},
       {"the cloud's 12 days beat the local 10",
        R"({"diasVencimento":12,"categoriaFinanceira":[{"saldoReceber":0,"saldoCheque":0.0001,"saldoConsignado":0}]})",
        {"F", "12345678909", "1"},
-       resposta(kCategoriaEspecial, {.tipo = "F",
-                                     .inscricao = "12345678909",
-                                     .receber = "150.25",
-                                     .cheque = "100.0001",
-                                     .consignado = "25",
-                                     .diasVencimento = 12}),
+       resposta(kCategoriaEspecialNaNuvem, {.tipo = "F",
+                                            .inscricao = "12345678909",
+                                            .receber = "150.25",
+                                            .cheque = "100.0001",
+                                            .consignado = "25",
+                                            .diasVencimento = 12}),
        "",
        filtro("F", "12345678909", 5, 1, 0)},
       {"a customer the ERP does not hold carries the cloud's figures alone",
@@ -267,7 +267,7 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
       {"single quotes in Tipo and Inscricao reach the customer that holds them",
        R"({"categoriaFinanceira":[{"saldoReceber":1}]})",
        {"'", "987'654", "1"},
-       resposta(kCategoriaPadrao, {.tipo = "'", .inscricao = "987'654", .receber = "81"}),
+       resposta(kCategoriaPadraoNaNuvem, {.tipo = "'", .inscricao = "987'654", .receber = "81"}),
        "",
        filtro("'", "987'654", 0, 1, 0)},
       {"a reply without entries fails the call",
@@ -279,12 +279,12 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
       {"a null after the first entry is an absent entry that nothing uses",
        R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoConsignado":5},null]})",
        {"F", "12345678909", "7"},
-       resposta(kCategoriaEspecial, {.tipo = "F",
-                                     .inscricao = "12345678909",
-                                     .receber = "200",
-                                     .cheque = "100",
-                                     .consignado = "30",
-                                     .diasVencimento = 10}),
+       resposta(kCategoriaEspecialNaNuvem, {.tipo = "F",
+                                            .inscricao = "12345678909",
+                                            .receber = "200",
+                                            .cheque = "100",
+                                            .consignado = "30",
+                                            .diasVencimento = 10}),
        "",
        filtro("F", "12345678909", 5, 7, 0)},
       {"a null first entry is no entry",
@@ -333,7 +333,7 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
     auto cliente = doze;
     cliente.receber = receber;
     cliente.filiais = std::move(filiais);
-    return resposta(kCategoriaEspecial, cliente);
+    return resposta(kCategoriaEspecialNaNuvem, cliente);
   };
   const std::vector<Caso> casos = {
       {"1 with 100, 2 with 75, then 3 with 40: 215",
@@ -353,7 +353,7 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
          cliente.cheque = "0.0003";
          cliente.consignado = "1234567.8901";
          cliente.filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "50.1", "0.0003", "1234567.8901");
-         return resposta(kCategoriaEspecial, cliente);
+         return resposta(kCategoriaEspecialNaNuvem, cliente);
        }(),
        "",
        filtro("J", "11222333000181", 5, 2, 1)},
@@ -523,7 +523,7 @@ TEST_F(MetodosDeSaldo, EveryServingStationAsksItsOwnCloudAndTheLastAnswerStands)
 
   const auto marca = log_.marca();
   EXPECT_EQ(chamarHttp("GetSaldoCategoriaFinanceira", {"'", "987'654", "1"}),
-            resposta(kCategoriaPadrao, {.tipo = "'", .inscricao = "987'654", .receber = "82"}));
+            resposta(kCategoriaPadraoNaNuvem, {.tipo = "'", .inscricao = "987'654", .receber = "82"}));
   auto esperadas = linhasDeSucesso("GetSaldoCategoriaFinanceira");
   esperadas.insert(esperadas.end() - 1, {linhaMongo("GetSaldoCategoriaFinanceira", outraNuvem.httpPort()),
                                          esperadas[esperadas.size() - 3], esperadas[esperadas.size() - 2]});
@@ -549,15 +549,15 @@ TEST_F(MetodosDeSaldo, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnCustomersFi
        resposta(kCategoriaVazia,
                 {.tipo = "'", .inscricao = "987'654", .receber = "105", .filiais = filialDaResposta(2, "105")})},
       {{"J", "11222333000181", "1"},
-       resposta(kCategoriaEspecial, {.tipo = "J",
-                                     .inscricao = "11222333000181",
-                                     .receber = "175",
-                                     .diasVencimento = 4,
-                                     .filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "75"),
-                                     .vencido = "50",
-                                     .aVencer = "100",
-                                     .emitido = "180",
-                                     .pago = "30"})},
+       resposta(kCategoriaEspecialNaNuvem, {.tipo = "J",
+                                            .inscricao = "11222333000181",
+                                            .receber = "175",
+                                            .diasVencimento = 4,
+                                            .filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "75"),
+                                            .vencido = "50",
+                                            .aVencer = "100",
+                                            .emitido = "180",
+                                            .pago = "30"})},
   };
   const auto falhas = chamarEmSessoesSimultaneas("GetSaldoCategoriaFinanceiraFilial", pedidos, 6);
   EXPECT_TRUE(falhas.empty()) << falhas.front();

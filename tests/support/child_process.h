@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -46,5 +47,9 @@ inline std::filesystem::path programaChamado(const std::filesystem::path& direct
   std::filesystem::copy_file("/bin/sleep", target, std::filesystem::copy_options::overwrite_existing);
   return target;
 }
+
+// A program name of this test run's own: no product process running on the
+// machine and no other run of these tests can share it.
+inline std::string nomeProprio(const std::string& prefixo) { return prefixo + "-" + std::to_string(::getpid()); }
 
 }  // namespace korvo::testing

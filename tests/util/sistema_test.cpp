@@ -17,6 +17,7 @@ namespace korvo::util {
 namespace {
 
 using korvo::testing::ChildProcess;
+using korvo::testing::nomeProprio;
 using korvo::testing::programaChamado;
 
 // A freshly spawned child shows its own program in /proc only after its exec.
@@ -38,10 +39,6 @@ TEST(TSistema, IsASingletonThatCannotBeCreatedOtherwise) {
     EXPECT_STREQ(error.what(), "Para criar o objeto utilise a função [GetInstance]");
   }
 }
-
-// A program name of this test run's own: no product process (a service
-// running on the machine) and no other run of these tests can share it.
-std::string nomeProprio(std::string_view base) { return std::string(base) + std::to_string(::getpid()); }
 
 TEST(TSistema, FindProcessIgnoresCaseAndTheWindowsExtension) {
   korvo::testing::TempDir dir;

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvo::testing::ChildProcess;
+using korvo::testing::nomeProprio;
 using korvo::testing::TempDir;
 
 void escrever(const fs::path& arquivo, const std::string& texto) { std::ofstream(arquivo, std::ios::binary) << texto; }
@@ -62,9 +63,6 @@ bool quatroNumeros(const std::string& texto) {
   }
   return digito && numeros == 3;
 }
-
-// A name no other test and no real program uses.
-std::string nomeProprio(const std::string& prefixo) { return prefixo + "-" + std::to_string(::getpid()); }
 
 TEST(CaminhosPrograma, TheGeneralFolderIsTheProductFolderWhenTheProgramHasAFolderOfItsOwn) {
   struct Caso {
