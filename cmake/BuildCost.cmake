@@ -44,3 +44,9 @@ endif()
 # source's anonymous namespace is then shared with its batch: helpers that
 # two test files both need belong in tests/support/, not in a copy of each.
 option(KORVO_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ON)
+
+# Asio and Beast compile the code of theirs that is not a template once, in
+# platform/net/boost_network_code.cpp, rather than in every source that
+# includes them. Every source of the project must agree on this mode, hence a
+# definition for the whole tree; a program that uses Asio links korvo_net.
+add_compile_definitions(BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
