@@ -18,11 +18,12 @@ namespace korvo::core {
 //
 // A read that throws is not kept; the error reaches the caller, as an
 // uncached read's would. Safe to call from any thread; forget() drops the
-// kept value (a new data module has versions of its own).
+// kept value (a database opened again has versions of its own). The data
+// module `dm` outlives the object.
 template <typename Value>
 class CachedRead {
  public:
-  explicit CachedRead(std::function<Value()> read) : read_(std::move(read)) {}
+  CachedRead(TFrmDM& dm, std::function<Value()> read) : dm_(dm), read_(std::move(read)) {}
 
   Value operator()() {
     // Taken before the read: a change that lands during the read gives a
@@ -44,12 +45,12 @@ class CachedRead {
   }
 
  private:
-  static platform::SqliteDatabase::DataVersion currentVersion() {
-    auto& dm = TFrmDM::instancia();
-    auto guard = dm.bloquear();
-    return dm.SQLiteConnection().dataVersion();
+  platform::SqliteDatabase::DataVersion currentVersion() {
+    auto guard = dm_.bloquear();
+    return dm_.SQLiteConnection().dataVersion();
   }
 
+  TFrmDM& dm_;
   std::function<Value()> read_;
   std::mutex lock_;
   std::optional<std::pair<platform::SqliteDatabase::DataVersion, Value>> kept_;

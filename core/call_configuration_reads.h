@@ -7,8 +7,8 @@
 #include "core/cached_read.h"
 #include "core/controller_estacao.h"
 #include "core/controller_servico.h"
-#include "core/enum_sistema.h"
 #include "core/model_estacao.h"
+#include "util/enum_sistema.h"
 
 namespace korvo::core {
 
@@ -18,10 +18,12 @@ namespace korvo::core {
 // what is measured is what runs.
 class CallConfigurationReads {
  public:
-  explicit CallConfigurationReads(TEnumSistema sistema)
-      : runFlag_(std::make_shared<CachedRead<bool>>([sistema] { return TControllerServico::podeExecutar(sistema); })),
+  // `dm` outlives the object and every function it hands out.
+  CallConfigurationReads(TFrmDM& dm, util::TEnumSistema sistema)
+      : runFlag_(std::make_shared<CachedRead<bool>>(
+            dm, [&dm, sistema] { return TControllerServico(dm).podeExecutar(sistema); })),
         activeStations_(std::make_shared<CachedRead<std::vector<TModelEstacao>>>(
-            [] { return TControllerEstacao::listagemAtivas(); })) {}
+            dm, [&dm] { return TControllerEstacao(dm).listagemAtivas(); })) {}
 
   // For a call's dependencies; each shares the kept value with this object.
   std::function<bool()> runFlag() const {
@@ -31,7 +33,7 @@ class CallConfigurationReads {
     return [read = activeStations_] { return (*read)(); };
   }
 
-  // Drops the kept values: a new data module has data versions of its own.
+  // Drops the kept values: a database opened again has data versions of its own.
   void forget() {
     runFlag_->forget();
     activeStations_->forget();

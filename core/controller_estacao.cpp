@@ -5,13 +5,13 @@
 namespace korvo::core {
 
 int TControllerEstacao::totalRegistroPorID(const std::string& Contrato, int Filial, int Plataforma) {
-  return TDAOEstacao::totalRegistroPorID(Contrato, Filial, Plataforma);
+  return TDAOEstacao(dm_).totalRegistroPorID(Contrato, Filial, Plataforma);
 }
 
-std::vector<TModelEstacao> TControllerEstacao::listagemAtivas() { return TDAOEstacao::listagemAtivas(); }
+std::vector<TModelEstacao> TControllerEstacao::listagemAtivas() { return TDAOEstacao(dm_).listagemAtivas(); }
 
-std::vector<TModelEstacao> TControllerEstacao::listagem() { return TDAOEstacao::listagem(); }
+std::vector<TModelEstacao> TControllerEstacao::listagem() { return TDAOEstacao(dm_).listagem(); }
 
-void TControllerEstacao::inativarEstacao(const TModelEstacao& model) { TDAOEstacao::inativarEstacao(model); }
+void TControllerEstacao::inativarEstacao(const TModelEstacao& model) { TDAOEstacao(dm_).inativarEstacao(model); }
 
 }  // namespace korvo::core

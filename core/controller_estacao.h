@@ -7,13 +7,20 @@
 
 namespace korvo::core {
 
-// What callers use for stations.
+class TFrmDM;
+
+// What callers use for stations, on the data module `dm` (which outlives the object).
 class TControllerEstacao {
  public:
-  static int totalRegistroPorID(const std::string& Contrato, int Filial, int Plataforma);
-  static std::vector<TModelEstacao> listagemAtivas();
-  static std::vector<TModelEstacao> listagem();
-  static void inativarEstacao(const TModelEstacao& model);
+  explicit TControllerEstacao(TFrmDM& dm) : dm_(dm) {}
+
+  int totalRegistroPorID(const std::string& Contrato, int Filial, int Plataforma);
+  std::vector<TModelEstacao> listagemAtivas();
+  std::vector<TModelEstacao> listagem();
+  void inativarEstacao(const TModelEstacao& model);
+
+ private:
+  TFrmDM& dm_;
 };
 
 }  // namespace korvo::core

@@ -7,47 +7,48 @@
 #include "core/data_modulo.h"
 #include "platform/error.h"
 #include "platform/service_manager.h"
+#include "soap/servicoweb.h"
 #include "util/sistema.h"
 
 namespace korvo::core {
 
-bool TControllerServico::podeExecutar(TEnumSistema Sistema) { return TDAOServico::podeExecutar(Sistema); }
+bool TControllerServico::podeExecutar(util::TEnumSistema Sistema) { return TDAOServico(dm_).podeExecutar(Sistema); }
 
-std::vector<TModelServico> TControllerServico::listagemMonitor() { return TDAOServico::listagemMonitor(); }
+std::vector<TModelServico> TControllerServico::listagemMonitor() { return TDAOServico(dm_).listagemMonitor(); }
 
-std::vector<TModelServico> TControllerServico::listagemSistemas() { return TDAOServico::listagemSistemas(); }
+std::vector<TModelServico> TControllerServico::listagemSistemas() { return TDAOServico(dm_).listagemSistemas(); }
 
-void TControllerServico::ControlarServico(const TModelServico& Servico) { TDAOServico::controlarServico(Servico); }
+void TControllerServico::ControlarServico(const TModelServico& Servico) { TDAOServico(dm_).controlarServico(Servico); }
 
 void TControllerServico::efetuarMonitoramento(const TModelServico& Servico) {
-  TDAOServico::efetuarMonitoramento(Servico);
+  TDAOServico(dm_).efetuarMonitoramento(Servico);
 }
 
-int TControllerServico::buscarVersao(TEnumSistema Sistema) { return TDAOServico::buscarVersao(Sistema); }
+int TControllerServico::buscarVersao(util::TEnumSistema Sistema) { return TDAOServico(dm_).buscarVersao(Sistema); }
 
-void TControllerServico::atualizarVersaoServico(TEnumSistema Sistema, std::string_view Versao) {
-  TDAOServico::atualizarVersaoServico(Sistema, Versao);
+void TControllerServico::atualizarVersaoServico(util::TEnumSistema Sistema, std::string_view Versao) {
+  TDAOServico(dm_).atualizarVersaoServico(Sistema, Versao);
 }
 
-void TControllerServico::inativarTodos() { TDAOServico::inativarTodos(); }
+void TControllerServico::inativarTodos() { TDAOServico(dm_).inativarTodos(); }
 
-void TControllerServico::iniciarServicoParado(TEnumSistema Sistema, const Aviso& aviso) {
+void TControllerServico::iniciarServicoParado(const util::TSistema& sistemaOperacional, util::TEnumSistema Sistema,
+                                              const Aviso& aviso) {
   try {
     TModelServico servico;
-    servico.FDescricao = descricaoSistema(Sistema);
-    if (util::TSistema::GetInstance().FindProcess(servico.DescricaoProcesso()) != 0) return;
-    if (!TDAOServico::podeExecutar(Sistema)) return;
-    auto& dm = TFrmDM::instancia();
+    servico.FDescricao = util::descricaoSistema(Sistema);
+    if (sistemaOperacional.FindProcess(servico.DescricaoProcesso()) != 0) return;
+    if (!TDAOServico(dm_).podeExecutar(Sistema)) return;
     const auto nome = servico.DescricaoServico();
-    const auto& pastas = dm.settings().text(platform::setting::kUnitSearchPath);
+    const auto& pastas = dm_.settings().text(platform::setting::kUnitSearchPath);
     const auto instalado = platform::ServiceManager::installedUnitName(nome, pastas);
     if (!instalado) {
       const auto linha = "Nenhum serviço instalado corresponde a " + nome +
                          " (procurado sem distinguir maiúsculas e minúsculas em " + pastas + "); não foi iniciado";
-      aviso ? aviso(linha) : dm.notificar(linha);
+      aviso ? aviso(linha) : dm_.notificar(linha);
       return;
     }
-    platform::ServiceManager(dm.settings().text(platform::setting::kServiceStartCommand)).requestStart(*instalado);
+    platform::ServiceManager(dm_.settings().text(platform::setting::kServiceStartCommand)).requestStart(*instalado);
   } catch (const std::exception& error) {
     throw Error(error.what());
   }
@@ -56,11 +57,12 @@ void TControllerServico::iniciarServicoParado(TEnumSistema Sistema, const Aviso&
 void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
   try {
     soap::AzureVersaoSistema pedido;
-    pedido.token = TFrmDM::instancia().settings().text(platform::setting::kWebServiceToken);
+    pedido.token = dm_.settings().text(platform::setting::kWebServiceToken);
     pedido.sistema = 0;
     pedido.data = DateTime::now();
     pedido.quantidade = 0;
-    TDAOServico::inativarTodos();
+    TDAOServico dao(dm_);
+    dao.inativarTodos();
     auto sistemas = WebService.GetListagemSistemas(pedido);
     // A nil item is no system: writing it as code 0 would overwrite row 0.
     for (std::size_t posicao = 0; posicao < sistemas.size(); ++posicao) {
@@ -68,7 +70,7 @@ void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
         throw Error("O item " + std::to_string(posicao + 1) + " da listagem de sistemas do serviço web é nulo");
       }
     }
-    for (const auto& sistema : sistemas) TDAOServico::inserirAtualizarSistemaAzure(*sistema);
+    for (const auto& sistema : sistemas) dao.inserirAtualizarSistemaAzure(*sistema);
   } catch (const std::exception& error) {
     throw Error(error.what());
   }

@@ -4,6 +4,6 @@
 
 namespace korvo::core {
 
-void TControllerVersaoSistema::AtualizarBancoDados() { TDAOVersao::atualizarBancoDados(); }
+void TControllerVersaoSistema::AtualizarBancoDados() { TDAOVersao(dm_).atualizarBancoDados(); }
 
 }  // namespace korvo::core

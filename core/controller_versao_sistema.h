@@ -2,10 +2,17 @@
 
 namespace korvo::core {
 
+class TFrmDM;
+
 class TControllerVersaoSistema {
  public:
-  // Brings the local configuration database to the current schema version.
-  static void AtualizarBancoDados();
+  explicit TControllerVersaoSistema(TFrmDM& dm) : dm_(dm) {}
+
+  // Brings the local configuration database of `dm` to the current schema version.
+  void AtualizarBancoDados();
+
+ private:
+  TFrmDM& dm_;
 };
 
 }  // namespace korvo::core

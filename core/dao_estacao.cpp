@@ -56,8 +56,7 @@ std::vector<TModelEstacao> listar(platform::SqliteQuery& query, std::string sql,
   return estacoes;
 }
 
-std::vector<TModelEstacao> listar(std::string sql, const char* situacao) {
-  auto& dm = TFrmDM::instancia();
+std::vector<TModelEstacao> listar(TFrmDM& dm, std::string sql, const char* situacao) {
   auto guard = dm.bloquear();
   return listar(dm.QryDAO(), std::move(sql), situacao);
 }
@@ -67,9 +66,8 @@ constexpr const char* kAtivasSql = "SELECT * FROM ESTACAO where SITUACAO = :SITU
 }  // namespace
 
 int TDAOEstacao::totalRegistroPorID(const std::string& Contrato, int Filial, int Plataforma) {
-  auto& dm = TFrmDM::instancia();
-  auto guard = dm.bloquear();
-  auto& query = dm.QryDAO();
+  auto guard = dm_.bloquear();
+  auto& query = dm_.QryDAO();
   query.setSql(
       "SELECT CONTRATO FROM ESTACAO where CONTRATO = :CONTRATO and FILIAL = :FILIAL and PLATAFORMA = :PLATAFORMA");
   query.param("CONTRATO", std::string_view(Contrato));
@@ -81,18 +79,18 @@ int TDAOEstacao::totalRegistroPorID(const std::string& Contrato, int Filial, int
   return total;
 }
 
-std::vector<TModelEstacao> TDAOEstacao::listagemAtivas() { return listar(kAtivasSql, "A"); }
+std::vector<TModelEstacao> TDAOEstacao::listagemAtivas() { return listar(dm_, kAtivasSql, "A"); }
 
 std::vector<TModelEstacao> TDAOEstacao::listagemAtivas(platform::SqliteQuery& query) {
   return listar(query, kAtivasSql, "A");
 }
 
 std::vector<TModelEstacao> TDAOEstacao::listagem() {
-  return listar("SELECT * FROM ESTACAO ORDER BY PLATAFORMA DESC", nullptr);
+  return listar(dm_, "SELECT * FROM ESTACAO ORDER BY PLATAFORMA DESC", nullptr);
 }
 
 void TDAOEstacao::inativarEstacao(const TModelEstacao& model) {
-  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+  dm_.gravar([&](platform::SqliteQuery& query) {
     query.setSql(
         "UPDATE ESTACAO set SITUACAO = :SITUACAO  where CONTRATO = :CONTRATO and  FILIAL = :FILIAL and PLATAFORMA = "
         ":PLATAFORMA");

@@ -1,6 +1,7 @@
 #include "core/dao_servico.h"
 
 #include "core/data_modulo.h"
+#include "soap/servicoweb_registros.h"
 
 namespace korvo::core {
 namespace {
@@ -17,8 +18,7 @@ TModelServico montarServico(const platform::SqliteQuery& query) {
   return servico;
 }
 
-std::vector<TModelServico> listar(std::string sql) {
-  auto& dm = TFrmDM::instancia();
+std::vector<TModelServico> listar(TFrmDM& dm, std::string sql) {
   auto guard = dm.bloquear();
   auto& query = dm.QryDAO();
   query.setSql(std::move(sql));
@@ -32,9 +32,9 @@ std::vector<TModelServico> listar(std::string sql) {
 
 // Opens `sql` with SISTEMA bound to the system's display name and reads one column of the first row.
 template <typename Leitura>
-auto lerPrimeiraLinha(platform::SqliteQuery& query, std::string sql, TEnumSistema sistema, Leitura ler) {
+auto lerPrimeiraLinha(platform::SqliteQuery& query, std::string sql, util::TEnumSistema sistema, Leitura ler) {
   query.setSql(std::move(sql));
-  query.param("SISTEMA", std::string_view(descricaoSistema(sistema)));
+  query.param("SISTEMA", std::string_view(util::descricaoSistema(sistema)));
   query.open();
   auto valor = ler(query);
   query.close();
@@ -42,8 +42,7 @@ auto lerPrimeiraLinha(platform::SqliteQuery& query, std::string sql, TEnumSistem
 }
 
 template <typename Leitura>
-auto lerPrimeiraLinha(std::string sql, TEnumSistema sistema, Leitura ler) {
-  auto& dm = TFrmDM::instancia();
+auto lerPrimeiraLinha(TFrmDM& dm, std::string sql, util::TEnumSistema sistema, Leitura ler) {
   auto guard = dm.bloquear();
   return lerPrimeiraLinha(dm.QryDAO(), std::move(sql), sistema, ler);
 }
@@ -53,25 +52,27 @@ bool executarLigado(const platform::SqliteQuery& query) { return query.text("EXE
 
 }  // namespace
 
-bool TDAOServico::podeExecutar(TEnumSistema Sistema) { return lerPrimeiraLinha(kExecutarSql, Sistema, executarLigado); }
+bool TDAOServico::podeExecutar(util::TEnumSistema Sistema) {
+  return lerPrimeiraLinha(dm_, kExecutarSql, Sistema, executarLigado);
+}
 
-bool TDAOServico::podeExecutar(platform::SqliteQuery& query, TEnumSistema Sistema) {
+bool TDAOServico::podeExecutar(platform::SqliteQuery& query, util::TEnumSistema Sistema) {
   return lerPrimeiraLinha(query, kExecutarSql, Sistema, executarLigado);
 }
 
-int TDAOServico::buscarVersao(TEnumSistema Sistema) {
-  return lerPrimeiraLinha("SELECT VERSAO FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
+int TDAOServico::buscarVersao(util::TEnumSistema Sistema) {
+  return lerPrimeiraLinha(dm_, "SELECT VERSAO FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
                           [](const platform::SqliteQuery& q) { return static_cast<int>(q.integer("VERSAO")); });
 }
 
 std::vector<TModelServico> TDAOServico::listagemMonitor() {
-  return listar("SELECT * FROM SERVICO WHERE MONITORAR = 'S' ");
+  return listar(dm_, "SELECT * FROM SERVICO WHERE MONITORAR = 'S' ");
 }
 
-std::vector<TModelServico> TDAOServico::listagemSistemas() { return listar("SELECT * FROM SERVICO "); }
+std::vector<TModelServico> TDAOServico::listagemSistemas() { return listar(dm_, "SELECT * FROM SERVICO "); }
 
 void TDAOServico::controlarServico(const TModelServico& Servico) {
-  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+  dm_.gravar([&](platform::SqliteQuery& query) {
     query.setSql(
         "UPDATE SERVICO set EXECUTAR = :EXECUTAR, ATUALIZAR = :ATUALIZAR, MONITORAR = :MONITORAR  where SISTEMA = "
         ":SISTEMA ");
@@ -84,7 +85,7 @@ void TDAOServico::controlarServico(const TModelServico& Servico) {
 }
 
 void TDAOServico::efetuarMonitoramento(const TModelServico& Servico) {
-  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+  dm_.gravar([&](platform::SqliteQuery& query) {
     query.setSql("UPDATE SERVICO set MONITORAR = :MONITORAR  where SISTEMA = :SISTEMA ");
     query.param("MONITORAR", std::string_view(Servico.FMonitorar));
     query.param("SISTEMA", std::string_view(Servico.FDescricao));
@@ -92,17 +93,17 @@ void TDAOServico::efetuarMonitoramento(const TModelServico& Servico) {
   });
 }
 
-void TDAOServico::atualizarVersaoServico(TEnumSistema Sistema, std::string_view Versao) {
-  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+void TDAOServico::atualizarVersaoServico(util::TEnumSistema Sistema, std::string_view Versao) {
+  dm_.gravar([&](platform::SqliteQuery& query) {
     query.setSql("UPDATE SERVICO set VERSAO = :VERSAO where SISTEMA = :SISTEMA ");
     query.param("VERSAO", std::int64_t{TModelServico::versaoComoInteiro(Versao)});
-    query.param("SISTEMA", std::string_view(descricaoSistema(Sistema)));
+    query.param("SISTEMA", std::string_view(util::descricaoSistema(Sistema)));
     query.execute();
   });
 }
 
 void TDAOServico::inativarTodos() {
-  TFrmDM::instancia().gravar([](platform::SqliteQuery& query) {
+  dm_.gravar([](platform::SqliteQuery& query) {
     query.setSql("UPDATE SERVICO set SITUACAO = :SITUACAO ");
     query.param("SITUACAO", std::string_view("I"));
     query.execute();
@@ -110,7 +111,7 @@ void TDAOServico::inativarTodos() {
 }
 
 void TDAOServico::inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& Sistema) {
-  TFrmDM::instancia().gravar([&](platform::SqliteQuery& query) {
+  dm_.gravar([&](platform::SqliteQuery& query) {
     TModelServico atual;
     atual.FExecutar = "N";
     atual.FAtualizar = "N";

@@ -138,30 +138,26 @@ std::vector<Step> buildSteps(const platform::Settings& settings) {
   };
 }
 
-// Runs a step's statements, then its version row. Only the version row's
-// failure matters to the chain, and it shows as the version staying put.
-void executarPasso(int numero, const Step& step) {
-  for (const auto& statement : step.statements) TDAOVersao::executarSQL(statement);
-  TDAOVersao::executarSQL("INSERT OR REPLACE INTO VERSAO (VERSAO,DESCRICAO) VALUES (" + std::to_string(numero) +
-                          step.closing);
-}
-
 }  // namespace
 
+void TDAOVersao::executarPasso(int numero, const std::vector<std::string>& statements, const std::string& closing) {
+  for (const auto& statement : statements) executarSQL(statement);
+  executarSQL("INSERT OR REPLACE INTO VERSAO (VERSAO,DESCRICAO) VALUES (" + std::to_string(numero) + closing);
+}
+
 void TDAOVersao::atualizarBancoDados(int versaoAlvo) {
-  auto& dm = TFrmDM::instancia();
-  auto guard = dm.bloquear();
-  const auto steps = buildSteps(dm.settings());
-  executarPasso(1, steps[0]);
+  auto guard = dm_.bloquear();
+  const auto steps = buildSteps(dm_.settings());
+  executarPasso(1, steps[0].statements, steps[0].closing);
   for (int n = 1; n < std::min(versaoAlvo, kVersaoFinal); ++n) {
-    if (versaoAtual() == n) executarPasso(n + 1, steps[static_cast<std::size_t>(n)]);
+    const auto& step = steps[static_cast<std::size_t>(n)];
+    if (versaoAtual() == n) executarPasso(n + 1, step.statements, step.closing);
   }
 }
 
 int TDAOVersao::versaoAtual() {
-  auto& dm = TFrmDM::instancia();
-  auto guard = dm.bloquear();
-  return versaoAtual(dm.QryVersao());
+  auto guard = dm_.bloquear();
+  return versaoAtual(dm_.QryVersao());
 }
 
 int TDAOVersao::versaoAtual(platform::SqliteQuery& query) {
@@ -173,14 +169,13 @@ int TDAOVersao::versaoAtual(platform::SqliteQuery& query) {
 }
 
 void TDAOVersao::executarSQL(const std::string& sql) {
-  auto& dm = TFrmDM::instancia();
-  auto guard = dm.bloquear();
-  auto& query = dm.QryVersao();
+  auto guard = dm_.bloquear();
+  auto& query = dm_.QryVersao();
   try {
     query.setSql(sql);
     query.execute();
   } catch (const std::exception& error) {
-    dm.notificar(error.what());
+    dm_.notificar(error.what());
   }
 }
 

@@ -5,24 +5,10 @@
 #include <iostream>
 
 #include "platform/error.h"
+#include "platform/soap/http_rio.h"
+#include "soap/servicoweb.h"
 
 namespace korvo::core {
-namespace {
-
-// The one process-wide data module. Created by the service start before any
-// other thread exists and released after the remote-method server stopped,
-// so the holder itself needs no lock of its own beyond creation.
-std::mutex& holderLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::unique_ptr<TFrmDM>& holder() {
-  static std::unique_ptr<TFrmDM> instance;
-  return instance;
-}
-
-}  // namespace
 
 void noticeToStandardError(const std::string& message) { std::cerr << message << std::endl; }
 
@@ -43,31 +29,6 @@ void TFrmDM::DataModuleCreate() {
 }
 
 TFrmDM::~TFrmDM() = default;
-
-TFrmDM& TFrmDM::criar(const platform::Settings& settings, NoticeSink notices) {
-  std::lock_guard guard(holderLock());
-  holder() = std::make_unique<TFrmDM>(settings, std::move(notices));
-  return *holder();
-}
-
-TFrmDM& TFrmDM::instancia() {
-  std::lock_guard guard(holderLock());
-  if (!holder()) throw Error("O módulo de dados não foi criado");
-  return *holder();
-}
-
-bool TFrmDM::existe() {
-  std::lock_guard guard(holderLock());
-  return holder() != nullptr;
-}
-
-void TFrmDM::liberar() {
-  std::unique_ptr<TFrmDM> released;
-  {
-    std::lock_guard guard(holderLock());
-    released = std::move(holder());
-  }
-}
 
 void TFrmDM::abrir(const std::filesystem::path& database, std::stop_token parar) {
   auto guard = bloquear();

@@ -9,10 +9,17 @@
 #include <string>
 
 #include "platform/settings.h"
-#include "platform/soap/http_rio.h"
 #include "platform/sqlite.h"
 #include "platform/sqlite_query.h"
-#include "soap/servicoweb.h"
+
+// The SOAP client is held by pointer: what includes the data module does not
+// compile the web service's port and records.
+namespace korvo::platform::soap {
+class HttpRio;
+}
+namespace korvo::soap {
+class servicowebSoap;
+}
 
 namespace korvo::core {
 
@@ -26,9 +33,10 @@ void noticeToStandardError(const std::string& message);
 // "raviduda.sqlite" and the shared queries the migrations (QryVersao) and the
 // data-access classes (QryDAO) run on.
 //
-// One instance exists per service run, created by criar() and released by
-// liberar(); data-access classes reach it through instancia(). A shared
-// query serves one operation at a time, so every operation holds bloquear()
+// Its owner (the service module, the installation check's tools, a test)
+// keeps it for as long as anything may use it and hands it to the
+// data-access classes and controllers, which reach the database only through
+// it. A shared query serves one operation at a time, so every operation holds bloquear()
 // from setting the SQL text until the query is closed or the transaction
 // finished; the whole migration run holds it too. The lock is recursive so
 // that an operation may call another operation of the store while holding it.
@@ -36,16 +44,10 @@ class TFrmDM {
  public:
   static constexpr std::string_view kDatabaseFileName = "raviduda.sqlite";
 
-  TFrmDM(const platform::Settings& settings, NoticeSink notices);
+  explicit TFrmDM(const platform::Settings& settings, NoticeSink notices = noticeToStandardError);
   ~TFrmDM();
   TFrmDM(const TFrmDM&) = delete;
   TFrmDM& operator=(const TFrmDM&) = delete;
-
-  // Process-wide instance.
-  static TFrmDM& criar(const platform::Settings& settings, NoticeSink notices = noticeToStandardError);
-  static TFrmDM& instancia();  // throws korvo::Error when none was created
-  static bool existe();
-  static void liberar();
 
   // Opens `database`, creating the file (with the mode of the setting
   // database.file_mode) when it does not exist. A file that is not an SQLite

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "core/enum_sistema.h"
+#include "util/enum_sistema.h"
 
 namespace korvo::core {
 namespace {
@@ -16,13 +16,13 @@ std::string semBrancos(std::string texto) {
 }  // namespace
 
 bool TModelServico::isServico() const {
-  return FServico == "S" || sistemaPorDescricao(FDescricao) == TEnumSistema::KorvoRepresentante;
+  return FServico == "S" || util::sistemaPorDescricao(FDescricao) == util::TEnumSistema::KorvoRepresentante;
 }
 
 // The catalogue holds the names the installers really use; a system it does
 // not know gets names derived from its display name.
 std::string TModelServico::DescricaoDownload() const {
-  if (auto nome = downloadSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
+  if (auto nome = util::downloadSistema(util::sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
   auto nome = platform::toAsciiLower(FDescricao);
   for (char& c : nome) {
     if (c == ' ') c = '_';
@@ -31,18 +31,19 @@ std::string TModelServico::DescricaoDownload() const {
 }
 
 std::string TModelServico::DescricaoProcesso() const {
-  if (auto nome = processoSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
+  if (auto nome = util::processoSistema(util::sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
   return semBrancos(platform::toAsciiLower(FDescricao)) + ".exe";
 }
 
 std::string TModelServico::DescricaoServico() const {
-  if (auto nome = servicoSistema(sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
+  if (auto nome = util::servicoSistema(util::sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
   return "Korvo" + semBrancos(platform::toAsciiLower(FDescricao));
 }
 
 std::string TModelServico::DescricaoLog(std::string_view pDiretorio) const {
-  const auto sistema = sistemaPorDescricao(FDescricao);
-  if (sistema != TEnumSistema::KorvoRepresentante) return std::string(pDiretorio) + arquivoLogSistema(sistema);
+  const auto sistema = util::sistemaPorDescricao(FDescricao);
+  if (sistema != util::TEnumSistema::KorvoRepresentante)
+    return std::string(pDiretorio) + util::arquivoLogSistema(sistema);
   auto base = platform::toAsciiLower(pDiretorio);
   const auto korvo = base.find("korvo");
   base = korvo == std::string::npos ? std::string() : base.substr(0, korvo);

@@ -14,7 +14,6 @@
 #include "core/dao_servico.h"
 #include "core/dao_versao_sistema.h"
 #include "core/data_modulo.h"
-#include "core/enum_sistema.h"
 #include "core/estacao_servidora.h"
 #include "erp/erp_sql.h"
 #include "platform/descriptor_limit.h"
@@ -28,6 +27,7 @@
 #include "platform/tcp_port.h"
 #include "servermethods/cloud_station.h"
 #include "service/descriptor_budget.h"
+#include "util/enum_sistema.h"
 
 namespace korvo::service {
 namespace {
@@ -147,8 +147,8 @@ Finding checkSchemaVersion(platform::SqliteDatabase& database) {
 
 Finding checkRunFlag(platform::SqliteDatabase& database) {
   platform::SqliteQuery query(database);
-  const auto system = core::descricaoSistema(core::TEnumSistema::DavudizevuRazidiz);
-  if (core::TDAOServico::podeExecutar(query, core::TEnumSistema::DavudizevuRazidiz)) {
+  const auto system = util::descricaoSistema(util::TEnumSistema::DavudizevuRazidiz);
+  if (core::TDAOServico::podeExecutar(query, util::TEnumSistema::DavudizevuRazidiz)) {
     return {true, "EXECUTAR = 'S' in the SERVICO row of " + system};
   }
   return {false,

@@ -84,7 +84,7 @@ int instalar(const std::string& diretorio) {
   // The family's catalogue names this service in another letter case; the
   // alias lets `systemctl` and the siblings' watchdog checks reach it by that name.
   korvo::core::TModelServico catalogo;
-  catalogo.FDescricao = korvo::core::descricaoSistema(korvo::core::TEnumSistema::DavudizevuRazidiz);
+  catalogo.FDescricao = korvo::util::descricaoSistema(korvo::util::TEnumSistema::DavudizevuRazidiz);
   std::vector<std::string> apelidos;
   if (catalogo.DescricaoServico() != nome) apelidos.push_back(catalogo.DescricaoServico());
   const auto descritores = korvo::service::descriptorBudget(settings).total();

@@ -61,7 +61,8 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
       cloudConnections_(cloud::cloudConnectionFactory(settings_)),
-      callReads_(core::TEnumSistema::DavudizevuRazidiz),
+      dataModule_(settings_),
+      callReads_(dataModule_, util::TEnumSistema::DavudizevuRazidiz),
       journal_(std::string(kNomeServico), std::move(journal)) {
   server_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
@@ -171,26 +172,26 @@ void TKorvoDavudizevuRazidiz::start() {
   erpStatements_->reopen();
   if (auto key = registry_.openKey(kChaveRegistro)) key->writeString("Description", descricao());
 
-  auto& dm = core::TFrmDM::criar(settings_);
-  dm.abrirAoLado(directory_, startAbandoned_.get_token());
-  core::TControllerServico::atualizarVersaoServico(core::TEnumSistema::DavudizevuRazidiz, kVersao);
+  dataModule_.abrirAoLado(directory_, startAbandoned_.get_token());
+  core::TControllerServico servicos(dataModule_);
+  servicos.atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, kVersao);
 
-  log_ = std::make_unique<util::TLogKorvo>(directory_, core::TEnumSistema::DavudizevuRazidiz,
+  log_ = std::make_unique<util::TLogKorvo>(directory_, util::TEnumSistema::DavudizevuRazidiz,
                                            util::FormatoLog{settings_.text(platform::setting::kDateSeparator),
                                                             settings_.text(platform::setting::kTimeSeparator)});
 
-  core::TControllerVersaoSistema::AtualizarBancoDados();
+  core::TControllerVersaoSistema(dataModule_).AtualizarBancoDados();
 
   // The closing line is written whatever happens in between; an error of
   // the run flag, the watchdog check or the station list still fails the start.
   std::exception_ptr failure;
   try {
     writeLog("Verifica Execução");
-    if (core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz)) {
+    if (servicos.podeExecutar(util::TEnumSistema::DavudizevuRazidiz)) {
       writeLog("Inicio WebServiceDodoDodo");
-      core::TControllerServico::iniciarServicoParado(
-          core::TEnumSistema::RivudiziRururer,
-          [this](const std::string& line) { writeLog(line, platform::JournalPriority::warning); });
+      servicos.iniciarServicoParado(sistema_, util::TEnumSistema::RivudiziRururer, [this](const std::string& line) {
+        writeLog(line, platform::JournalPriority::warning);
+      });
       startServer();
     }
   } catch (...) {
@@ -204,7 +205,7 @@ void TKorvoDavudizevuRazidiz::start() {
 
 void TKorvoDavudizevuRazidiz::startServer() {
   core::naPrimeiraEstacaoServidora(
-      core::TControllerEstacao::listagemAtivas(),
+      core::TControllerEstacao(dataModule_).listagemAtivas(),
       [this](const core::TModelEstacao& estacao) {
         writeLog("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
                  std::to_string(estacao.FPortaWebServiceDodoDodo));
@@ -223,7 +224,7 @@ template <typename Action>
 bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
   bool done = true;
   try {
-    const auto stations = core::TControllerEstacao::listagemAtivas();
+    const auto stations = core::TControllerEstacao(dataModule_).listagemAtivas();
     // Without a serving station there is nothing to do, which is no failure.
     const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isEstacaoServidora);
     done = !anyServing ||
@@ -271,9 +272,8 @@ void TKorvoDavudizevuRazidiz::stop() {
 void TKorvoDavudizevuRazidiz::releaseResources() {
   resourcesKept_ = false;
   erpAttachments_->clear();
-  if (core::TFrmDM::existe()) core::TFrmDM::instancia().fechar();
+  dataModule_.fechar();
   log_.reset();
-  core::TFrmDM::liberar();
 }
 
 void TKorvoDavudizevuRazidiz::pause() {

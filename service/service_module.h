@@ -9,6 +9,7 @@
 
 #include "cloud/conexao_datasnap.h"
 #include "core/call_configuration_reads.h"
+#include "core/data_modulo.h"
 #include "core/model_estacao.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
@@ -20,6 +21,7 @@
 #include "servermethods/call_gate.h"
 #include "servermethods/integrador_dependencias.h"
 #include "util/log_korvo.h"
+#include "util/sistema.h"
 
 namespace korvo::service {
 
@@ -72,6 +74,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
 
   platform::datasnap::Server& servidor() { return *server_; }
 
+  // Whether the configuration database is open: from a start until the stop
+  // that found no call left using it.
+  bool configuracaoAberta() const { return dataModule_.conectado(); }
+
   // Calls that the last stop left running (stuck where nothing can cancel
   // them: a new ERP attachment, the cloud); the process need not wait for them.
   std::size_t chamadasRetidas() const { return resourcesKept_ ? calls_->running() : 0; }
@@ -117,8 +123,13 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
       std::make_shared<platform::firebird::StatementWatch>();
   // Makes each call's own connection to the cloud document server.
   const cloud::CloudConnectionFactory cloudConnections_;
+  // The system utilities and the configuration database's data module, for
+  // the process's life: each start opens the database, and the stop that
+  // releases the resources closes it.
+  const util::TSistema sistema_;
+  core::TFrmDM dataModule_;
   // What every call reads from the configuration store, read again only
-  // after the store changed; forgotten at each start (a new data module).
+  // after the store changed; forgotten at each start (the database opened again).
   core::CallConfigurationReads callReads_;
   std::unique_ptr<platform::datasnap::Server> server_;
   std::unique_ptr<util::TLogKorvo> log_;

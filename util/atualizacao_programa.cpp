@@ -32,7 +32,8 @@ void renomear(const fs::path& de, const fs::path& para) {
 
 }  // namespace
 
-void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSistema, std::string_view nome) noexcept {
+void atualizarPrograma(const TSistema& sistema, const std::string& pastaGeral, const std::string& pastaSistema,
+                       std::string_view nome) noexcept {
   const fs::path instalada = pastaGeral + std::string(nome);
   const fs::path atualizacao = pastaSistema + std::string(nome);
   auto antiga = instalada;
@@ -49,7 +50,6 @@ void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSi
     std::uint32_t processo = 0;
     if (existe(atualizacao)) {
       apagar(antiga);
-      auto& sistema = TSistema::GetInstance();
       processo = sistema.FindProcess(nome);
       if (processo != 0) sistema.KillProcess(nome);
       if (existe(instalada)) {

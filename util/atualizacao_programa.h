@@ -5,6 +5,8 @@
 
 namespace korvo::util {
 
+class TSistema;
+
 // Replaces the installed copy of a companion program (`pastaGeral` + `nome`)
 // by an update copy dropped beside the running executable (`pastaSistema` +
 // `nome`), the way the backup program is updated:
@@ -17,7 +19,8 @@ namespace korvo::util {
 // On any failure (a rename that does not happen, a start that fails) the
 // ".old" copy is renamed back over the installed copy and started. Nothing
 // is ever raised. When both folders are the same there is no separate update
-// copy and nothing is done.
-void atualizarPrograma(const std::string& pastaGeral, const std::string& pastaSistema, std::string_view nome) noexcept;
+// copy and nothing is done. `sistema` finds and ends the processes.
+void atualizarPrograma(const TSistema& sistema, const std::string& pastaGeral, const std::string& pastaSistema,
+                       std::string_view nome) noexcept;
 
 }  // namespace korvo::util

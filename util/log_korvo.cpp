@@ -9,8 +9,8 @@
 
 namespace korvo::util {
 
-TLogKorvo::TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato, Relogio relogio, Aviso aviso)
-    : arquivo_(diretorio + core::arquivoLogSistema(sistema)),
+TLogKorvo::TLogKorvo(std::string diretorio, TEnumSistema sistema, Formato formato, Relogio relogio, Aviso aviso)
+    : arquivo_(diretorio + arquivoLogSistema(sistema)),
       formato_(std::move(formato)),
       relogio_(std::move(relogio)),
       aviso_(std::move(aviso)) {}

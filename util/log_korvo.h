@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/enum_sistema.h"
 #include "platform/date_time.h"
 #include "platform/file.h"
+#include "util/enum_sistema.h"
 
 namespace korvo::util {
 
@@ -58,7 +58,7 @@ class TLogKorvo {
   static void avisarNaSaidaDeErros(std::string_view aviso);
 
   // `diretorio` ends with a path separator; nothing is read or written yet.
-  TLogKorvo(std::string diretorio, core::TEnumSistema sistema, Formato formato = {}, Relogio relogio = DateTime::now,
+  TLogKorvo(std::string diretorio, TEnumSistema sistema, Formato formato = {}, Relogio relogio = DateTime::now,
             Aviso aviso = avisarNaSaidaDeErros);
 
   void Registra(std::string_view valor) noexcept;

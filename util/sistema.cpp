@@ -51,8 +51,8 @@ bool arquivoExiste(const fs::path& caminho) {
   return !erro && fs::exists(estado) && !fs::is_directory(estado);
 }
 
-bool marcador(std::string_view arquivo) {
-  return arquivoExiste(TSistema::GetInstance().GetPathGeral() + std::string(arquivo));
+bool marcador(const TSistema& sistema, std::string_view arquivo) {
+  return arquivoExiste(sistema.GetPathGeral() + std::string(arquivo));
 }
 
 // A launcher's name becomes a file name in the desktop folder: it must not
@@ -66,15 +66,6 @@ fs::path arquivoAtalho(std::string_view nome) {
 }
 
 }  // namespace
-
-TSistema& TSistema::GetInstance() {
-  // Created on first use; it holds nothing that needs freeing, so its end at
-  // exit frees nothing and it stays usable to the last moment.
-  static TSistema instancia;
-  return instancia;
-}
-
-void TSistema::Create() { throw Error("Para criar o objeto utilise a função [GetInstance]"); }
 
 std::uint32_t TSistema::FindProcess(std::string_view ProcessName) const {
   for (const auto& processo : platform::listProcesses()) {
@@ -135,12 +126,12 @@ std::string TSistema::GetFormatPath(std::string_view Path) {
 
 std::string TSistema::GetExtractWindowsDir() const { return {}; }
 
-bool TSistema::SetorDesenvolvimento() const { return marcador("acessodesenvolvimento.dsm"); }
-bool TSistema::TituloOnlineLocalHost() const { return marcador("titulosonlinelocalhost.dsm"); }
-bool TSistema::GetRestauraGrid() const { return marcador("restauragrid.dsm"); }
+bool TSistema::SetorDesenvolvimento() const { return marcador(*this, "acessodesenvolvimento.dsm"); }
+bool TSistema::TituloOnlineLocalHost() const { return marcador(*this, "titulosonlinelocalhost.dsm"); }
+bool TSistema::GetRestauraGrid() const { return marcador(*this, "restauragrid.dsm"); }
 
 bool TSistema::GetVerificaSetorTeste(std::string_view mUsuario) const {
-  return mUsuario != "1" && marcador("acessoteste.dsm");
+  return mUsuario != "1" && marcador(*this, "acessoteste.dsm");
 }
 
 std::string TSistema::SenhaSYSDBA() const {
@@ -194,7 +185,7 @@ void TSistema::AtualizaKorvoBackup() const {
   } catch (const std::exception&) {
     return;  // without its own path the program cannot tell where the copies are
   }
-  atualizarPrograma(pastaGeral, pastaSistema, "KorvoBackup.exe");
+  atualizarPrograma(*this, pastaGeral, pastaSistema, "KorvoBackup.exe");
 }
 
 }  // namespace korvo::util

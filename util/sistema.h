@@ -11,19 +11,16 @@ class Settings;
 
 namespace korvo::util {
 
-// The process-wide singleton of system utilities, obtained only through
-// GetInstance(). Its one piece of state is AutenticaSYSDBA; every other
-// operation reads the file system, the process list or the settings afresh
-// at each call.
+// System utilities. The service module owns the one instance of the service
+// and hands it to what needs it. Its one piece of state is AutenticaSYSDBA;
+// every other operation reads the file system, the process list or the
+// settings afresh at each call.
 //
 // Folders are texts ending in "/" (the family's Windows programs end them in
 // "\"); names appended to them use "/" as well.
 class TSistema {
  public:
-  static TSistema& GetInstance();
-
-  // Always raises: the one instance comes from GetInstance().
-  [[noreturn]] static void Create();
+  TSistema() = default;
 
   // The id of a running process whose program has the name `ProcessName`,
   // 0 when none does. ASCII case is ignored, and since Linux programs carry
@@ -127,8 +124,6 @@ class TSistema {
   TSistema& operator=(const TSistema&) = delete;
 
  private:
-  TSistema() = default;
-
   std::atomic<bool> FAutenticaSYSDBA{false};
 };
 

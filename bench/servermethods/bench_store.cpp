@@ -65,7 +65,7 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
   writeConfiguration();
 
   // The service's own log writer: its lines are part of a call's cost.
-  log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", core::TEnumSistema::DavudizevuRazidiz);
+  log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", util::TEnumSistema::DavudizevuRazidiz);
   const auto cloudFactory = cloud::cloudConnectionFactory(settings_);
   remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
     TIntegradorDependencias dependencies;
@@ -83,10 +83,9 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
 }
 
 void BenchStore::writeConfiguration() {
-  core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
-  core::TFrmDM::instancia().abrirAoLado(directory_);
-  core::TControllerVersaoSistema::AtualizarBancoDados();
-  auto& dm = core::TFrmDM::instancia();
+  dataModule_.abrirAoLado(directory_);
+  core::TControllerVersaoSistema(dataModule_).AtualizarBancoDados();
+  auto& dm = dataModule_;
   auto guard = dm.bloquear();
   dm.SQLiteConnection().execute(
       "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
@@ -109,7 +108,7 @@ BenchStore::~BenchStore() {
   remote_.reset();
   pool_->clear();
   log_.reset();
-  core::TFrmDM::liberar();
+  dataModule_.fechar();
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
 }

@@ -69,7 +69,8 @@ class BenchStore {
   // What the service wires into every call (service_module.cpp): the
   // configuration reads kept until the store changes, the statement watch.
   std::shared_ptr<platform::firebird::StatementWatch> watch_ = std::make_shared<platform::firebird::StatementWatch>();
-  core::CallConfigurationReads configurationReads_{core::TEnumSistema::DavudizevuRazidiz};
+  core::TFrmDM dataModule_{platform::Settings{}, [](const std::string&) {}};
+  core::CallConfigurationReads configurationReads_{dataModule_, util::TEnumSistema::DavudizevuRazidiz};
   std::unique_ptr<platform::datasnap::Server> remote_;
 };
 

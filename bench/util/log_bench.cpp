@@ -41,7 +41,7 @@ void LinhasPorSegundo(benchmark::State& state) {
   for (auto _ : state) {
     if (escritas % 100 == 0) {
       state.PauseTiming();
-      log.emplace(diretorio, korvo::core::TEnumSistema::DavudizevuRazidiz);
+      log.emplace(diretorio, korvo::util::TEnumSistema::DavudizevuRazidiz);
       const std::string enchimento(250, 'x');
       std::size_t tamanho = 0;
       do {

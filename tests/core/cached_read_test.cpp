@@ -16,14 +16,14 @@ class CachedReadTest : public DataModuloTest {
  protected:
   void SetUp() override {
     DataModuloTest::SetUp();
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
     executarSql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
   }
 
-  CachedRead<bool> flag_{[this] {
-    ++reads_;
-    return TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz);
-  }};
+  CachedRead<bool> flag_{dm(), [this] {
+                           ++reads_;
+                           return TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz);
+                         }};
   int reads_ = 0;
 };
 
@@ -55,7 +55,7 @@ TEST_F(CachedReadTest, ReadsAgainOnlyAfterTheStoreChanged) {
 
 TEST_F(CachedReadTest, AReadThatFailsIsNotKept) {
   bool falhar = true;
-  CachedRead<int> leitura([&] {
+  CachedRead<int> leitura(dm(), [&] {
     if (falhar) throw std::runtime_error("no such table: SERVICO");
     return 7;
   });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,21 +11,20 @@
 
 namespace korvo::core {
 
-// A process-wide data module on a fresh database file in a temporary
-// directory; notices are collected instead of printed.
+// A data module on a fresh database file in a temporary directory; notices
+// are collected instead of printed.
 class DataModuloTest : public ::testing::Test {
  protected:
-  void SetUp() override { criar(platform::Settings{}); }
-  void TearDown() override { TFrmDM::liberar(); }
+  DataModuloTest() { criar(platform::Settings{}); }
 
   void criar(const platform::Settings& settings) {
-    TFrmDM::liberar();
-    TFrmDM::criar(settings, [this](const std::string& message) { notices_.push_back(message); });
-    TFrmDM::instancia().abrir(banco());
+    dm_.reset();
+    dm_ = std::make_unique<TFrmDM>(settings, [this](const std::string& message) { notices_.push_back(message); });
+    dm_->abrir(banco());
   }
 
   std::filesystem::path banco() const { return dir_.path() / "raviduda.sqlite"; }
-  TFrmDM& dm() { return TFrmDM::instancia(); }
+  TFrmDM& dm() { return *dm_; }
 
   void executarSql(const std::string& sql) {
     auto guard = dm().bloquear();
@@ -42,6 +42,7 @@ class DataModuloTest : public ::testing::Test {
 
   korvo::testing::TempDir dir_;
   std::vector<std::string> notices_;
+  std::unique_ptr<TFrmDM> dm_;
 };
 
 }  // namespace korvo::core

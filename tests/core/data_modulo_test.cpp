@@ -11,23 +11,12 @@
 
 #include "platform/error.h"
 #include "tests/core/data_modulo_fixture.h"
+#include "tests/support/file_text.h"
 
 namespace korvo::core {
 namespace {
 
-std::string conteudo(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), {}};
-}
-
-TEST(DataModuloInstancia, IsAnErrorBeforeCreationAndAfterRelease) {
-  EXPECT_FALSE(TFrmDM::existe());
-  EXPECT_THROW(TFrmDM::instancia(), Error);
-  TFrmDM::criar(platform::Settings{});
-  EXPECT_TRUE(TFrmDM::existe());
-  TFrmDM::liberar();
-  EXPECT_THROW(TFrmDM::instancia(), Error);
-}
+using korvo::testing::fileText;
 
 TEST_F(DataModuloTest, OpensBesideTheGivenDirectoryInWriteAheadMode) {
   dm().abrirAoLado(dir_.path());
@@ -47,7 +36,7 @@ TEST_F(DataModuloTest, RefusesACorruptFileAndLeavesItUntouched) {
     EXPECT_NE(std::string(error.what()).find("file is not a database"), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find(lixo.string()), std::string::npos);
   }
-  EXPECT_EQ(conteudo(lixo), bytes);
+  EXPECT_EQ(fileText(lixo), bytes);
   EXPECT_FALSE(dm().conectado());
 }
 

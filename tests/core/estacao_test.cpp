@@ -12,7 +12,7 @@ class EstacaoTest : public DataModuloTest {
  protected:
   void SetUp() override {
     DataModuloTest::SetUp();
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
   }
 
   void inserir(const std::string& contrato, int filial, int plataforma, const std::string& situacao,
@@ -40,15 +40,16 @@ class EstacaoTest : public DataModuloTest {
 };
 
 TEST_F(EstacaoTest, ActiveStationsComeByPlatformDescendingAndOnlyWithSituacaoA) {
-  EXPECT_TRUE(TControllerEstacao::listagemAtivas().empty());
+  EXPECT_TRUE(TControllerEstacao(dm()).listagemAtivas().empty());
   inserir("C0", 1, 0, "A");
   inserir("C2", 1, 2, "A");
   inserir("Cx", 1, 5, "a");
   inserir("Ci", 1, 3, "I");
   inserir("C1", 2, 1, "A");
-  EXPECT_EQ(chaves(TControllerEstacao::listagemAtivas()), (std::vector<std::string>{"C2/1/2", "C1/2/1", "C0/1/0"}));
-  EXPECT_EQ(TControllerEstacao::listagem().size(), 5u);
-  EXPECT_EQ(TControllerEstacao::listagem().front().FContrato, "Cx");
+  EXPECT_EQ(chaves(TControllerEstacao(dm()).listagemAtivas()),
+            (std::vector<std::string>{"C2/1/2", "C1/2/1", "C0/1/0"}));
+  EXPECT_EQ(TControllerEstacao(dm()).listagem().size(), 5u);
+  EXPECT_EQ(TControllerEstacao(dm()).listagem().front().FContrato, "Cx");
 }
 
 TEST_F(EstacaoTest, MontarEstacaoReadsEveryColumnByNameWithDefaultsForNull) {
@@ -56,7 +57,7 @@ TEST_F(EstacaoTest, MontarEstacaoReadsEveryColumnByNameWithDefaultsForNull) {
   executarSql(
       "UPDATE ESTACAO SET ARQ_FDB = 'C:\\Dados\\DODODODO.FDB', DIVISAO = 8, FINANCEIRO = 'S', "
       "PORTA_WEBDODODODO = 8081, SERVER_WEBDODODODO = 'caixa', DATASNAP_SERVER = NULL");
-  const auto estacoes = TControllerEstacao::listagemAtivas();
+  const auto estacoes = TControllerEstacao(dm()).listagemAtivas();
   ASSERT_EQ(estacoes.size(), 1u);
   const auto& e = estacoes[0];
   EXPECT_TRUE(e.isKorvoWebServiceDodoDodo());
@@ -86,17 +87,17 @@ TEST_F(EstacaoTest, BytesThatAreNotUtf8AreReadBackUnchanged) {
     update.bind(":A", latin1);
     update.step();
   }
-  const auto estacao = TControllerEstacao::listagemAtivas().at(0);
+  const auto estacao = TControllerEstacao(dm()).listagemAtivas().at(0);
   EXPECT_EQ(estacao.FArquivoFDB, latin1);
   EXPECT_EQ(estacao.identificarSistema(), "JOS\xC9");
 }
 
 TEST_F(EstacaoTest, TotalRegistroPorIdCountsTheExactKey) {
   inserir("C1", 1, 0, "I");
-  EXPECT_EQ(TControllerEstacao::totalRegistroPorID("C1", 1, 0), 1);
-  EXPECT_EQ(TControllerEstacao::totalRegistroPorID("c1", 1, 0), 0);
-  EXPECT_EQ(TControllerEstacao::totalRegistroPorID("C1", 1, 1), 0);
-  EXPECT_EQ(TControllerEstacao::totalRegistroPorID("NAOHA", 1, 0), 0);
+  EXPECT_EQ(TControllerEstacao(dm()).totalRegistroPorID("C1", 1, 0), 1);
+  EXPECT_EQ(TControllerEstacao(dm()).totalRegistroPorID("c1", 1, 0), 0);
+  EXPECT_EQ(TControllerEstacao(dm()).totalRegistroPorID("C1", 1, 1), 0);
+  EXPECT_EQ(TControllerEstacao(dm()).totalRegistroPorID("NAOHA", 1, 0), 0);
 }
 
 TEST_F(EstacaoTest, InativarEstacaoSwitchesOffOnlyThatStationAndDropsErrors) {
@@ -105,18 +106,18 @@ TEST_F(EstacaoTest, InativarEstacaoSwitchesOffOnlyThatStationAndDropsErrors) {
   TModelEstacao alvo;
   alvo.FContrato = "C1";
   alvo.FFilial = 2;
-  TControllerEstacao::inativarEstacao(alvo);
-  EXPECT_EQ(chaves(TControllerEstacao::listagemAtivas()), std::vector<std::string>{"C1/1/0"});
+  TControllerEstacao(dm()).inativarEstacao(alvo);
+  EXPECT_EQ(chaves(TControllerEstacao(dm()).listagemAtivas()), std::vector<std::string>{"C1/1/0"});
 
   executarSql("DROP TABLE ESTACAO");
-  EXPECT_NO_THROW(TControllerEstacao::inativarEstacao(alvo));
-  EXPECT_THROW(TControllerEstacao::listagemAtivas(), Error);
+  EXPECT_NO_THROW(TControllerEstacao(dm()).inativarEstacao(alvo));
+  EXPECT_THROW(TControllerEstacao(dm()).listagemAtivas(), Error);
 }
 
 TEST_F(EstacaoTest, AnUnmigratedTableIsAnErrorForTheCaller) {
   executarSql("ALTER TABLE ESTACAO DROP COLUMN ECOMMERCE");
   inserir("C1", 1, 0, "A");
-  EXPECT_THROW(TControllerEstacao::listagemAtivas(), Error);
+  EXPECT_THROW(TControllerEstacao(dm()).listagemAtivas(), Error);
 }
 
 TEST(ModelEstacao, DerivedValues) {

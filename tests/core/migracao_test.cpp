@@ -36,8 +36,8 @@ class MigracaoTest : public DataModuloTest {
   }
 
   void construirAte(int k) {
-    TDAOVersao::atualizarBancoDados(k);
-    ASSERT_EQ(TDAOVersao::versaoAtual(), k);
+    TDAOVersao(dm()).atualizarBancoDados(k);
+    ASSERT_EQ(TDAOVersao(dm()).versaoAtual(), k);
     ASSERT_TRUE(notices_.empty());
   }
 
@@ -65,9 +65,9 @@ class MigracaoTest : public DataModuloTest {
 };
 
 TEST_F(MigracaoTest, ANewDatabaseReachesVersion18WithTheTwelveTimerRows) {
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_TRUE(notices_.empty()) << notices_.front();
-  EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
+  EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
   const Linhas esperadas = {
       "1|Tabela VERSAO",
       "2|Tabela ESTACAO",
@@ -105,12 +105,12 @@ TEST_F(MigracaoTest, ANewDatabaseReachesVersion18WithTheTwelveTimerRows) {
 }
 
 TEST_F(MigracaoTest, ASecondRunRewritesOnlyVersionRowOne) {
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   executar("UPDATE VERSAO SET DATA = '2000-01-01 00:00:00'");
   const auto antes = esquema();
   const auto timers = temporizadores();
 
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(esquema(), antes);
   EXPECT_EQ(temporizadores(), timers);
@@ -119,16 +119,16 @@ TEST_F(MigracaoTest, ASecondRunRewritesOnlyVersionRowOne) {
 }
 
 TEST_F(MigracaoTest, EveryEarlierVersionIsBroughtToTheSameSchema) {
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   const auto referencia = esquema();
   for (int k = 1; k < 18; ++k) {
     SCOPED_TRACE("version " + std::to_string(k));
     criar(platform::Settings{});
     dm().abrir(dir_.path() / ("versao" + std::to_string(k) + ".sqlite"));
     construirAte(k);
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
     EXPECT_TRUE(notices_.empty());
-    EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
+    EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
     EXPECT_EQ(esquema(), referencia);
     EXPECT_EQ(temporizadores(), kTemporizadores);
   }
@@ -141,18 +141,18 @@ TEST_F(MigracaoTest, AFailedVersionRowStopsTheChainUntilTheNextStart) {
   executar(
       "CREATE TRIGGER PARAR BEFORE INSERT ON VERSAO WHEN NEW.VERSAO = 9 "
       "BEGIN SELECT RAISE(ABORT, 'parado'); END;");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_EQ(notices_, Linhas{"parado"});
-  EXPECT_EQ(TDAOVersao::versaoAtual(), 8);
+  EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 8);
   EXPECT_EQ(coluna("SELECT count(*) FROM sqlite_master WHERE name = 'TEMPORIZADOR'"), Linhas{"0"});
 
   // The next start runs step 9 again: its columns exist already, the chain goes on.
   notices_.clear();
   executar("DROP TRIGGER PARAR;");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_EQ(notices_.size(), 6u);
   EXPECT_EQ(notices_.front(), "duplicate column name: FINANCEIRO");
-  EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
+  EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
   EXPECT_EQ(temporizadores(), kTemporizadores);
 }
 
@@ -161,7 +161,7 @@ TEST_F(MigracaoTest, AHigherVersionRunsOnlyStepOne) {
       "CREATE TABLE VERSAO (VERSAO INTEGER PRIMARY KEY NOT NULL, DESCRICAO TEXT, "
       "DATA DATETIME NOT NULL DEFAULT (DATETIME('NOW','LOCALTIME')));");
   executar("INSERT INTO VERSAO (VERSAO, DESCRICAO) VALUES (25, 'futura')");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_EQ(versoes(), (Linhas{"1|Tabela VERSAO", "25|futura"}));
   EXPECT_EQ(coluna("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'VERSAO'"), Linhas{"0"});
 }
@@ -169,10 +169,10 @@ TEST_F(MigracaoTest, AHigherVersionRunsOnlyStepOne) {
 TEST_F(MigracaoTest, ADuplicateColumnIsANoticeAndTheChainGoesOn) {
   construirAte(7);
   executar("ALTER TABLE ESTACAO ADD BUSINESS CHAR(1) NOT NULL DEFAULT N;");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0], "duplicate column name: BUSINESS");
-  EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
+  EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
   EXPECT_EQ(coluna("SELECT count(*) FROM VERSAO"), Linhas{"18"});
 }
 
@@ -184,7 +184,7 @@ TEST_F(MigracaoTest, StepThirteenWritesTheConfiguredHostIntoExistingStations) {
   executar(
       "INSERT INTO ESTACAO (CONTRATO, FILIAL, MAC, MAQUINA, IPLOCAL) VALUES "
       "('C1', 1, 'm', 'srv', '127.0.0.1'), ('C1', 2, 'm', 'srv', '127.0.0.1')");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(coluna("SELECT FILIAL || '|' || DATASNAP_SERVER || '|' || KORVO_IP FROM ESTACAO ORDER BY FILIAL"),
             (Linhas{"1|nuvem.o'loja.example|S", "2|nuvem.o'loja.example|N"}));
@@ -199,7 +199,7 @@ TEST_F(MigracaoTest, APasswordThatIsNoPlainWordStillGivesItsTextAsTheDefault) {
     settings.set(platform::setting::kErpAdminPassword, senha);
     criar(settings);
     dm().abrir(dir_.path() / (std::to_string(notices_.size()) + senha.substr(0, 4) + ".sqlite"));
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
     EXPECT_TRUE(notices_.empty()) << senha;
     executar("INSERT INTO ESTACAO (CONTRATO, MAC, MAQUINA, IPLOCAL) VALUES ('C', 'm', 's', 'i')");
     EXPECT_EQ(coluna("SELECT SENHA FROM ESTACAO"), Linhas{senha});
@@ -207,33 +207,33 @@ TEST_F(MigracaoTest, APasswordThatIsNoPlainWordStillGivesItsTextAsTheDefault) {
 }
 
 TEST_F(MigracaoTest, AReadOnlyDatabaseGivesNoticesAndNoCrash) {
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   executar("PRAGMA query_only = ON;");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   ASSERT_FALSE(notices_.empty());
   EXPECT_NE(notices_.back().find("readonly"), std::string::npos) << notices_.back();
-  EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
+  EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
 }
 
 TEST_F(MigracaoTest, ANewReadOnlyDatabaseStopsAtTheVersionQuery) {
   executar("PRAGMA query_only = ON;");
-  EXPECT_THROW(TControllerVersaoSistema::AtualizarBancoDados(), platform::SqliteError);
+  EXPECT_THROW(TControllerVersaoSistema(dm()).AtualizarBancoDados(), platform::SqliteError);
   EXPECT_EQ(notices_.size(), 2u);  // the VERSAO table and its row
 }
 
 TEST_F(MigracaoTest, ADatabaseLockedByAnotherProgramGivesNoticesWithinTheBusyTimeout) {
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   platform::Settings settings;
   settings.set(platform::setting::kDatabaseBusyTimeout, "100");
   criar(settings);
 
   platform::SqliteDatabase outro(banco(), {});
   outro.execute("BEGIN IMMEDIATE;");
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   outro.execute("ROLLBACK;");
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0], "database is locked");
-  EXPECT_EQ(TDAOVersao::versaoAtual(), 18);
+  EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
 }
 
 }  // namespace

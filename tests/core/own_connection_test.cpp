@@ -21,7 +21,7 @@ std::vector<std::string> keys(const std::vector<TModelEstacao>& stations) {
 }
 
 TEST_F(DataModuloTest, AConnectionOfTheCallersOwnReadsWhatTheDataModuleReads) {
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   executarSql(
       "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S'), (6, 'RAVIDUDA SERVICE', "
       "'N');"
@@ -33,14 +33,14 @@ TEST_F(DataModuloTest, AConnectionOfTheCallersOwnReadsWhatTheDataModuleReads) {
   options.readOnly = true;
   platform::SqliteDatabase own(banco(), options);
   platform::SqliteQuery query(own);
-  EXPECT_EQ(TDAOVersao::versaoAtual(query), TDAOVersao::versaoAtual());
+  EXPECT_EQ(TDAOVersao::versaoAtual(query), TDAOVersao(dm()).versaoAtual());
   EXPECT_EQ(TDAOVersao::versaoAtual(query), TDAOVersao::kVersaoFinal);
-  EXPECT_EQ(keys(TDAOEstacao::listagemAtivas(query)), keys(TControllerEstacao::listagemAtivas()));
+  EXPECT_EQ(keys(TDAOEstacao::listagemAtivas(query)), keys(TControllerEstacao(dm()).listagemAtivas()));
   EXPECT_EQ(keys(TDAOEstacao::listagemAtivas(query)), (std::vector<std::string>{"B/3//b.fdb", "A/1//a.fdb"}));
-  for (const auto sistema : {TEnumSistema::DavudizevuRazidiz, TEnumSistema::RivudiziRururer}) {
-    EXPECT_EQ(TDAOServico::podeExecutar(query, sistema), TControllerServico::podeExecutar(sistema));
+  for (const auto sistema : {util::TEnumSistema::DavudizevuRazidiz, util::TEnumSistema::RivudiziRururer}) {
+    EXPECT_EQ(TDAOServico::podeExecutar(query, sistema), TControllerServico(dm()).podeExecutar(sistema));
   }
-  EXPECT_TRUE(TDAOServico::podeExecutar(query, TEnumSistema::DavudizevuRazidiz));
+  EXPECT_TRUE(TDAOServico::podeExecutar(query, util::TEnumSistema::DavudizevuRazidiz));
 }
 
 }  // namespace

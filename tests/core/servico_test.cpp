@@ -20,7 +20,7 @@ class ServicoTest : public DataModuloTest {
  protected:
   void SetUp() override {
     DataModuloTest::SetUp();
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
   }
 
   void inserirServico(int codigo, const std::string& sistema, const std::string& executar) {
@@ -35,58 +35,58 @@ class ServicoTest : public DataModuloTest {
 };
 
 TEST_F(ServicoTest, PodeExecutarNeedsTheRowWithAnExactS) {
-  EXPECT_FALSE(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz));
+  EXPECT_FALSE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz));
   inserirServico(9, "INTEGRADOR SERVICE", "s");
-  EXPECT_FALSE(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz));
+  EXPECT_FALSE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz));
   executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
-  EXPECT_TRUE(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz));
-  EXPECT_FALSE(TControllerServico::podeExecutar(TEnumSistema::RivudiziRururer));
+  EXPECT_TRUE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz));
+  EXPECT_FALSE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::RivudiziRururer));
 }
 
 TEST_F(ServicoTest, AtualizarVersaoServicoWritesOnlyItsOwnRow) {
   inserirServico(9, "INTEGRADOR SERVICE", "S");
   inserirServico(6, "RAVIDUDA SERVICE", "S");
-  TControllerServico::atualizarVersaoServico(TEnumSistema::DavudizevuRazidiz, "20.008.01");
-  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::DavudizevuRazidiz), 2000801);
-  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::RivudiziRururer), 1800101);
-  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::Vizarara), 0);
-  TControllerServico::atualizarVersaoServico(TEnumSistema::DavudizevuRazidiz, "20.0A8.01");
-  EXPECT_EQ(TControllerServico::buscarVersao(TEnumSistema::DavudizevuRazidiz), 0);
+  TControllerServico(dm()).atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, "20.008.01");
+  EXPECT_EQ(TControllerServico(dm()).buscarVersao(util::TEnumSistema::DavudizevuRazidiz), 2000801);
+  EXPECT_EQ(TControllerServico(dm()).buscarVersao(util::TEnumSistema::RivudiziRururer), 1800101);
+  EXPECT_EQ(TControllerServico(dm()).buscarVersao(util::TEnumSistema::Vizarara), 0);
+  TControllerServico(dm()).atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, "20.0A8.01");
+  EXPECT_EQ(TControllerServico(dm()).buscarVersao(util::TEnumSistema::DavudizevuRazidiz), 0);
 }
 
 TEST_F(ServicoTest, WritesBeforeTheTableExistsFailSilently) {
   criar(platform::Settings{});
   dm().abrir(dir_.path() / "novo.sqlite");
-  EXPECT_NO_THROW(TControllerServico::atualizarVersaoServico(TEnumSistema::DavudizevuRazidiz, "20.008.01"));
-  EXPECT_NO_THROW(TControllerServico::inativarTodos());
-  EXPECT_THROW(TControllerServico::podeExecutar(TEnumSistema::DavudizevuRazidiz), Error);
+  EXPECT_NO_THROW(TControllerServico(dm()).atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, "20.008.01"));
+  EXPECT_NO_THROW(TControllerServico(dm()).inativarTodos());
+  EXPECT_THROW(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz), Error);
   // Nothing was left open: the migrations that follow commit by themselves.
   EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
-  TControllerVersaoSistema::AtualizarBancoDados();
+  TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_TRUE(notices_.empty());
 }
 
 TEST_F(ServicoTest, ListingsAndFlagUpdates) {
   inserirServico(9, "INTEGRADOR SERVICE", "S");
   inserirServico(6, "RAVIDUDA SERVICE", "N");
-  auto sistemas = TControllerServico::listagemSistemas();
+  auto sistemas = TControllerServico(dm()).listagemSistemas();
   ASSERT_EQ(sistemas.size(), 2u);
-  EXPECT_TRUE(TControllerServico::listagemMonitor().empty());
+  EXPECT_TRUE(TControllerServico(dm()).listagemMonitor().empty());
 
   auto servico = sistemas[0].FCodigo == 6 ? sistemas[0] : sistemas[1];
   servico.FMonitorar = "S";
-  TControllerServico::efetuarMonitoramento(servico);
-  ASSERT_EQ(TControllerServico::listagemMonitor().size(), 1u);
-  EXPECT_EQ(TControllerServico::listagemMonitor()[0].ToString(), "6 - RAVIDUDA SERVICE - 1800101");
+  TControllerServico(dm()).efetuarMonitoramento(servico);
+  ASSERT_EQ(TControllerServico(dm()).listagemMonitor().size(), 1u);
+  EXPECT_EQ(TControllerServico(dm()).listagemMonitor()[0].ToString(), "6 - RAVIDUDA SERVICE - 1800101");
 
   servico.FExecutar = "S";
   servico.FAtualizar = "S";
   servico.FMonitorar = "N";
-  TControllerServico::ControlarServico(servico);
-  EXPECT_TRUE(TControllerServico::podeExecutar(TEnumSistema::RivudiziRururer));
-  EXPECT_TRUE(TControllerServico::listagemMonitor().empty());
+  TControllerServico(dm()).ControlarServico(servico);
+  EXPECT_TRUE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::RivudiziRururer));
+  EXPECT_TRUE(TControllerServico(dm()).listagemMonitor().empty());
 
-  TControllerServico::inativarTodos();
+  TControllerServico(dm()).inativarTodos();
   EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
 }
 
@@ -195,21 +195,21 @@ class VigiaTest : public ServicoTest {
 TEST_F(VigiaTest, ARunningWatchdogIsLeftAloneWithoutReadingTheDatabase) {
   korvo::testing::TempDir programas;
   korvo::testing::ChildProcess vigia(korvo::testing::programaChamado(programas.path(), "rivudizirururer"), {"30"});
-  for (int i = 0; i < 200 && util::TSistema::GetInstance().FindProcess("rivudizirururer.exe") == 0; ++i) {
+  for (int i = 0; i < 200 && util::TSistema().FindProcess("rivudizirururer.exe") == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   dm().fechar();  // any database read would now fail
-  EXPECT_NO_THROW(TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer));
+  EXPECT_NO_THROW(TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer));
   EXPECT_EQ(registroApos(std::chrono::milliseconds(200)), "");
 }
 
 TEST_F(VigiaTest, AStoppedWatchdogIsStartedOnlyWhenItsRowMayRun) {
   inserirServico(6, "RAVIDUDA SERVICE", "N");
-  TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
+  TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer);
   EXPECT_EQ(registroApos(std::chrono::milliseconds(300)), "");
 
   executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
-  TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
+  TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer);
   EXPECT_TRUE(registroChega("start --no-block KorvoRivudiziRururer\n", std::chrono::seconds(10))) << registro();
 }
 
@@ -234,8 +234,8 @@ TEST_F(VigiaTest, TheInstalledUnitIsFoundWhateverItsCase) {
     for (const auto& arquivo : caso.arquivos) std::ofstream(unidades_ / arquivo) << "[Service]\n";
     std::filesystem::remove(registro_);
     std::vector<std::string> avisos;
-    TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer,
-                                             [&](const std::string& linha) { avisos.push_back(linha); });
+    TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer,
+                                                  [&](const std::string& linha) { avisos.push_back(linha); });
     if (caso.iniciado.empty()) {
       ASSERT_EQ(avisos.size(), 1u);
       EXPECT_NE(avisos[0].find("Nenhum serviço instalado corresponde a Korvorivudizirururer"), std::string::npos)
@@ -254,13 +254,14 @@ TEST_F(VigiaTest, ErrorsComeBackAsPlainErrorsWithTheirMessage) {
   settings.set(platform::setting::kServiceStartCommand, "/nao/existe/systemctl start");
   criar(settings);
   try {
-    TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer);
+    TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer);
     ADD_FAILURE();
   } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("/nao/existe/systemctl"), std::string::npos) << error.what();
   }
   dm().fechar();
-  EXPECT_THROW(TControllerServico::iniciarServicoParado(TEnumSistema::RivudiziRururer), Error);
+  EXPECT_THROW(TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer),
+               Error);
 }
 
 }  // namespace

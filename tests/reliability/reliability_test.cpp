@@ -33,6 +33,7 @@
 #include "tests/erp/test_server.h"
 #include "tests/reliability/tcp_proxy.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/rest_session.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
@@ -51,10 +52,7 @@ std::chrono::seconds duracaoDaCarga() {
   return std::chrono::seconds(std::max(segundos, 1));
 }
 
-std::string ler(const fs::path& caminho) {
-  std::ifstream arquivo(caminho, std::ios::binary);
-  return {std::istreambuf_iterator<char>(arquivo), {}};
-}
+using korvo::testing::fileText;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -142,7 +140,6 @@ class Loja : public ::testing::Test {
 
   void TearDown() override {
     servico_.reset();
-    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
     nuvem_.reset();
     firebird_.reset();
     banco_.reset();
@@ -151,14 +148,13 @@ class Loja : public ::testing::Test {
   // The service again, with one setting changed.
   void reiniciarCom(std::string_view chave, std::string valor) {
     servico_.reset();
-    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
     settings_.set(chave, std::move(valor));
     servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
     servico_->start();
     ASSERT_TRUE(servico_->servidor().running()) << log();
   }
 
-  std::string log() const { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
+  std::string log() const { return fileText(dir_.path() / "LogDavudizevuRazidiz.log"); }
   std::uint16_t portaHttp() { return servico_->servidor().httpPort(); }
   std::uint16_t portaTcp() { return servico_->servidor().tcpPort(); }
 

@@ -36,7 +36,7 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
  protected:
   void SetUp() override {
     DataModuloTest::SetUp();
-    core::TControllerVersaoSistema::AtualizarBancoDados();
+    core::TControllerVersaoSistema(dm()).AtualizarBancoDados();
   }
 
   std::uint16_t serverPort() const {
@@ -67,7 +67,7 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
     options.password = server_.options().password;
     TIntegradorDependencias dependencias;
     dependencias.conexaoCloud = [options] { return std::make_unique<cloud::ConexaoMongoWebService>(options); };
-    dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
+    dependencias.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm()).listagemAtivas(); };
     dependencias.registrar = [this](std::string_view linha) {
       std::lock_guard lock(mutex_);
       linhas_.emplace_back(linha);

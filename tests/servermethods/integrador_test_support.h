@@ -73,17 +73,16 @@ class IntegradorErpTest : public ::testing::Test {
     erp_.emplace(banco_->options());
     fixture_.emplace(*erp_);
 
-    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
-    core::TFrmDM::instancia().abrir(configuracao_.path() / "raviduda.sqlite");
-    core::TControllerVersaoSistema::AtualizarBancoDados();
+    dm_.abrir(configuracao_.path() / "raviduda.sqlite");
+    core::TControllerVersaoSistema(dm_).AtualizarBancoDados();
     executarSql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
 
     servidor_ = makeRemoteMethodServer(settings_, [this] {
       TIntegradorDependencias dependencias;
       dependencias.registrar = [this](std::string_view linha) { log_.registrar(linha); };
-      dependencias.listarEstacoesAtivas = [] { return core::TControllerEstacao::listagemAtivas(); };
-      dependencias.podeExecutar = [] {
-        return core::TControllerServico::podeExecutar(core::TEnumSistema::DavudizevuRazidiz);
+      dependencias.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm_).listagemAtivas(); };
+      dependencias.podeExecutar = [this] {
+        return core::TControllerServico(dm_).podeExecutar(util::TEnumSistema::DavudizevuRazidiz);
       };
       dependencias.conexaoERP = servidorFirebird_.options;
       dependencias.conexaoCloud = [this] {
@@ -101,7 +100,7 @@ class IntegradorErpTest : public ::testing::Test {
 
   void TearDown() override {
     servidor_.reset();
-    core::TFrmDM::liberar();
+    dm_.fechar();
     fixture_.reset();
     erp_.reset();
     banco_.reset();
@@ -121,9 +120,8 @@ class IntegradorErpTest : public ::testing::Test {
   std::string conexaoDoBanco() const { return banco_->connectionText(); }
 
   void inserirEstacao(const Estacao& estacao) {
-    auto& dm = core::TFrmDM::instancia();
-    auto guard = dm.bloquear();
-    platform::SqliteStatement insert(dm.SQLiteConnection(),
+    auto guard = dm_.bloquear();
+    platform::SqliteStatement insert(dm_.SQLiteConnection(),
                                      "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
                                      "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
                                      "VALUES (:C, :F, :P, 'A', 'mac', :M, '10.0.0.1', :W, :PO, :A, :DS, :DP)");
@@ -140,9 +138,8 @@ class IntegradorErpTest : public ::testing::Test {
   }
 
   void executarSql(const std::string& sql) {
-    auto& dm = core::TFrmDM::instancia();
-    auto guard = dm.bloquear();
-    dm.SQLiteConnection().execute(sql);
+    auto guard = dm_.bloquear();
+    dm_.SQLiteConnection().execute(sql);
   }
 
   // The lines of conectarERP for a connect to this test's database.
@@ -223,6 +220,7 @@ class IntegradorErpTest : public ::testing::Test {
   std::optional<platform::firebird::Connection> erp_;
   std::optional<erp_testing::ErpFixture> fixture_;
   korvo::testing::TempDir configuracao_;
+  core::TFrmDM dm_{platform::Settings{}, [](const std::string&) {}};
   LinhasDeLog log_;
   // The chain's cloud document server, scripted per case; the sessions reach
   // it over REST with this time-out (read when a call makes its connection).

@@ -35,6 +35,7 @@
 #include "tests/erp/test_server.h"
 #include "tests/support/blackhole_listener.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/loopback.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/sqlite_shell.h"
@@ -52,10 +53,7 @@ constexpr std::string_view kCloudPassword = "Nuvem-Distinta-8734";
 const std::vector<std::string> kChecks{"settings",       "descriptors", "database", "run flag",  "stations", "erp",
                                        "erp statements", "cloud",       "tcp port", "http port", "web root"};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), {}};
-}
+using korvo::testing::fileText;
 
 std::string digestOf(const std::string& bytes) {
   return std::to_string(bytes.size()) + " bytes, checksum " + std::to_string(std::hash<std::string>{}(bytes));
@@ -122,7 +120,7 @@ class CheckedInstallation : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
       const auto name = fs::relative(entry.path(), dir_.path()).string();
       const bool contents = entry.is_regular_file() && entry.path() != program();
-      files[name + (entry.is_directory() ? "/" : "")] = contents ? digestOf(readFile(entry.path())) : "";
+      files[name + (entry.is_directory() ? "/" : "")] = contents ? digestOf(fileText(entry.path())) : "";
     }
     return files;
   }
@@ -302,7 +300,7 @@ TEST_F(CheckedInstallation, AnUnreachableErpFailsItsLineAlone) {
 }
 
 TEST_F(CheckedInstallation, ADamagedConfigurationDatabaseFailsAndIsLeftByteForByte) {
-  const auto original = readFile(database());
+  const auto original = fileText(database());
   ASSERT_GT(original.size(), 8192u);
   const std::size_t page = static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 |
                            static_cast<unsigned char>(original[17]);
@@ -337,13 +335,13 @@ TEST_F(CheckedInstallation, ADamagedConfigurationDatabaseFailsAndIsLeftByteForBy
     }
     EXPECT_NE(text.output.find("not run: the configuration database could not be read"), std::string::npos);
     EXPECT_EQ(folder(), before) << "the check changed the installation's folder";
-    EXPECT_EQ(readFile(database()), c.bytes);
+    EXPECT_EQ(fileText(database()), c.bytes);
   }
 }
 
 TEST_F(CheckedInstallation, SettingsThatCannotBeReadFailTheFirstLineWithTheReasonAndStopTheRest) {
   const auto file = settingsFile().string();
-  const auto settings = readFile(settingsFile());
+  const auto settings = fileText(settingsFile());
   const auto nextLine = std::to_string(linesOf(settings).size() + 1);
   struct Case {
     const char* what;
@@ -404,11 +402,11 @@ TEST_F(CheckedInstallation, WhileTheServiceRunsItsPortsAreHeldByItAndThatHolds) 
   korvo::testing::ChildProcess service(program(), {});
   const auto log = dir_.path() / "LogDavudizevuRazidiz.log";
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (readFile(log).find("Servidor WebServiceDodoDodo --> True") == std::string::npos &&
+  while (fileText(log).find("Servidor WebServiceDodoDodo --> True") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_NE(readFile(log).find("Servidor WebServiceDodoDodo --> True"), std::string::npos) << readFile(log);
+  ASSERT_NE(fileText(log).find("Servidor WebServiceDodoDodo --> True"), std::string::npos) << fileText(log);
   ASSERT_TRUE(fs::exists(database().string() + "-wal"));
 
   auto before = folder();
@@ -547,7 +545,7 @@ TEST_F(CheckedInstallation, ASettingsFileThatSetsNothingIsReportedAsTheDefaults)
   // The fixture's settings as variables, so that every other check still holds.
   std::vector<std::string> environment{"DAVUDIZEVURAZIDIZ_SERVICE_MANAGER_UNIT_DIRECTORY=" +
                                        (dir_.path() / "unidades").string()};
-  for (const auto& line : linesOf(readFile(settingsFile()))) {
+  for (const auto& line : linesOf(fileText(settingsFile()))) {
     const auto equals = line.find(" = ");
     environment.push_back(platform::Settings::environmentName(line.substr(0, equals)) + "=" + line.substr(equals + 3));
   }

@@ -62,10 +62,7 @@ class ServicoNoJournal : public ::testing::Test {
                                              texto.substr(texto.find(':') + 1), 0});
   }
 
-  void TearDown() override {
-    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
-    banco_.reset();
-  }
+  void TearDown() override { banco_.reset(); }
 
   void call(std::uint16_t porta, const std::string& metodo, const std::vector<std::string>& args) {
     using namespace platform::datasnap::testing;

@@ -17,6 +17,7 @@
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/file_text.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-std::string ler(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), {}};
-}
+using korvo::testing::fileText;
 
 template <typename Condicao>
 bool aguardar(Condicao condicao, std::chrono::milliseconds limite = 10s) {
@@ -82,12 +80,11 @@ class ServicoParando : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (core::TFrmDM::existe()) core::TFrmDM::liberar();
     erp_.reset();
     banco_.reset();
   }
 
-  std::string log() const { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
+  std::string log() const { return fileText(dir_.path() / "LogDavudizevuRazidiz.log"); }
   std::string diretorio() const { return dir_.path().string() + "/"; }
 
   std::optional<json> resultado(std::uint16_t porta, const std::string& metodo, const std::vector<std::string>& args) {
@@ -142,7 +139,7 @@ TEST_F(ServicoParando, AStopCancelsAWriteWaitingOnALockAndReleasesEverythingAndA
             std::string::npos)
       << log();
   EXPECT_EQ(log().find("Parada com"), std::string::npos) << log();
-  EXPECT_FALSE(core::TFrmDM::existe());
+  EXPECT_FALSE(servico.configuracaoAberta());
   bloqueio.rollback();
   EXPECT_EQ(guid(), "null");
 
@@ -154,7 +151,7 @@ TEST_F(ServicoParando, AStopCancelsAWriteWaitingOnALockAndReleasesEverythingAndA
   ASSERT_TRUE(respostaOk);
   EXPECT_EQ(guid(), "1001");
   servico.stop();
-  EXPECT_FALSE(core::TFrmDM::existe());
+  EXPECT_FALSE(servico.configuracaoAberta());
 }
 
 TEST_F(ServicoParando, ACallWaitingOnTheCloudOutlivesTheStopAndFinishesItsLines) {
@@ -173,7 +170,7 @@ TEST_F(ServicoParando, ACallWaitingOnTheCloudOutlivesTheStopAndFinishesItsLines)
   servico.stop();
   EXPECT_FALSE(servico.servidor().running());
   EXPECT_NE(log().find("Parada com 1 chamada(s) em andamento"), std::string::npos) << log();
-  EXPECT_TRUE(core::TFrmDM::existe());
+  EXPECT_TRUE(servico.configuracaoAberta());
 
   // The cloud answers after the stop: the call builds its answer, and its
   // last lines reach the log writer the stop kept for it.
@@ -192,7 +189,7 @@ TEST_F(ServicoParando, ACallWaitingOnTheCloudOutlivesTheStopAndFinishesItsLines)
 
   servico.start();  // releases what the stop kept
   servico.stop();
-  EXPECT_FALSE(core::TFrmDM::existe());
+  EXPECT_FALSE(servico.configuracaoAberta());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "tests/support/blackhole_listener.h"
+#include "tests/support/file_text.h"
 #include "tests/support/loopback.h"
 #include "tests/support/notify_socket.h"
 #include "tests/support/process_name_turn.h"
@@ -46,10 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ler(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), {}};
-}
+using korvo::testing::fileText;
 
 // A socket file descriptor closed on scope exit.
 using testing::loopback;
@@ -105,10 +103,11 @@ class ServicoInstalado : public ::testing::Test {
     configurar("service_manager.unit_search_path", (dir_.path() / "unidades").string());
 
     // A configuration database as the family's other programs leave it.
-    core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
-    core::TFrmDM::instancia().abrirAoLado(dir_.path());
-    core::TControllerVersaoSistema::AtualizarBancoDados();
-    core::TFrmDM::liberar();
+    {
+      core::TFrmDM dm(platform::Settings{}, [](const std::string&) {});
+      dm.abrirAoLado(dir_.path());
+      core::TControllerVersaoSistema(dm).AtualizarBancoDados();
+    }
     sql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S'), "
         "(6, 'RAVIDUDA SERVICE', 'S')");
   }
@@ -168,7 +167,7 @@ class ServicoInstalado : public ::testing::Test {
   }
 
   fs::path banco() const { return dir_.path() / "raviduda.sqlite"; }
-  std::string erros() { return ler(dir_.path() / "stderr.txt"); }
+  std::string erros() { return fileText(dir_.path() / "stderr.txt"); }
 
   bool iniciado() {
     return esperar([&] { return log().find("Servidor WebServiceDodoDodo --> ") != std::string::npos || saiu(); });
@@ -192,7 +191,7 @@ class ServicoInstalado : public ::testing::Test {
 
   void sinal(int numero) { ::kill(*pid_, numero); }
 
-  std::string log() { return ler(dir_.path() / "LogDavudizevuRazidiz.log"); }
+  std::string log() { return fileText(dir_.path() / "LogDavudizevuRazidiz.log"); }
 
   // The log's messages without their timestamps.
   std::vector<std::string> mensagens() {
@@ -260,7 +259,7 @@ TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
                              "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
   EXPECT_NE(resposta.find("200 OK"), std::string::npos) << resposta;
   EXPECT_NE(resposta.find("KorvoDavudizevuRazidiz executando em "), std::string::npos) << resposta;
-  EXPECT_TRUE(esperar([&] { return ler(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
+  EXPECT_TRUE(esperar([&] { return fileText(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
 }
 
 // What an operator's tools see of a running service: systemd's watchdog
@@ -490,7 +489,7 @@ TEST_F(ServicoInstalado, TheDescriptionIsWrittenOnlyIntoAnExistingKey) {
   status_.reset();
   iniciar();
   ASSERT_TRUE(iniciado());
-  EXPECT_EQ(ler(chave / "Description"), "O KorvoDavudizevuRazidiz está na versão 20.008.01 - revisão:17027");
+  EXPECT_EQ(fileText(chave / "Description"), "O KorvoDavudizevuRazidiz está na versão 20.008.01 - revisão:17027");
 }
 
 TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) {
@@ -500,8 +499,8 @@ TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) 
   std::ofstream(dir_.path() / "raviduda.sqlite") << std::string(4096, 'x');
   iniciar();
   EXPECT_EQ(esperarSaida(), 1);
-  EXPECT_NE(ler(dir_.path() / "stderr.txt").find("Service failed on start: "), std::string::npos);
-  EXPECT_NE(ler(dir_.path() / "stderr.txt").find("file is not a database"), std::string::npos);
+  EXPECT_NE(fileText(dir_.path() / "stderr.txt").find("Service failed on start: "), std::string::npos);
+  EXPECT_NE(fileText(dir_.path() / "stderr.txt").find("file is not a database"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
 }
 
@@ -509,7 +508,7 @@ TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) 
 // before anything is written, and the file stays byte for byte as it was.
 TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
   for (int plataforma = 1; plataforma <= 40; ++plataforma) estacao(plataforma, 1, "N", "srv", 8080);
-  const auto original = ler(banco());
+  const auto original = fileText(banco());
   ASSERT_GT(original.size(), 100u);
   const std::size_t pagina = static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 |
                              static_cast<unsigned char>(original[17]);
@@ -524,7 +523,7 @@ TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
 
     iniciar();
     EXPECT_EQ(esperarSaida(), 1);
-    EXPECT_EQ(std::hash<std::string>{}(ler(banco())), soma) << "the damaged file was changed";
+    EXPECT_EQ(std::hash<std::string>{}(fileText(banco())), soma) << "the damaged file was changed";
     EXPECT_NE(
         erros().find("Service failed on start: " + banco().string() + ": the database fails its integrity check ("),
         std::string::npos)
@@ -554,7 +553,7 @@ TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
     std::string esperado;
   };
   const auto conf = (dir_.path() / "davudizevurazidiz.conf").string();
-  const auto configuracao = ler(conf);
+  const auto configuracao = fileText(conf);
   const auto linha = conf + ":" + std::to_string(std::count(configuracao.begin(), configuracao.end(), '\n') + 1);
   const Caso casos[] = {
       {"remote.call_threads = 100000000", "",
@@ -582,7 +581,7 @@ TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
 // to the defaults would open the service with the published password.
 TEST_F(ServicoInstalado, ASettingsFileThatCannotBeReadStopsTheStartAndOnlyAnAbsentOneMeansDefaults) {
   const auto conf = dir_.path() / "davudizevurazidiz.conf";
-  const auto configuracao = ler(conf);
+  const auto configuracao = fileText(conf);
   struct Caso {
     const char* nome;
     void (*preparar)(const fs::path& conf, const fs::path& dir);
@@ -667,15 +666,15 @@ TEST_F(ServicoInstalado, ASecondStartInTheSameFolderExitsAtOnceNamingTheRunningO
   ASSERT_TRUE(iniciado());
   const auto running = *pid_;
   const auto logBefore = log();
-  const auto databaseBefore = ler(banco());
+  const auto databaseBefore = fileText(banco());
 
   const auto program = (dir_.path() / "davudizevurazidiz").string();
   const auto secondErrors = dir_.path() / "second.txt";
   const int status = std::system((program + " 2>'" + secondErrors.string() + "' </dev/null >/dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ler(secondErrors), "davudizevurazidiz: already running (pid " + std::to_string(running) + ")\n");
+  EXPECT_EQ(fileText(secondErrors), "davudizevurazidiz: already running (pid " + std::to_string(running) + ")\n");
   EXPECT_EQ(log(), logBefore);
-  EXPECT_EQ(ler(banco()), databaseBefore);
+  EXPECT_EQ(fileText(banco()), databaseBefore);
   EXPECT_TRUE(aceita(port)) << "the running service goes on";
   // --check and --help take no lock.
   EXPECT_EQ(WEXITSTATUS(std::system((program + " --help >/dev/null 2>&1").c_str())), 0);
@@ -820,7 +819,7 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   if (!semSystemd) GTEST_SKIP() << "would enable a real unit on this machine";
 
   ASSERT_EQ(std::system((programa.string() + " --install >/dev/null").c_str()), 0);
-  const auto unidade = ler(dir.path() / "KorvoDavudizevuRazidiz.service");
+  const auto unidade = fileText(dir.path() / "KorvoDavudizevuRazidiz.service");
   EXPECT_NE(unidade.find("Type=notify\n"), std::string::npos);
   EXPECT_NE(unidade.find("ExecStart=\"" + programa.string() + "\"\n"), std::string::npos);
   EXPECT_NE(unidade.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);

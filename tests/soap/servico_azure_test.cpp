@@ -9,6 +9,8 @@
 #include "core/controller_versao_sistema.h"
 #include "core/dao_servico.h"
 #include "platform/error.h"
+#include "platform/soap/http_rio.h"
+#include "soap/servicoweb.h"
 #include "tests/core/data_modulo_fixture.h"
 #include "tests/soap/outside_programs.h"
 #include "tests/soap/soap_test_server.h"
@@ -41,7 +43,7 @@ class ServicoAzureTest : public DataModuloTest {
     settings.set(platform::setting::kWebServiceSendTimeoutMs, "10000");
     settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "10000");
     criar(settings);
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
     inserir(9, "INTEGRADOR SERVICE", "S", "S", "S", "N", 2000801);
     inserir(6, "RAVIDUDA SERVICE", "N", "S", "N", "S", 1900000);
     inserir(3, "ANTIGO", "S", "N", "S", "N", 1800101);
@@ -67,7 +69,7 @@ class ServicoAzureTest : public DataModuloTest {
 TEST_F(ServicoAzureTest, KnownRowsKeepTheirFlagsNewOnesStartAtNAndUnlistedOnesStayInactive) {
   server_.answerWith(listagem(item(9, "INTEGRADOR SERVICE", "S") + item(12, "NOVO SISTEMA", "N")));
 
-  TControllerServico::buscarSistemasAzure(dm().WebService());
+  TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
 
   EXPECT_EQ(linhas(), (std::vector<std::string>{
                           "3|ANTIGO|N|S|N|S|1800101|I",
@@ -95,7 +97,7 @@ TEST_F(ServicoAzureTest, AFailedCallLeavesEveryRowInactiveAndRaisesItsMessage) {
     return soap::testing::CannedAnswer{500, soapFault("Token recusado")};
   });
   try {
-    TControllerServico::buscarSistemasAzure(dm().WebService());
+    TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
     ADD_FAILURE() << "no error raised";
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "Token recusado");
@@ -110,7 +112,7 @@ TEST_F(ServicoAzureTest, ANilItemRaisesItsPositionBeforeAnyRowIsWritten) {
   server_.answerWith(
       listagem(item(9, "OUTRO NOME", "N") + "<AzureVersaoSistema xsi:nil=\"true\" />" + item(12, "NOVO SISTEMA", "N")));
   try {
-    TControllerServico::buscarSistemasAzure(dm().WebService());
+    TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
     ADD_FAILURE() << "no error raised";
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "O item 2 da listagem de sistemas do serviço web é nulo");
@@ -126,7 +128,7 @@ TEST_F(ServicoAzureTest, ANilItemRaisesItsPositionBeforeAnyRowIsWritten) {
 
 TEST_F(ServicoAzureTest, AnEmptyAnswerLeavesEveryRowInactive) {
   server_.answerWith(listagem(""));
-  TControllerServico::buscarSistemasAzure(dm().WebService());
+  TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
   EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
   EXPECT_EQ(coluna("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
 }
@@ -135,7 +137,7 @@ TEST_F(ServicoAzureTest, InserirAtualizarDropsItsErrorAndLeavesNothingOpen) {
   executarSql("DROP TABLE SERVICO");
   soap::AzureVersaoSistema sistema;
   sistema.sistema = 9;
-  EXPECT_NO_THROW(TDAOServico::inserirAtualizarSistemaAzure(sistema));
+  EXPECT_NO_THROW(TDAOServico(dm()).inserirAtualizarSistemaAzure(sistema));
   EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
 }
 
@@ -163,7 +165,7 @@ class ServicoAzureSpyneTest : public DataModuloTest {
     settings.set(platform::setting::kWebServiceSendTimeoutMs, "30000");
     settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "30000");
     criar(settings);
-    TControllerVersaoSistema::AtualizarBancoDados();
+    TControllerVersaoSistema(dm()).AtualizarBancoDados();
     executarSql(
         "INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) "
         "VALUES (0,'RAVIDUDA','S','S','S','N',2000000)");
@@ -175,7 +177,7 @@ class ServicoAzureSpyneTest : public DataModuloTest {
 TEST_F(ServicoAzureSpyneTest, TheListIsWrittenInItsOrder) {
   preparar("QELUN7362=");
   if (IsSkipped()) return;
-  TControllerServico::buscarSistemasAzure(dm().WebService());
+  TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
   // The first item echoes the request: code 0 with the name "ECO".
   EXPECT_EQ(coluna("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
             (std::vector<std::string>{"0|ECO|A", "9|INTEGRADOR SERVICE|A", "12|NOVO SISTEMA|A"}));
@@ -185,7 +187,7 @@ TEST_F(ServicoAzureSpyneTest, ANilItemWritesNothing) {
   preparar("ITEM-NULO");
   if (IsSkipped()) return;
   try {
-    TControllerServico::buscarSistemasAzure(dm().WebService());
+    TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
     ADD_FAILURE() << "no error raised";
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "O item 2 da listagem de sistemas do serviço web é nulo");

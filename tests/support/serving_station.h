@@ -24,11 +24,10 @@ struct ServingStation {
 // it for this service: the schema up to date, the integrator's service row
 // allowed to run, and one serving station.
 inline void writeStoreConfiguration(const std::filesystem::path& dir, const ServingStation& station) {
-  core::TFrmDM::criar(platform::Settings{}, [](const std::string&) {});
-  core::TFrmDM::instancia().abrirAoLado(dir);
-  core::TControllerVersaoSistema::AtualizarBancoDados();
+  core::TFrmDM dm(platform::Settings{}, [](const std::string&) {});
+  dm.abrirAoLado(dir);
+  core::TControllerVersaoSistema(dm).AtualizarBancoDados();
   {
-    auto& dm = core::TFrmDM::instancia();
     auto guard = dm.bloquear();
     dm.SQLiteConnection().execute(
         "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
@@ -44,7 +43,6 @@ inline void writeStoreConfiguration(const std::filesystem::path& dir, const Serv
     estacao.bind(":D", std::int64_t{station.cloudPort});
     estacao.step();
   }
-  core::TFrmDM::liberar();
 }
 
 }  // namespace korvo::testing

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 #include "util/sistema.h"
 
@@ -21,12 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvo::testing::ChildProcess;
 
-std::string ler(const fs::path& arquivo) {
-  std::ifstream entrada(arquivo, std::ios::binary);
-  std::ostringstream texto;
-  texto << entrada.rdbuf();
-  return texto.str();
-}
+using korvo::testing::fileText;
 
 // The idle stand-in program with a mark at its end (ignored when it runs),
 // so that the tests can tell the installed copy from the update.
@@ -36,7 +32,7 @@ void copiaMarcada(const fs::path& destino, const std::string& marca, fs::perms p
   fs::permissions(destino, permissoes);
 }
 
-bool marcada(const fs::path& arquivo, const std::string& marca) { return ler(arquivo).ends_with(marca); }
+bool marcada(const fs::path& arquivo, const std::string& marca) { return fileText(arquivo).ends_with(marca); }
 
 // The product folder with the program's folder inside, and a program name of
 // this test alone: the real backup program may run on this machine.
@@ -52,12 +48,12 @@ class AtualizacaoPrograma : public ::testing::Test {
     fs::create_directories(sistema_);
   }
   // Whatever the update started is not our child: end it here.
-  ~AtualizacaoPrograma() override { TSistema::GetInstance().KillProcess(nome_); }
+  ~AtualizacaoPrograma() override { TSistema().KillProcess(nome_); }
 
   std::uint32_t esperarProcesso(std::uint32_t diferenteDe) const {
     std::uint32_t id = 0;
     for (int tentativa = 0; tentativa < 500; ++tentativa) {
-      id = TSistema::GetInstance().FindProcess(nome_);
+      id = TSistema().FindProcess(nome_);
       if (id != 0 && id != diferenteDe) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -74,7 +70,7 @@ class AtualizacaoPrograma : public ::testing::Test {
     return false;
   }
 
-  void atualizar() const { atualizarPrograma(geral_, sistema_, nome_); }
+  void atualizar() const { atualizarPrograma(TSistema(), geral_, sistema_, nome_); }
 
   korvo::testing::TempDir dir_;
   std::string nome_;
@@ -114,7 +110,7 @@ TEST_F(AtualizacaoPrograma, ReplacesACopyThatIsNotRunningWithoutStartingIt) {
   EXPECT_TRUE(marcada(instalada_, "NOVA"));
   EXPECT_FALSE(fs::exists(atualizacao_));
   EXPECT_FALSE(fs::exists(antiga_));
-  EXPECT_EQ(TSistema::GetInstance().FindProcess(nome_), 0u);  // a start would be visible once it returned
+  EXPECT_EQ(TSistema().FindProcess(nome_), 0u);  // a start would be visible once it returned
 }
 
 TEST_F(AtualizacaoPrograma, DropsTheUpdateWhereNothingIsInstalled) {
@@ -128,10 +124,10 @@ TEST_F(AtualizacaoPrograma, WithoutAnUpdateLeavesTheInstalledCopyAlone) {
   copiaMarcada(instalada_, "VELHA");
   atualizar();
   EXPECT_TRUE(marcada(instalada_, "VELHA"));
-  EXPECT_EQ(TSistema::GetInstance().FindProcess(nome_), 0u);
+  EXPECT_EQ(TSistema().FindProcess(nome_), 0u);
 
   // The program in the product folder itself: the two copies are one file.
-  atualizarPrograma(geral_, geral_, nome_);
+  atualizarPrograma(TSistema(), geral_, geral_, nome_);
   EXPECT_TRUE(marcada(instalada_, "VELHA"));
   EXPECT_FALSE(fs::exists(antiga_));
 }

@@ -60,7 +60,7 @@ TEST(EncodePWDEx, TheFillerPoolIsTheRestOfTheAlphabetInOrder) {
 // every character U+0000 to U+00FF: the text comes back, and every filler run
 // has the length the limits allow and distinct characters of the pool.
 TEST(EncodePWDEx, RoundTripsEveryCharacterWithEveryPairOfLimits) {
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   const auto dados = todosOsCaracteres();
   const auto pool = emb::preenchimento();
   for (int a = -2; a <= 20; ++a) {
@@ -88,7 +88,7 @@ TEST(EncodePWDEx, RoundTripsEveryCharacterWithEveryPairOfLimits) {
 }
 
 TEST(EncodePWDEx, TheEmptyTextIsOneFillerRunThatDecodesToNothing) {
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   EXPECT_EQ(sistema.EncodePWDEx("", 5, 5).size(), 6u);
   for (int i = 0; i < 50; ++i) {
     const auto embaralhado = sistema.EncodePWDEx("", 3, 9);
@@ -99,7 +99,7 @@ TEST(EncodePWDEx, TheEmptyTextIsOneFillerRunThatDecodesToNothing) {
 }
 
 TEST(EncodePWDEx, WithoutFillerOneCharacterLeadsTheDigits) {
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   const auto embaralhado = sistema.EncodePWDEx("A", 0, 0);
   ASSERT_EQ(embaralhado.size(), 3u);
   EXPECT_FALSE(naTabela(embaralhado[0]));
@@ -110,7 +110,7 @@ TEST(EncodePWDEx, WithoutFillerOneCharacterLeadsTheDigits) {
 }
 
 TEST(DecodePWDEx, ReadsOnlyKeyTableCharactersInPairs) {
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   const std::string a{emb::kTabelaChave[1], emb::kTabelaChave[3]};
   EXPECT_EQ(sistema.DecodePWDEx(a), "A");
   EXPECT_EQ(sistema.DecodePWDEx("a-" + a.substr(0, 1) + " é\n" + a.substr(1) + "zz"), "A");
@@ -122,14 +122,14 @@ TEST(DecodePWDEx, ReadsOnlyKeyTableCharactersInPairs) {
 }
 
 TEST(EncodePWDEx, RefusesWhatTheFormCannotCarry) {
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   EXPECT_THROW(sistema.EncodePWDEx("€", 0, 5), Error);       // above U+00FF
   EXPECT_THROW(sistema.EncodePWDEx("\xFF", 0, 5), Error);    // not UTF-8
   EXPECT_THROW(sistema.EncodePWDEx("ab\xC3", 0, 5), Error);  // cut short
 }
 
 TEST(EncodePWDEx, LimitsBeyondThePoolStillGiveReadableText) {
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   for (const auto& [minimo, maximo] : std::vector<std::pair<int, int>>{{30, 40}, {0, 500}, {-5, -1}}) {
     const auto embaralhado = sistema.EncodePWDEx("texto", minimo, maximo);
     EXPECT_EQ(sistema.DecodePWDEx(embaralhado), "texto") << minimo << ' ' << maximo;

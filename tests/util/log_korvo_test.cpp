@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvo::util {
@@ -18,15 +19,12 @@ namespace {
 constexpr DateTime kMomento{2023, 12, 14, 15, 57, 3, 0};
 constexpr const char* kCarimbo = "14/12/2023 15:57:03 -> ";
 
-std::string conteudo(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), {}};
-}
+using korvo::testing::fileText;
 
 class LogTest : public ::testing::Test {
  protected:
   TLogKorvo novoLog(TLogKorvo::Formato formato = {}) {
-    return TLogKorvo(dir_.withSeparator(), core::TEnumSistema::DavudizevuRazidiz, std::move(formato),
+    return TLogKorvo(dir_.withSeparator(), util::TEnumSistema::DavudizevuRazidiz, std::move(formato),
                      [] { return kMomento; });
   }
   std::filesystem::path arquivo() const { return dir_.path() / "LogDavudizevuRazidiz.log"; }
@@ -39,13 +37,13 @@ TEST_F(LogTest, LinesAreTimestampedWithCrLfAndUtf8) {
   auto log = novoLog();
   log.Registra("Verifica Execução");
   log.Registra("");
-  EXPECT_EQ(conteudo(arquivo()), linha("Verifica Execu\xC3\xA7\xC3\xA3o") + linha(""));
+  EXPECT_EQ(fileText(arquivo()), linha("Verifica Execu\xC3\xA7\xC3\xA3o") + linha(""));
 }
 
 TEST_F(LogTest, SeparatorsComeFromTheRegionalSettings) {
   auto log = novoLog({".", "h"});
   log.Registra("x");
-  EXPECT_EQ(conteudo(arquivo()), "14.12.2023 15h57h03 -> x\r\n");
+  EXPECT_EQ(fileText(arquivo()), "14.12.2023 15h57h03 -> x\r\n");
 }
 
 TEST_F(LogTest, MessagesAreCutAt254BytesNeverInsideACharacter) {
@@ -64,7 +62,7 @@ TEST_F(LogTest, MessagesAreCutAt254BytesNeverInsideACharacter) {
   for (const auto& c : cases) {
     auto log = novoLog();
     log.Registra(c.mensagem);
-    EXPECT_EQ(conteudo(arquivo()), linha(c.gravada));
+    EXPECT_EQ(fileText(arquivo()), linha(c.gravada));
   }
 }
 
@@ -72,7 +70,7 @@ TEST_F(LogTest, TheFirstLineReplacesAnEarlierRunsFile) {
   std::ofstream(arquivo(), std::ios::binary) << std::string(5000, 'x');
   auto log = novoLog();
   log.Registra("novo");
-  EXPECT_EQ(conteudo(arquivo()), linha("novo"));
+  EXPECT_EQ(fileText(arquivo()), linha("novo"));
 }
 
 // A caller's text reaches the log; whatever it holds, each entry stays one
@@ -107,7 +105,7 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
     auto log = novoLog();
     log.Registra(c.mensagem);
     log.Registra("tres");
-    EXPECT_EQ(conteudo(arquivo()), linha(c.gravada) + linha("tres")) << c.mensagem;
+    EXPECT_EQ(fileText(arquivo()), linha(c.gravada) + linha("tres")) << c.mensagem;
   }
 }
 
@@ -136,7 +134,7 @@ TEST_F(LogTest, TheFileStartsAfreshOnlyPast1024000Bytes) {
     const auto antes = encher(log, c.tamanho);
     ASSERT_EQ(std::filesystem::file_size(arquivo()), c.tamanho);
     log.Registra("depois");
-    EXPECT_EQ(conteudo(arquivo()), (c.recomeca ? "" : antes) + linha("depois")) << c.tamanho;
+    EXPECT_EQ(fileText(arquivo()), (c.recomeca ? "" : antes) + linha("depois")) << c.tamanho;
   }
 }
 
@@ -146,7 +144,7 @@ TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
   const auto diretorio = base.path() / "ainda-nao";
   std::vector<std::string> avisos;
   TLogKorvo log(
-      diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+      diretorio.string() + "/", util::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
       [&avisos](std::string_view aviso) { avisos.emplace_back(aviso); });
   log.Registra("perdida?");
   log.Registra("ainda?");
@@ -157,7 +155,7 @@ TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
                 " cannot be written (No such file or directory); its lines are kept and written once it can be");
   std::filesystem::create_directory(diretorio);
   log.Registra("depois");
-  EXPECT_EQ(conteudo(diretorio / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("ainda?") + linha("depois"));
+  EXPECT_EQ(fileText(diretorio / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("ainda?") + linha("depois"));
   std::filesystem::remove_all(diretorio);
   log.Registra("de novo");
   log.Registra("e de novo");
@@ -170,7 +168,7 @@ TEST_F(LogTest, EveryCallCountsOnceAsWrittenOrFailed) {
   korvo::testing::TempDir base;
   const auto diretorio = base.path() / "some-e-volta";
   TLogKorvo log(
-      diretorio.string() + "/", core::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+      diretorio.string() + "/", util::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
       [](std::string_view) {});
   struct Case {
     bool pastaExiste;
@@ -201,10 +199,10 @@ TEST_F(LogTest, AFileChangedByOthersIsWrittenAgainWhole) {
   log.Registra("b");
   std::ofstream(arquivo(), std::ios::binary | std::ios::app) << "intruso\r\n";
   log.Registra("c");
-  EXPECT_EQ(conteudo(arquivo()), linha("a") + linha("b") + linha("c"));
+  EXPECT_EQ(fileText(arquivo()), linha("a") + linha("b") + linha("c"));
   std::filesystem::remove(arquivo());
   log.Registra("d");
-  EXPECT_EQ(conteudo(arquivo()), linha("a") + linha("b") + linha("c") + linha("d"));
+  EXPECT_EQ(fileText(arquivo()), linha("a") + linha("b") + linha("c") + linha("d"));
 }
 
 TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
@@ -219,7 +217,7 @@ TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
       });
     }
   }
-  std::istringstream texto(conteudo(arquivo()));
+  std::istringstream texto(fileText(arquivo()));
   std::map<int, int> proxima;
   std::string fisica;
   int total = 0;

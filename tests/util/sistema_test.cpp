@@ -24,20 +24,10 @@ using korvo::testing::programaChamado;
 std::uint32_t esperarProcesso(std::string_view nome, std::uint32_t esperado) {
   std::uint32_t encontrado = 0;
   for (int tentativa = 0; tentativa < 200 && encontrado != esperado; ++tentativa) {
-    encontrado = TSistema::GetInstance().FindProcess(nome);
+    encontrado = TSistema().FindProcess(nome);
     if (encontrado != esperado) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return encontrado;
-}
-
-TEST(TSistema, IsASingletonThatCannotBeCreatedOtherwise) {
-  EXPECT_EQ(&TSistema::GetInstance(), &TSistema::GetInstance());
-  try {
-    TSistema::Create();
-    ADD_FAILURE() << "Create returned";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "Para criar o objeto utilise a função [GetInstance]");
-  }
 }
 
 TEST(TSistema, FindProcessIgnoresCaseAndTheWindowsExtension) {
@@ -52,9 +42,9 @@ TEST(TSistema, FindProcessIgnoresCaseAndTheWindowsExtension) {
     EXPECT_EQ(esperarProcesso(procurado, pid), pid) << procurado;
   }
   const auto caminho = (dir.path() / nome).string();
-  EXPECT_EQ(TSistema::GetInstance().FindProcess(caminho), pid);
+  EXPECT_EQ(TSistema().FindProcess(caminho), pid);
   for (const auto& procurado : {nome.substr(0, nome.size() - 1), nome + ".ex", "x" + nome, std::string()}) {
-    EXPECT_EQ(TSistema::GetInstance().FindProcess(procurado), 0u) << procurado;
+    EXPECT_EQ(TSistema().FindProcess(procurado), 0u) << procurado;
   }
 }
 

@@ -5,7 +5,7 @@
 #include "util/sistema.h"
 
 int main() {
-  const auto& sistema = korvo::util::TSistema::GetInstance();
+  const korvo::util::TSistema sistema;
   std::cout << "GetNomeSistema=" << sistema.GetNomeSistema() << '\n'
             << "GetNomeSistemaMaiusculo=" << sistema.GetNomeSistemaMaiusculo() << '\n'
             << "GetPathNomeSistema=" << sistema.GetPathNomeSistema() << '\n'

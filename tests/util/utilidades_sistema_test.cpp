@@ -18,6 +18,7 @@
 #include "platform/error.h"
 #include "platform/settings.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 #include "util/caminhos_programa.h"
 #include "util/conexao_banco.h"
@@ -35,12 +36,7 @@ using korvo::testing::TempDir;
 
 void escrever(const fs::path& arquivo, const std::string& texto) { std::ofstream(arquivo, std::ios::binary) << texto; }
 
-std::string ler(const fs::path& arquivo) {
-  std::ifstream entrada(arquivo, std::ios::binary);
-  std::ostringstream texto;
-  texto << entrada.rdbuf();
-  return texto.str();
-}
+using korvo::testing::fileText;
 
 bool hexadecimalMaiusculo8(const std::string& texto) {
   return texto.size() == 8 && std::all_of(texto.begin(), texto.end(),
@@ -112,7 +108,7 @@ std::map<std::string, std::string> sondar(const fs::path& executavel, const fs::
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
 
   std::map<std::string, std::string> valores;
-  std::istringstream linhas(ler(saida));
+  std::istringstream linhas(fileText(saida));
   for (std::string linha; std::getline(linhas, linha);) {
     const auto igual = linha.find('=');
     valores[linha.substr(0, igual)] = linha.substr(igual + 1);
@@ -181,7 +177,7 @@ TEST(IsServidorBanco, IsTrueWhenTheNamedFileIsOnThisMachine) {
   TempDir dir;
   const auto banco = dir.withSeparator() + "LOJA.FDB";
   escrever(banco, "");
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   for (const auto& conexao :
        {"LOCALHOST/3050:" + banco, "LOCALHOST:" + banco, "127.0.0.1/3050:" + banco, "127.0.0.1:" + banco, banco}) {
     EXPECT_TRUE(sistema.IsServidorBanco(conexao)) << conexao;
@@ -206,10 +202,10 @@ bool mortoPorSigkill(pid_t pid) {
 
 // A freshly spawned child shows its own program in /proc only after its exec.
 void esperarPrograma(const std::string& nome, std::uint32_t pid) {
-  for (int tentativa = 0; tentativa < 500 && TSistema::GetInstance().FindProcess(nome) != pid; ++tentativa) {
+  for (int tentativa = 0; tentativa < 500 && TSistema().FindProcess(nome) != pid; ++tentativa) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(TSistema::GetInstance().FindProcess(nome), pid) << nome;
+  ASSERT_EQ(TSistema().FindProcess(nome), pid) << nome;
 }
 
 TEST(KillProcess, EndsOnlyTheProcessesOfThatProgram) {
@@ -219,7 +215,7 @@ TEST(KillProcess, EndsOnlyTheProcessesOfThatProgram) {
   ChildProcess filho(programa, {"30"});
   esperarPrograma(nome, static_cast<std::uint32_t>(filho.pid()));
 
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
   EXPECT_FALSE(sistema.KillProcess(nome + "x"));
   EXPECT_FALSE(sistema.KillProcess("/outra/pasta/" + nome));  // a path compares the whole path
   EXPECT_FALSE(sistema.KillProcess(TSistema::WindowHandle{42}));
@@ -261,14 +257,14 @@ TEST(TSistema, SerialNumIsEightUpperCaseHexDigitsOfTheFileSystem) {
 TEST(TSistema, PathsVersionAndWindowsFolder) {
   EXPECT_EQ(TSistema::GetFormatPath("C:\\P\\Korvo/x\\"), "C:/P/Korvo/x/");
   EXPECT_EQ(TSistema::GetFormatPath(""), "");
-  EXPECT_EQ(TSistema::GetInstance().GetExtractWindowsDir(), "");
+  EXPECT_EQ(TSistema().GetExtractWindowsDir(), "");
   const auto versao = TSistema::GetVersaoArq();
   EXPECT_TRUE(quatroNumeros(versao)) << versao;
   EXPECT_TRUE(versao.starts_with(KORVO_VERSAO_PROJETO)) << versao;
 }
 
 TEST(TSistema, SenhaSYSDBAFollowsAutenticaSYSDBA) {
-  auto& sistema = TSistema::GetInstance();
+  TSistema sistema;
   platform::Settings settings;
   settings.set(platform::setting::kErpAdminPassword, "padrao");
   settings.set(platform::setting::kErpAlternativeAdminPassword, "alternativa");
@@ -307,13 +303,13 @@ TEST(TSistema, CriarAtalhoWritesALauncherOnTheUsersDesktop) {
   TempDir dir;
   const HomeTemporario home(dir.path());
   fs::create_directories(dir.path() / "Desktop");
-  const auto& sistema = TSistema::GetInstance();
+  const TSistema sistema;
 
   sistema.CriarAtalho("/opt/korvo/KorvoBackup.exe", "-m \"dia 1\"", "/opt/korvo", "Korvo Backup", "ignorada");
   const auto atalho = dir.path() / "Desktop" / "Korvo Backup.desktop";
   ASSERT_TRUE(fs::exists(atalho));
   EXPECT_NE(fs::status(atalho).permissions() & fs::perms::owner_exec, fs::perms::none);
-  const auto texto = ler(atalho);
+  const auto texto = fileText(atalho);
   EXPECT_NE(texto.find("Name=Korvo Backup\n"), std::string::npos) << texto;
   EXPECT_NE(texto.find("Exec=\"/opt/korvo/KorvoBackup.exe\" \"-m\" \"dia 1\"\n"), std::string::npos) << texto;
   EXPECT_NE(texto.find("Path=/opt/korvo\n"), std::string::npos) << texto;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvo::core {
+namespace korvo::util {
 
 // The systems of the product family, stored and passed as their code.
 enum class TEnumSistema : int {
@@ -41,4 +41,4 @@ std::string downloadSistema(TEnumSistema sistema);
 // upper case (no trimming); kSistemaDesconhecido when none does.
 TEnumSistema sistemaPorDescricao(std::string_view descricao);
 
-}  // namespace korvo::core
+}  // namespace korvo::util

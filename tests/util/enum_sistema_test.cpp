@@ -1,8 +1,8 @@
-#include "core/enum_sistema.h"
+#include "util/enum_sistema.h"
 
 #include <gtest/gtest.h>
 
-namespace korvo::core {
+namespace korvo::util {
 namespace {
 
 TEST(Catalogo, EveryCodeHasItsDisplayNameAndLogFile) {
@@ -75,4 +75,4 @@ TEST(Catalogo, SistemaPorDescricaoIgnoresAsciiCaseOnly) {
 }
 
 }  // namespace
-}  // namespace korvo::core
+}  // namespace korvo::util

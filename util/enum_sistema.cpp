@@ -1,9 +1,9 @@
-#include "core/enum_sistema.h"
+#include "util/enum_sistema.h"
 #include "platform/ascii.h"
 
 #include <array>
 
-namespace korvo::core {
+namespace korvo::util {
 namespace {
 
 struct Entrada {
@@ -61,4 +61,4 @@ TEnumSistema sistemaPorDescricao(std::string_view descricao) {
   return kSistemaDesconhecido;
 }
 
-}  // namespace korvo::core
+}  // namespace korvo::util
