@@ -4,6 +4,7 @@
 #include "core/controller_versao_sistema.h"
 #include "platform/error.h"
 #include "tests/core/data_modulo_fixture.h"
+#include "tests/support/station_row.h"
 
 namespace korvo::core {
 namespace {
@@ -18,16 +19,14 @@ class EstacaoTest : public DataModuloTest {
   void inserir(const std::string& contrato, int filial, int plataforma, const std::string& situacao,
                const std::string& web = "N") {
     auto guard = dm().bloquear();
-    platform::SqliteStatement insert(
-        dm().SQLiteConnection(),
-        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, IPLOCAL, WEBDODODODO) "
-        "VALUES (:C, :F, :P, :S, 'mac', 'srv', '10.0.0.1', :W)");
-    insert.bind(":C", contrato);
-    insert.bind(":F", std::int64_t{filial});
-    insert.bind(":P", std::int64_t{plataforma});
-    insert.bind(":S", situacao);
-    insert.bind(":W", web);
-    insert.step();
+    korvo::testing::insertStation(dm().SQLiteConnection(), {.contract = contrato,
+                                                            .branch = filial,
+                                                            .platform = plataforma,
+                                                            .status = situacao,
+                                                            .mac = "mac",
+                                                            .machine = "srv",
+                                                            .localIp = "10.0.0.1",
+                                                            .webDodoDodo = web});
   }
 
   static std::vector<std::string> chaves(const std::vector<TModelEstacao>& estacoes) {

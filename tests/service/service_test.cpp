@@ -37,6 +37,7 @@
 #include "tests/support/notify_socket.h"
 #include "tests/support/process_name_turn.h"
 #include "tests/support/prometheus_parser.h"
+#include "tests/support/station_row.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -130,12 +131,17 @@ class ServicoInstalado : public ::testing::Test {
   }
 
   void estacao(int plataforma, int filial, const std::string& web, const std::string& servidor, long long porta) {
-    sql("INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, MAC, MAQUINA, IPLOCAL, ARQ_FDB, PORTA, WEBDODODODO, "
-        "SERVER_WEBDODODODO, PORTA_WEBDODODODO) VALUES ('LOJA', " +
-        std::to_string(filial) + ", " + std::to_string(plataforma) + ", 'mac', 'erp" + std::to_string(plataforma) +
-        "', '127.0.0.1', "
-        "'/dados/LOJA.FDB', 3050, '" +
-        web + "', '" + servidor + "', " + std::to_string(porta) + ")");
+    platform::SqliteDatabase configuracao(banco(), {});
+    korvo::testing::insertStation(configuracao, {.contract = "LOJA",
+                                                 .branch = filial,
+                                                 .platform = plataforma,
+                                                 .machine = "erp" + std::to_string(plataforma),
+                                                 .localIp = "127.0.0.1",
+                                                 .webDodoDodo = web,
+                                                 .erpPort = 3050,
+                                                 .erpFile = "/dados/LOJA.FDB",
+                                                 .webDodoDodoServer = servidor,
+                                                 .webDodoDodoPort = porta});
   }
 
   // Starts the service with this process's environment plus `ambiente`

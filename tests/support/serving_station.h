@@ -8,6 +8,7 @@
 #include "core/data_modulo.h"
 #include "platform/settings.h"
 #include "platform/sqlite.h"
+#include "tests/support/station_row.h"
 
 namespace korvo::testing {
 
@@ -31,17 +32,12 @@ inline void writeStoreConfiguration(const std::filesystem::path& dir, const Serv
     auto guard = dm.bloquear();
     dm.SQLiteConnection().execute(
         "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
-    platform::SqliteStatement estacao(dm.SQLiteConnection(),
-                                      "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                      "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, PORTA_WEBDODODODO, "
-                                      "DATASNAP_SERVER, DATASNAP_PORTA) "
-                                      "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, 0, "
-                                      "'127.0.0.1', :D)");
-    estacao.bind(":M", station.erpHost);
-    estacao.bind(":P", std::int64_t{station.erpPort});
-    estacao.bind(":A", station.erpPath);
-    estacao.bind(":D", std::int64_t{station.cloudPort});
-    estacao.step();
+    insertStation(dm.SQLiteConnection(), {.machine = station.erpHost,
+                                          .erpPort = station.erpPort,
+                                          .erpFile = station.erpPath,
+                                          .webDodoDodoPort = 0,
+                                          .datasnapServer = "127.0.0.1",
+                                          .datasnapPort = station.cloudPort});
   }
 }
 
