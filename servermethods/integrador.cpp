@@ -17,6 +17,6 @@ TIntegrador::TIntegrador(const platform::Settings& settings, TIntegradorDependen
 
 TIntegrador::~TIntegrador() = default;
 
-void TIntegrador::registrar(std::string_view linha) const { dependencies_.registrar(linha); }
+void TIntegrador::registrar(const IntegradorLine& linha) const { dependencies_.registrar(linha); }
 
 }  // namespace korvo

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cloud/conexao_datasnap.h"
 #include "cloud/server_methods_client.h"
@@ -16,9 +18,12 @@
 #include "platform/settings.h"
 #include "servermethods/cloud_category_balance.h"
 #include "servermethods/integrador_dependencias.h"
+#include "servermethods/integrador_log.h"
 #include "servermethods/method_steps.h"
 
 namespace korvo {
+
+struct FiltroCategoria;
 
 // The server class TIntegrador: one object per client session (the server
 // makes it on the session's first call and releases it when the session
@@ -63,9 +68,10 @@ class TIntegrador {
 
  private:
   // Connects Conexao to the first serving station's ERP database when the
-  // run flag allows; see integrador_conectar_erp.cpp.
-  void conectarERP();
-  void registrar(std::string_view linha) const;
+  // run flag allows; see integrador_conectar_erp.cpp. The station list it
+  // read, so that the call reads it once; nothing when the flag said no.
+  std::optional<std::vector<core::TModelEstacao>> conectarERP();
+  void registrar(const IntegradorLine& linha) const;
 
   // Lets the tests run the private steps on their own.
   friend struct TIntegradorPassos;
@@ -82,36 +88,53 @@ class TIntegrador {
   // This call's cloud connection, open after a successful conectarCloud.
   cloud::ConexaoMongoWebService& ConexaoMongoWebService();
 
-  // The cloud part of a balance method for one serving station:
-  // conectarCloud(M), then the filter from `montarFiltro` (which may read
-  // the ERP database, and fails the part as any step does), sent by
-  // `pergunta` through a cloud client made on this call's connection, and
-  // the reply read as a balance document (a null entry of its
-  // "categoriaFinanceira" as `nulos` says). The cloud connection is closed at
-  // the end in every case.
+  // The cloud part of a balance method for one serving station, open from
+  // abrirNuvem (conectarCloud, which logs and never fails) to its end, which
+  // closes this call's cloud connection whatever happened. In between the
+  // method builds its filter (which may read the ERP database, and fails the
+  // part as any step does) and asks once.
   using PerguntaNuvem = std::string (cloud::TServerMethodsClient::*)(const std::string&);
-  documents::TCategoriaFinSaldoRootClass consultarNuvem(
-      const std::string& M, const core::TModelEstacao& estacao,
-      const std::function<documents::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
-      documents::NullEntry nulos);
+  class NuvemAberta {
+   public:
+    ~NuvemAberta() { integrador_.fecharCloud(); }
+    NuvemAberta(const NuvemAberta&) = delete;
+    NuvemAberta& operator=(const NuvemAberta&) = delete;
+
+    // Sends `filtro` by `pergunta` through a cloud client made on this
+    // call's connection and reads the reply as a balance document (a null
+    // entry of its "categoriaFinanceira" as `nulos` says). The call's time
+    // from abrirNuvem and its failure, if any, go to the figures.
+    documents::TCategoriaFinSaldoRootClass perguntar(PerguntaNuvem pergunta,
+                                                     const documents::TLibFiltrosCategoriaFinanceira& filtro,
+                                                     documents::NullEntry nulos);
+
+   private:
+    friend class TIntegrador;
+    NuvemAberta(TIntegrador& integrador, const std::string& M, const core::TModelEstacao& estacao);
+
+    TIntegrador& integrador_;
+    std::chrono::steady_clock::time_point started_;
+    std::optional<CloudFailure> failure_;
+  };
+  NuvemAberta abrirNuvem(const std::string& M, const core::TModelEstacao& estacao) { return {*this, M, estacao}; }
 
   // The cloud part of the two category-balance methods for one serving
-  // station: consultarNuvem with the category filter (RetornoLista 0 for
-  // the balance, 1 for the balance by branch), and the FDiasVencimentoMatriz
-  // that building the filter set.
+  // station: the cloud opened, the category filter built from the ERP
+  // (RetornoLista 0 for the balance, 1 for the balance by branch), the
+  // cloud's reply, and the days overdue that the filter found, together.
   CloudCategoryBalance cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
                                             const std::string& Tipo, const std::string& Inscricao,
                                             const std::string& Filial, std::int32_t RetornoLista,
                                             documents::NullEntry nulos);
 
   // Runs the branch query on Conexao and builds the category-balance filter
-  // of the balance methods (integrador_filtro_categoria.cpp); sets
-  // FDiasVencimentoMatriz. Fails when Filial is not a decimal integer or the
-  // query fails.
-  documents::TLibFiltrosCategoriaFinanceira montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
-                                                                  const std::string& Filial,
-                                                                  const std::string& Contrato,
-                                                                  std::int32_t RetornoLista);
+  // of the balance methods with the days overdue it found
+  // (integrador_filtro_categoria.cpp); FDiasVencimentoMatriz keeps that
+  // figure, as the original's member does. Fails when Filial is not a decimal
+  // integer or the query fails.
+  FiltroCategoria montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
+                                        const std::string& Filial, const std::string& Contrato,
+                                        std::int32_t RetornoLista);
   // The branch statement (kind 0) or the category statement (kind 1) of the
   // balance by branch.
   static std::string montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao);
@@ -130,7 +153,8 @@ class TIntegrador {
   TIntegradorDependencias dependencies_;
   platform::firebird::Connection Conexao;
   // The largest number of days overdue that montarFiltroCategoria found, for
-  // the current call.
+  // the current call. Written for the original's sake; the call's answer
+  // takes the figure from what montarFiltroCategoria returns.
   std::int32_t FDiasVencimentoMatriz = 0;
   std::unique_ptr<cloud::ConexaoMongoWebService> cloudConnection_;
   std::uint64_t errorsLogged_ = 0;

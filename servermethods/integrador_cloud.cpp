@@ -2,10 +2,10 @@
 // run before their cloud query, and the diagnostic method mongo.
 #include "core/estacao_servidora.h"
 #include "platform/error.h"
-#include "platform/scope_exit.h"
 #include "servermethods/cloud_station.h"
 #include "servermethods/integrador.h"
 #include "servermethods/integrador_log.h"
+#include "servermethods/saldo_documentos.h"
 
 namespace korvo {
 
@@ -34,29 +34,29 @@ std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, con
   return std::nullopt;
 }
 
-documents::TCategoriaFinSaldoRootClass TIntegrador::consultarNuvem(
-    const std::string& M, const core::TModelEstacao& estacao,
-    const std::function<documents::TLibFiltrosCategoriaFinanceira()>& montarFiltro, PerguntaNuvem pergunta,
-    documents::NullEntry nulos) {
-  const ScopeExit closeCloud([this] { fecharCloud(); });
+TIntegrador::NuvemAberta::NuvemAberta(TIntegrador& integrador, const std::string& M, const core::TModelEstacao& estacao)
+    : integrador_(integrador),
+      started_(std::chrono::steady_clock::now()),
+      failure_(integrador.conectarCloud(M, estacao)) {}
 
-  const auto started = std::chrono::steady_clock::now();
-  auto failure = conectarCloud(M, estacao);
-  const auto record = [&] {
-    if (dependencies_.figures)
-      dependencies_.figures->recordCloudCall(std::chrono::steady_clock::now() - started, failure);
+documents::TCategoriaFinSaldoRootClass TIntegrador::NuvemAberta::perguntar(
+    PerguntaNuvem pergunta, const documents::TLibFiltrosCategoriaFinanceira& filtro, documents::NullEntry nulos) {
+  const auto record = [this] {
+    if (const auto& figures = integrador_.dependencies_.figures) {
+      figures->recordCloudCall(std::chrono::steady_clock::now() - started_, failure_);
+    }
   };
-  const auto LibFiltrosCloud = montarFiltro();
   try {
     // Fails with "Connection cannot be nil..." when conectarCloud could not open.
-    cloud::TServerMethodsClient cliente(ConexaoMongoWebService().DBXConnection());
-    const auto resposta = (cliente.*pergunta)(LibFiltrosCloud.ToJsonString());
+    auto& conexao = integrador_.ConexaoMongoWebService();
+    cloud::TServerMethodsClient cliente(conexao.DBXConnection());
+    const auto resposta = (cliente.*pergunta)(filtro.ToJsonString());
     auto reply = documents::TCategoriaFinSaldoRootClass::FromJsonString(
-        resposta, {.maxDepth = ConexaoMongoWebService().options().maxJsonDepth, .nullEntry = nulos});
+        resposta, {.maxDepth = conexao.options().maxJsonDepth, .nullEntry = nulos});
     record();
     return reply;
   } catch (const std::exception& error) {
-    if (!failure) failure = cloudFailureOf(error);
+    if (!failure_) failure_ = cloudFailureOf(error);
     record();
     throw;
   }
@@ -66,13 +66,11 @@ CloudCategoryBalance TIntegrador::cloudCategoryBalance(std::string_view metodo, 
                                                        const std::string& Tipo, const std::string& Inscricao,
                                                        const std::string& Filial, std::int32_t RetornoLista,
                                                        documents::NullEntry nulos) {
-  CloudCategoryBalance balance;
-  balance.reply = consultarNuvem(
-      std::string(metodo), estacao,
-      [&] { return montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, RetornoLista); },
-      &cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo, nulos);
-  balance.diasVencimentoMatriz = FDiasVencimentoMatriz;
-  return balance;
+  auto nuvem = abrirNuvem(std::string(metodo), estacao);
+  auto filtro = montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, RetornoLista);
+  return {.reply =
+              nuvem.perguntar(&cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo, filtro.filtro, nulos),
+          .diasVencimentoMatriz = filtro.diasVencimentoMatriz};
 }
 
 // Reaches the cloud document server of every serving station in turn and

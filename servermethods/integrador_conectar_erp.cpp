@@ -9,21 +9,23 @@ namespace korvo {
 // opens. Only the run flag and the station list can make it fail; a station
 // whose database does not open is logged by its message alone and the next
 // one is tried. The closing line is written whatever happened.
-void TIntegrador::conectarERP() {
+std::optional<std::vector<core::TModelEstacao>> TIntegrador::conectarERP() {
   const ScopeExit closingLine([this] { registrar(linhaErpConectado(Conexao.isOpen())); });
 
-  registrar("Verifica Execução");
-  if (!dependencies_.podeExecutar()) return;
-  registrar("Inicio conexão");
+  registrar(linhaSimples("Verifica Execução"));
+  if (!dependencies_.podeExecutar()) return std::nullopt;
+  registrar(linhaSimples("Inicio conexão"));
+  auto estacoes = dependencies_.listarEstacoesAtivas();
   core::naPrimeiraEstacaoServidora(
-      dependencies_.listarEstacoesAtivas(),
+      estacoes,
       [this](const core::TModelEstacao& estacao) {
         const auto conexao = estacao.getConexao();
-        registrar("Conexão DodoDodo --> " + conexao);
+        registrar(linhaSimples("Conexão DodoDodo --> " + conexao));
         Conexao.setParam("DATABASE", conexao);
         Conexao.open();
       },
-      [this](const std::exception& erro) { registrar(erro.what()); });
+      [this](const std::exception& erro) { registrar(linhaSimples(erro.what())); });
+  return estacoes;
 }
 
 }  // namespace korvo

@@ -8,6 +8,7 @@
 #include "core/model_estacao.h"
 #include "platform/firebird/connection.h"
 #include "servermethods/call_figures.h"
+#include "servermethods/integrador_log.h"
 
 namespace korvo {
 
@@ -16,8 +17,9 @@ namespace korvo {
 // that the methods never reach up into the host. The defaults make an object
 // that sees no station: every method answers empty text.
 struct TIntegradorDependencias {
-  // Writes one line to the process's log writer. Must never throw.
-  std::function<void(std::string_view linha)> registrar = [](std::string_view) {};
+  // Writes one line to the process's log writer (and its fields to the
+  // journal). Must never throw.
+  std::function<void(const IntegradorLine& linha)> registrar = [](const IntegradorLine&) {};
   // The active stations, in the order of the configuration store (PLATAFORMA
   // descending). May throw: conectarERP lets that reach the caller, the
   // frame logs it and answers empty (integrador_frame.h).

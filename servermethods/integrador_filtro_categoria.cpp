@@ -10,17 +10,15 @@
 
 namespace korvo {
 
-documents::TLibFiltrosCategoriaFinanceira TIntegrador::montarFiltroCategoria(const std::string& Tipo,
-                                                                             const std::string& Inscricao,
-                                                                             const std::string& Filial,
-                                                                             const std::string& Contrato,
-                                                                             std::int32_t RetornoLista) {
+FiltroCategoria TIntegrador::montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
+                                                   const std::string& Filial, const std::string& Contrato,
+                                                   std::int32_t RetornoLista) {
   platform::firebird::Query consulta(Conexao);
   const auto filiais = erp::readFilterBranches(consulta, Tipo, Inscricao);
   FDiasVencimentoMatriz = 0;
   auto filtro = montarFiltro(filiais, Tipo, Inscricao, Filial, Contrato, RetornoLista);
   FDiasVencimentoMatriz = filtro.diasVencimentoMatriz;
-  return std::move(filtro.filtro);
+  return filtro;
 }
 
 std::string TIntegrador::montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao) {

@@ -33,13 +33,16 @@ requires MethodSteps<Steps, Arguments...> std::string TIntegrador::executarMetod
     Conexao.close();
   });
 
-  conectarERP();
+  auto estacoes = conectarERP();
   // Made after the final step, so released before it closes Conexao.
   Steps steps(Conexao, std::forward<Arguments>(arguments)...);
 
   std::string answer;
   try {
-    core::paraCadaEstacaoServidora(dependencies_.listarEstacoesAtivas(), [&](const core::TModelEstacao& estacao) {
+    // The list that conectarERP read; read here (guarded) only when the run
+    // flag kept it from reading.
+    if (!estacoes) estacoes = dependencies_.listarEstacoesAtivas();
+    core::paraCadaEstacaoServidora(*estacoes, [&](const core::TModelEstacao& estacao) {
       const auto document = steps.answer(estacao);
       registrar(linhaDoMetodo(metodo, "RootClass.ToJsonString --> Inicio"));
       answer = document.ToJsonString();

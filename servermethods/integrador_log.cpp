@@ -7,27 +7,32 @@ namespace {
 
 using platform::JournalPriority;
 
-// The arrow after the method's name; an error line has no blank after it.
-constexpr std::string_view kArrow = " -->";
-
-// The published method whose name follows `prefix` and ends at the next arrow.
-std::string_view methodAfter(std::string_view line, std::string_view prefix) {
-  if (!line.starts_with(prefix)) return {};
-  const auto rest = line.substr(prefix.size());
-  const auto end = rest.find(kArrow);
-  if (end == std::string_view::npos) return {};
-  return publishedMethodName(rest.substr(0, end)).value_or(std::string_view());
-}
+// Only a published name reaches the journal's method field, whatever a
+// caller of these functions passes.
+std::string_view published(std::string_view metodo) { return publishedMethodName(metodo).value_or(std::string_view()); }
 
 }  // namespace
 
-IntegradorLineFields integradorLineFields(std::string_view line) noexcept {
-  if (line.starts_with(kLinhaErro)) return {JournalPriority::error, methodAfter(line, kLinhaErro)};
-  if (line.starts_with(kLinhaConectarMongo)) return {JournalPriority::error, {}};
-  if (line.starts_with(kLinhaErpConectado) && line.substr(kLinhaErpConectado.size()) == "False") {
-    return {JournalPriority::warning, {}};
-  }
-  return {JournalPriority::info, methodAfter(line, kLinhaMetodo)};
+IntegradorLine linhaDoMetodo(std::string_view metodo, std::string_view passo) {
+  return {std::string(kLinhaMetodo) + std::string(metodo) + " --> " + std::string(passo), JournalPriority::info,
+          published(metodo)};
 }
+
+IntegradorLine linhaDeErro(std::string_view metodo, std::string_view mensagem) {
+  return {std::string(kLinhaErro) + std::string(metodo) + " -->" + std::string(mensagem), JournalPriority::error,
+          published(metodo)};
+}
+
+IntegradorLine linhaConectarMongo(std::string_view mensagem) {
+  return {std::string(kLinhaConectarMongo) + std::string(mensagem), JournalPriority::error, {}};
+}
+
+IntegradorLine linhaErpConectado(bool aberta) {
+  return {std::string(kLinhaErpConectado) + (aberta ? "True" : "False"),
+          aberta ? JournalPriority::info : JournalPriority::warning,
+          {}};
+}
+
+IntegradorLine linhaSimples(std::string texto) { return {std::move(texto), JournalPriority::info, {}}; }
 
 }  // namespace korvo

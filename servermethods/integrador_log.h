@@ -1,6 +1,7 @@
 #pragma once
 
-// The forms of TIntegrador's log lines, and what the journal learns from them.
+// The forms of TIntegrador's log lines, each with what the journal learns
+// from it.
 
 #include <string>
 #include <string_view>
@@ -9,45 +10,37 @@
 
 namespace korvo {
 
-// The beginnings of the log line forms the journal reads (see
-// integradorLineFields); the writers build their lines from them too. The
-// texts are what the store's support reads.
+// The beginnings of the log line forms. The texts are what the store's
+// support reads.
 inline constexpr std::string_view kLinhaMetodo = "TIntegrador --> ";
 inline constexpr std::string_view kLinhaErro = "Erro --> ";
 inline constexpr std::string_view kLinhaConectarMongo = "Conectar Mongo --> ";
 inline constexpr std::string_view kLinhaErpConectado = "DodoDodo conectado --> ";
 
-inline std::string linhaDoMetodo(std::string_view metodo, std::string_view passo) {
-  return std::string(kLinhaMetodo) + std::string(metodo) + " --> " + std::string(passo);
-}
-inline std::string linhaDeErro(std::string_view metodo, std::string_view mensagem) {
-  // No blank between the arrow and the message.
-  return std::string(kLinhaErro) + std::string(metodo) + " -->" + std::string(mensagem);
-}
-// A cloud connection that did not open, by its error's message.
-inline std::string linhaConectarMongo(std::string_view mensagem) {
-  return std::string(kLinhaConectarMongo) + std::string(mensagem);
-}
-// Whether the ERP connection is open after conectarERP.
-inline std::string linhaErpConectado(bool aberta) {
-  return std::string(kLinhaErpConectado) + (aberta ? "True" : "False");
-}
-
-// What a line of TIntegrador's log tells the journal.
-struct IntegradorLineFields {
+// One line of TIntegrador's log: the text the log file gets, and the
+// priority and method the journal gets beside it, given by the code that
+// writes the line rather than read back from its text.
+struct IntegradorLine {
+  std::string text;
   platform::JournalPriority priority = platform::JournalPriority::info;
-  // One of the nine published names, never text taken from the line (a
-  // caller's text can reach a line); empty when the line names none.
+  // One of the nine published names, never text a caller sent; empty when
+  // the line names none.
   std::string_view method;
 
-  bool operator==(const IntegradorLineFields&) const = default;
+  bool operator==(const IntegradorLine&) const = default;
 };
 
-// Read from the line's own form: an "Erro" line and a failed cloud connection
-// are errors, an ERP connection that did not open is a warning, the rest is
-// information. A bare message (Firebird's text when a station's database does
-// not open) has no form to read and stays information; the method's "Erro"
-// line or "DodoDodo conectado --> False" follows it.
-IntegradorLineFields integradorLineFields(std::string_view line) noexcept;
+// A step of method `metodo`: information.
+IntegradorLine linhaDoMetodo(std::string_view metodo, std::string_view passo);
+// The error that ended method `metodo`'s work (no blank between the arrow and
+// the message): an error.
+IntegradorLine linhaDeErro(std::string_view metodo, std::string_view mensagem);
+// A cloud connection that did not open, by its error's message: an error.
+IntegradorLine linhaConectarMongo(std::string_view mensagem);
+// Whether the ERP connection is open after conectarERP: a warning when not.
+IntegradorLine linhaErpConectado(bool aberta);
+// Any other line (the run-flag check, a station's connection text, a bare
+// Firebird message whose method's "Erro" line follows): information.
+IntegradorLine linhaSimples(std::string texto);
 
 }  // namespace korvo

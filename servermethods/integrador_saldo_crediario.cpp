@@ -46,11 +46,11 @@ std::string TIntegrador::GetSaldoCrediarioCliente(const std::string& Tipo, const
                                                   const std::string& /*Filial*/) {
   const NuvemDoCrediario nuvem = [&](const core::TModelEstacao& estacao,
                                      const std::vector<erp::FilialCaixaRow>& filiais) {
-    return consultarNuvem(
-        std::string(kMetodo), estacao, [&] { return filtroCrediario(filiais, estacao.FContrato, Tipo, Inscricao); },
-        &cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente,
-        // Only the first entry counts.
-        documents::NullEntry::endsTheEntries);
+    auto nuvemAberta = abrirNuvem(std::string(kMetodo), estacao);
+    const auto filtro = filtroCrediario(filiais, estacao.FContrato, Tipo, Inscricao);
+    // Only the first entry counts.
+    return nuvemAberta.perguntar(&cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente, filtro,
+                                 documents::NullEntry::endsTheEntries);
   };
   return executarMetodo<SaldoCrediario>(kMetodo, Tipo, Inscricao, nuvem);
 }

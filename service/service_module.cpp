@@ -79,7 +79,7 @@ TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
 
 TIntegradorDependencias TKorvoDavudizevuRazidiz::integradorDependencies() const {
   TIntegradorDependencias dependencies;
-  dependencies.registrar = [this](std::string_view line) { writeLog(std::string(line)); };
+  dependencies.registrar = [this](const IntegradorLine& line) { writeLog(line.text, line.priority, line.method); };
   dependencies.listarEstacoesAtivas = callReads_.activeStations();
   dependencies.podeExecutar = callReads_.runFlag();
   dependencies.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
@@ -140,11 +140,6 @@ std::string TKorvoDavudizevuRazidiz::descricao() {
 
 // Calls write through here too: the log exists before the server starts and is
 // released only once no call runs (see releaseResources' callers).
-void TKorvoDavudizevuRazidiz::writeLog(std::string_view line) const noexcept {
-  const auto fields = integradorLineFields(line);
-  writeLog(line, fields.priority, fields.method);
-}
-
 void TKorvoDavudizevuRazidiz::writeLog(std::string_view line, platform::JournalPriority priority,
                                        std::string_view method) const noexcept {
   if (!log_) return;

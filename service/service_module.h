@@ -94,11 +94,11 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   // serving station or the stations could not be read.
   template <typename Action>
   bool onServingStation(Action action) noexcept;
-  // Writes a line to the log file and the journal. The service's own lines
-  // give their priority; the calls' lines are read for it (see
-  // integradorLineFields).
-  void writeLog(std::string_view line) const noexcept;
-  void writeLog(std::string_view line, platform::JournalPriority priority, std::string_view method = {}) const noexcept;
+  // Writes a line to the log file and the journal, with its priority and
+  // the published method it belongs to (the calls' lines give theirs, see
+  // IntegradorLine).
+  void writeLog(std::string_view line, platform::JournalPriority priority = platform::JournalPriority::info,
+                std::string_view method = {}) const noexcept;
   // What GET /health and GET /metrics answer.
   platform::datasnap::OperatorEndpoints operatorEndpoints() const;
 

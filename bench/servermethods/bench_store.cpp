@@ -11,6 +11,7 @@
 #include "servermethods/remote_method_server.h"
 #include "tests/datasnap/test_support.h"
 #include "tests/erp/erp_fixture.h"
+#include "tests/support/station_row.h"
 
 namespace korvo::bench {
 
@@ -69,7 +70,7 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
   const auto cloudFactory = cloud::cloudConnectionFactory(settings_);
   remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
     TIntegradorDependencias dependencies;
-    dependencies.registrar = [this](std::string_view line) { log_->Registra(line); };
+    dependencies.registrar = [this](const IntegradorLine& line) { log_->Registra(line.text); };
     dependencies.listarEstacoesAtivas = configurationReads_.activeStations();
     dependencies.podeExecutar = configurationReads_.runFlag();
     dependencies.conexaoERP = server_.options;
@@ -92,16 +93,11 @@ void BenchStore::writeConfiguration() {
   const auto& text = erp_.database;
   const auto slash = text.find('/');
   const auto colon = text.find(':', slash);
-  platform::SqliteStatement station(
-      dm.SQLiteConnection(),
-      "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-      "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
-      "VALUES ('LOJA01', 1, 1, 'A', 'mac', :M, '10.0.0.1', 'S', :P, :A, '127.0.0.1', :D)");
-  station.bind(":M", text.substr(0, slash));
-  station.bind(":P", std::int64_t{std::stoi(text.substr(slash + 1, colon - slash - 1))});
-  station.bind(":A", text.substr(colon + 1));
-  station.bind(":D", std::int64_t{cloud_.httpPort()});
-  station.step();
+  testing::insertStation(dm.SQLiteConnection(), {.machine = text.substr(0, slash),
+                                                 .erpPort = std::stoi(text.substr(slash + 1, colon - slash - 1)),
+                                                 .erpFile = text.substr(colon + 1),
+                                                 .datasnapServer = "127.0.0.1",
+                                                 .datasnapPort = cloud_.httpPort()});
 }
 
 BenchStore::~BenchStore() {

@@ -29,6 +29,7 @@ struct PendingRequest {
   HttpRequest request;
   Admission admission;
   std::optional<BodyBudget::Lease> bodyLease;
+  RoutedRequest routed;
 };
 
 // What a header's framing earns when the server cannot read its body right.
@@ -308,11 +309,12 @@ void HttpConnection::readBody() {
 void HttpConnection::onRead(beast::error_code ec) {
   if (failedRead(ec)) return;
   stream_.expires_never();
-  PendingRequest pending{parser_->release(), std::move(*admission_), std::move(bodyLease_)};
+  PendingRequest pending{parser_->release(), std::move(*admission_), std::move(bodyLease_), {}};
   parser_.reset();
   admission_.reset();
   bodyLease_.reset();
-  if (auto reply = service_.handleWithoutBlocking(pending.request, pending.admission)) {
+  pending.routed = service_.route(pending.request, pending.admission);
+  if (auto reply = service_.handleWithoutBlocking(pending.request, pending.admission, pending.routed)) {
     // A closed session's object goes before its caller hears so.
     pending.admission.session.reset();
     return answer(std::move(*reply));
@@ -320,7 +322,7 @@ void HttpConnection::onRead(beast::error_code ec) {
   auto queued = std::make_shared<PendingRequest>(std::move(pending));
   calls_.post([self = shared_from_this(), pending = std::move(queued)]() mutable {
     if (self->closing_) return;
-    auto reply = self->service_.handle(pending->request, pending->admission);
+    auto reply = self->service_.handle(pending->request, pending->admission, pending->routed);
     pending.reset();  // give the body back before the answer goes out
     asio::post(self->stream_.get_executor(),
                [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });

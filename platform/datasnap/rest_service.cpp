@@ -187,16 +187,22 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
 }
 
 // Without a body the header's route is the whole route: no second parse.
-const Route& RestService::routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const {
-  if (request.body().empty()) return admission.route;
-  withBody = routeRequest(request.method_string(), request.target(), request.body(), contexts_, maxJsonDepth_);
-  return withBody;
+RoutedRequest RestService::route(const HttpRequest& request, const Admission& admission) const {
+  RoutedRequest routed;
+  routed.route = request.body().empty() ? admission.route
+                                        : routeRequest(request.method_string(), request.target(), request.body(),
+                                                       contexts_, maxJsonDepth_);
+  if (const auto* restCall = std::get_if<RestCall>(&routed.route)) {
+    routed.serverClass = registry_.findClass(restCall->className);
+    if (routed.serverClass) routed.method = ClassRegistry::findMethod(*routed.serverClass, restCall->methodName);
+  }
+  return routed;
 }
 
-HttpReply RestService::handle(const HttpRequest& request, const Admission& admission) const {
-  Route withBody;
-  const auto& route = routeOf(request, admission, withBody);
-  if (const auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, admission, false);
+HttpReply RestService::handle(const HttpRequest& request, const Admission& admission,
+                              const RoutedRequest& routed) const {
+  const auto& route = routed.route;
+  if (const auto* restCall = std::get_if<RestCall>(&route)) return *call(request, *restCall, routed, admission, false);
   if (const auto* file = std::get_if<FileRequest>(&route)) return serveFile(request, *file);
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
   if (const auto* asked = std::get_if<OperatorRequest>(&route)) return answerOperator(request, *asked);
@@ -215,15 +221,12 @@ HttpResponse RestService::answerOperator(const HttpRequest& request, const Opera
   return response;
 }
 
-std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request,
-                                                               const Admission& admission) const {
-  Route withBody;
-  const auto& route = routeOf(request, admission, withBody);
+std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest& request, const Admission& admission,
+                                                               const RoutedRequest& routed) const {
+  const auto& route = routed.route;
   if (const auto* restCall = std::get_if<RestCall>(&route)) {
-    const auto* serverClass = registry_.findClass(restCall->className);
-    const auto method = serverClass ? ClassRegistry::findMethod(*serverClass, restCall->methodName) : std::nullopt;
-    if (method && serverClass->methods[*method].mayBlock) return std::nullopt;
-    return call(request, *restCall, admission, true);
+    if (routed.method && routed.serverClass->methods[*routed.method].mayBlock) return std::nullopt;
+    return call(request, *restCall, routed, admission, true);
   }
   if (std::holds_alternative<FileRequest>(route)) return std::nullopt;  // reads the disk
   if (std::holds_alternative<CloseSessionRequest>(route)) return closeSession(request, admission);
@@ -235,9 +238,10 @@ std::optional<HttpResponse> RestService::handleWithoutBlocking(const HttpRequest
 // `withoutBlocking`: give up (nothing) rather than wait for the session's
 // call in progress.
 std::optional<HttpResponse> RestService::call(const HttpRequest& request, const RestCall& restCall,
-                                              const Admission& admission, bool withoutBlocking) const {
-  const auto* serverClass = registry_.findClass(restCall.className);
-  const auto method = serverClass ? ClassRegistry::findMethod(*serverClass, restCall.methodName) : std::nullopt;
+                                              const RoutedRequest& routed, const Admission& admission,
+                                              bool withoutBlocking) const {
+  const auto* serverClass = routed.serverClass;
+  const auto& method = routed.method;
   // A caller with Basic credentials gets a new session, made on first need.
   std::shared_ptr<Session> made;
   auto session = [&]() -> const std::shared_ptr<Session>& {

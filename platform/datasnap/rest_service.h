@@ -38,6 +38,14 @@ struct Admission {
   bool authenticated = false;
 };
 
+// A request routed once, with its body: the route, and for a REST call the
+// server class and method it names (none where the registry has none).
+struct RoutedRequest {
+  Route route = RouteError{500, ""};
+  const ServerClass* serverClass = nullptr;
+  std::optional<std::size_t> method;
+};
+
 // Answers one HTTP request: REST calls (authenticated by session or Basic
 // credentials, dispatched to the session's instance, answered in the
 // protocol's envelopes with the session header), CloseSession, files, and
@@ -55,18 +63,20 @@ class RestService {
   // `fromLoopback`: the caller's address is a loopback one.
   Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes, bool fromLoopback = false) const;
 
-  // `admission` must come from admit() for this request's header and carry
-  // no refusal.
-  HttpReply handle(const HttpRequest& request, const Admission& admission) const;
+  // Routes the whole request once (the body's arguments read) and looks its
+  // method up. `admission` must come from admit() for this request's header
+  // and carry no refusal; so must the `routed` of the two below.
+  RoutedRequest route(const HttpRequest& request, const Admission& admission) const;
   // Answers on the calling network thread when that cannot block: a call of
   // a method that never waits, or a refusal. Nothing when the request must
   // go to the call pool (then handle() it there); files always go there.
-  std::optional<HttpResponse> handleWithoutBlocking(const HttpRequest& request, const Admission& admission) const;
+  std::optional<HttpResponse> handleWithoutBlocking(const HttpRequest& request, const Admission& admission,
+                                                    const RoutedRequest& routed) const;
+  HttpReply handle(const HttpRequest& request, const Admission& admission, const RoutedRequest& routed) const;
 
  private:
-  const Route& routeOf(const HttpRequest& request, const Admission& admission, Route& withBody) const;
-  std::optional<HttpResponse> call(const HttpRequest& request, const RestCall& restCall, const Admission& admission,
-                                   bool withoutBlocking) const;
+  std::optional<HttpResponse> call(const HttpRequest& request, const RestCall& restCall, const RoutedRequest& routed,
+                                   const Admission& admission, bool withoutBlocking) const;
   HttpResponse closeSession(const HttpRequest& request, const Admission& admission) const;
   HttpReply serveFile(const HttpRequest& request, const FileRequest& file) const;
   std::optional<OperatorRequest> operatorRequest(const HttpRequestHeader& header) const;

@@ -12,6 +12,7 @@
 #include "tests/cloud_server/cloud_test_server.h"
 #include "tests/core/data_modulo_fixture.h"
 #include "tests/support/raw_server.h"
+#include "tests/support/station_row.h"
 
 namespace korvo {
 
@@ -46,17 +47,12 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
   void estacao(const std::string& contrato, int filial, int plataforma, const std::string& web,
                const std::string& servidor, int porta) {
     auto guard = dm().bloquear();
-    platform::SqliteStatement insert(
-        dm().SQLiteConnection(),
-        "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, IPLOCAL, WEBDODODODO, "
-        "DATASNAP_SERVER, DATASNAP_PORTA) VALUES (:C, :F, :P, 'A', 'mac', 'srv', '10.0.0.1', :W, :S, :D)");
-    insert.bind(":C", contrato);
-    insert.bind(":F", std::int64_t{filial});
-    insert.bind(":P", std::int64_t{plataforma});
-    insert.bind(":W", web);
-    insert.bind(":S", servidor);
-    insert.bind(":D", std::int64_t{porta});
-    insert.step();
+    korvo::testing::insertStation(dm().SQLiteConnection(), {.contract = contrato,
+                                                            .branch = filial,
+                                                            .platform = plataforma,
+                                                            .webDodoDodo = web,
+                                                            .datasnapServer = servidor,
+                                                            .datasnapPort = porta});
   }
 
   TIntegrador integrador() {
@@ -68,9 +64,9 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
     TIntegradorDependencias dependencias;
     dependencias.conexaoCloud = [options] { return std::make_unique<cloud::ConexaoMongoWebService>(options); };
     dependencias.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm()).listagemAtivas(); };
-    dependencias.registrar = [this](std::string_view linha) {
+    dependencias.registrar = [this](const IntegradorLine& linha) {
       std::lock_guard lock(mutex_);
-      linhas_.emplace_back(linha);
+      linhas_.emplace_back(linha.text);
     };
     return TIntegrador(settings_, std::move(dependencias));
   }

@@ -18,7 +18,7 @@ struct Registro {
   std::vector<std::string> linhas;
   TIntegradorDependencias dependencias() {
     TIntegradorDependencias d;
-    d.registrar = [this](std::string_view linha) { linhas.emplace_back(linha); };
+    d.registrar = [this](const IntegradorLine& linha) { linhas.emplace_back(linha.text); };
     return d;
   }
 };

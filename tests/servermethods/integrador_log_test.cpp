@@ -26,60 +26,60 @@ TEST(IntegradorLog, OnlyThePublishedNamesAreMethods) {
 }
 
 TEST(IntegradorLog, LinesGiveTheirPriorityAndTheirMethod) {
-  struct Case {
-    std::string line;
-    IntegradorLineFields fields;
-  };
   const auto info = JournalPriority::info;
   const auto warning = JournalPriority::warning;
   const auto error = JournalPriority::error;
-  const Case cases[] = {
+  const IntegradorLine cases[][2] = {
       // A credit call, as the demo writes it.
-      {"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", {info, "GetChequeDevolvidoCliente"}},
-      {"Verifica Execução", {info, ""}},
-      {"Inicio conexão", {info, ""}},
-      {"Conexão DodoDodo --> 127.0.0.1/3050:/tmp/korvo-demo.kkZLyj/erp/loja.fdb", {info, ""}},
-      {"DodoDodo conectado --> True", {info, ""}},
-      {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Inicio",
-       {info, "GetChequeDevolvidoCliente"}},
-      {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Fim",
-       {info, "GetChequeDevolvidoCliente"}},
-      {"TIntegrador --> GetChequeDevolvidoCliente --> Fim", {info, "GetChequeDevolvidoCliente"}},
-      {"TIntegrador --> GetSaldoCategoriaFinanceira --> Conectar Mongo: 127.0.0.1 Porta: 41000",
-       {info, "GetSaldoCategoriaFinanceira"}},
+      {linhaDoMetodo("GetChequeDevolvidoCliente", "Inicio"),
+       {"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", info, "GetChequeDevolvidoCliente"}},
+      {linhaSimples("Verifica Execução"), {"Verifica Execução", info, ""}},
+      {linhaSimples("Inicio conexão"), {"Inicio conexão", info, ""}},
+      {linhaSimples("Conexão DodoDodo --> 127.0.0.1/3050:/tmp/korvo-demo.kkZLyj/erp/loja.fdb"),
+       {"Conexão DodoDodo --> 127.0.0.1/3050:/tmp/korvo-demo.kkZLyj/erp/loja.fdb", info, ""}},
+      {linhaErpConectado(true), {"DodoDodo conectado --> True", info, ""}},
+      {linhaDoMetodo("GetChequeDevolvidoCliente", "RootClass.ToJsonString --> Inicio"),
+       {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Inicio", info,
+        "GetChequeDevolvidoCliente"}},
+      {linhaDoMetodo("GetChequeDevolvidoCliente", "Fim"),
+       {"TIntegrador --> GetChequeDevolvidoCliente --> Fim", info, "GetChequeDevolvidoCliente"}},
+      {linhaDoMetodo("GetSaldoCategoriaFinanceira", "Conectar Mongo: 127.0.0.1 Porta: 41000"),
+       {"TIntegrador --> GetSaldoCategoriaFinanceira --> Conectar Mongo: 127.0.0.1 Porta: 41000", info,
+        "GetSaldoCategoriaFinanceira"}},
       // Failures.
-      {"DodoDodo conectado --> False", {warning, ""}},
-      {"Conectar Mongo --> Cannot connect to 127.0.0.1:41000: Connection refused", {error, ""}},
-      {"Erro --> GetSaldoCrediarioCliente -->'x' is not a valid integer value", {error, "GetSaldoCrediarioCliente"}},
-      {"Erro --> GetSaldoCategoriaFinanceiraFilial -->Connection cannot be nil.  Make sure the connection has been "
-       "opened.",
-       {error, "GetSaldoCategoriaFinanceiraFilial"}},
-      {"Erro --> SetReceberUpdateGuid -->The input value is not a valid Object", {error, "SetReceberUpdateGuid"}},
-      {"Erro --> SetReceberRemoveGuid -->", {error, "SetReceberRemoveGuid"}},
-      // A bare Firebird message has no form to read.
-      {"I/O error during \"open\" operation for file \"/dados/loja.fdb\"", {info, ""}},
-      // Only the nine names count, spelled exactly; a line cut before its
-      // method's arrow names none.
-      {"TIntegrador --> GetSaldo --> Inicio", {info, ""}},
-      {"TIntegrador --> getchequedevolvidocliente --> Inicio", {info, ""}},
-      {"TIntegrador --> GetChequeDevolvidoCliente", {info, ""}},
-      {"Erro --> Qualquer -->GetSaldoCrediarioCliente", {error, ""}},
-      {"Erro --> <script> -->x", {error, ""}},
-      {" TIntegrador --> korvo --> Inicio", {info, ""}},
-      {"", {info, ""}},
+      {linhaErpConectado(false), {"DodoDodo conectado --> False", warning, ""}},
+      {linhaConectarMongo("Cannot connect to 127.0.0.1:41000: Connection refused"),
+       {"Conectar Mongo --> Cannot connect to 127.0.0.1:41000: Connection refused", error, ""}},
+      {linhaDeErro("GetSaldoCrediarioCliente", "'x' is not a valid integer value"),
+       {"Erro --> GetSaldoCrediarioCliente -->'x' is not a valid integer value", error, "GetSaldoCrediarioCliente"}},
+      {linhaDeErro("SetReceberRemoveGuid", ""), {"Erro --> SetReceberRemoveGuid -->", error, "SetReceberRemoveGuid"}},
+      // A bare Firebird message names no method; the method's "Erro" line follows it.
+      {linhaSimples("I/O error during \"open\" operation for file \"/dados/loja.fdb\""),
+       {"I/O error during \"open\" operation for file \"/dados/loja.fdb\"", info, ""}},
+      // Only the nine names count, spelled exactly, whatever text a line holds.
+      {linhaDoMetodo("GetSaldo", "Inicio"), {"TIntegrador --> GetSaldo --> Inicio", info, ""}},
+      {linhaDoMetodo("getchequedevolvidocliente", "Inicio"),
+       {"TIntegrador --> getchequedevolvidocliente --> Inicio", info, ""}},
+      {linhaDeErro("<script>", "x"), {"Erro --> <script> -->x", error, ""}},
+      {linhaSimples("Erro --> GetSaldoCrediarioCliente -->forged"),
+       {"Erro --> GetSaldoCrediarioCliente -->forged", info, ""}},
   };
-  for (const auto& c : cases) EXPECT_EQ(integradorLineFields(c.line), c.fields) << c.line;
+  for (const auto& [line, expected] : cases) EXPECT_EQ(line, expected) << expected.text;
 }
 
 TEST(IntegradorLog, TheFramesOwnLinesNameEveryPublishedMethod) {
   for (const auto name : kIntegradorMethodNames) {
+    const std::string copy(name);  // the method field must not point into the caller's text
     for (const auto step : {"Inicio", "Fim", "RootClass.ToJsonString --> Inicio"}) {
-      EXPECT_EQ(integradorLineFields(linhaDoMetodo(name, step)), (IntegradorLineFields{JournalPriority::info, name}))
-          << name << " " << step;
+      const auto line = linhaDoMetodo(copy, step);
+      EXPECT_EQ(line.priority, JournalPriority::info) << name << " " << step;
+      EXPECT_EQ(line.method, name) << name << " " << step;
+      EXPECT_NE(line.method.data(), copy.data());
     }
     for (const auto message : {"", "falhou", " --> x", "Erro --> korvo -->"}) {
-      EXPECT_EQ(integradorLineFields(linhaDeErro(name, message)), (IntegradorLineFields{JournalPriority::error, name}))
-          << name << " " << message;
+      const auto line = linhaDeErro(copy, message);
+      EXPECT_EQ(line.priority, JournalPriority::error) << name << " " << message;
+      EXPECT_EQ(line.method, name) << name << " " << message;
     }
   }
 }

@@ -27,6 +27,7 @@
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/station_row.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvo::testing {
@@ -79,7 +80,7 @@ class IntegradorErpTest : public ::testing::Test {
 
     servidor_ = makeRemoteMethodServer(settings_, [this] {
       TIntegradorDependencias dependencias;
-      dependencias.registrar = [this](std::string_view linha) { log_.registrar(linha); };
+      dependencias.registrar = [this](const IntegradorLine& linha) { log_.registrar(linha.text); };
       dependencias.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm_).listagemAtivas(); };
       dependencias.podeExecutar = [this] {
         return core::TControllerServico(dm_).podeExecutar(util::TEnumSistema::DavudizevuRazidiz);
@@ -121,20 +122,15 @@ class IntegradorErpTest : public ::testing::Test {
 
   void inserirEstacao(const Estacao& estacao) {
     auto guard = dm_.bloquear();
-    platform::SqliteStatement insert(dm_.SQLiteConnection(),
-                                     "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, "
-                                     "IPLOCAL, WEBDODODODO, PORTA, ARQ_FDB, DATASNAP_SERVER, DATASNAP_PORTA) "
-                                     "VALUES (:C, :F, :P, 'A', 'mac', :M, '10.0.0.1', :W, :PO, :A, :DS, :DP)");
-    insert.bind(":C", estacao.contrato);
-    insert.bind(":F", std::int64_t{estacao.filial});
-    insert.bind(":P", std::int64_t{estacao.plataforma});
-    insert.bind(":M", estacao.maquina);
-    insert.bind(":W", estacao.web);
-    insert.bind(":PO", std::int64_t{estacao.porta});
-    insert.bind(":A", estacao.arquivo);
-    insert.bind(":DS", estacao.datasnapServidor);
-    insert.bind(":DP", std::int64_t{estacao.datasnapPorta});
-    insert.step();
+    insertStation(dm_.SQLiteConnection(), {.contract = estacao.contrato,
+                                           .branch = estacao.filial,
+                                           .platform = estacao.plataforma,
+                                           .machine = estacao.maquina,
+                                           .webDodoDodo = estacao.web,
+                                           .erpPort = estacao.porta,
+                                           .erpFile = estacao.arquivo,
+                                           .datasnapServer = estacao.datasnapServidor,
+                                           .datasnapPort = estacao.datasnapPorta});
   }
 
   void executarSql(const std::string& sql) {
