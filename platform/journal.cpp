@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <memory>
 
 #include "platform/journal_queue.h"
 
@@ -70,8 +69,7 @@ bool standardErrorIsJournal() noexcept {
 
 JournalSender journalSenderOfThisProcess() {
   if (!standardErrorIsJournal()) return {};
-  auto queue = std::make_shared<JournalQueue>(sendToJournald, kQueueCapacity);
-  return [queue](const JournalEntry& entry) { queue->push(entry); };
+  return queuedJournalSender(sendToJournald, kQueueCapacity);
 }
 
 Journal::Journal(std::string identifier, JournalSender sender)

@@ -1,29 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "platform/journal_entry.h"
+
 namespace korvo::platform {
-
-// Syslog priorities, as the journal's PRIORITY field takes them.
-enum class JournalPriority { error = 3, warning = 4, info = 6 };
-
-// One structured journal entry. An empty method or station leaves its field out.
-struct JournalEntry {
-  std::string identifier;  // SYSLOG_IDENTIFIER
-  std::string message;     // MESSAGE
-  JournalPriority priority = JournalPriority::info;
-  std::string method;   // KORVO_METHOD
-  std::string station;  // KORVO_STATION
-
-  bool operator==(const JournalEntry&) const = default;
-};
-
-// Hands an entry to the journal; it may throw, the Journal catches.
-using JournalSender = std::function<void(const JournalEntry&)>;
 
 // Sends the entry through sd_journal_sendv, on the caller's thread; the
 // journal's refusal is dropped, since the log file holds the line anyway.
@@ -61,6 +45,9 @@ class Journal {
   // Never raises and never reaches the caller with the sender's errors: a
   // log line must not fail what it reports.
   void send(std::string_view message, JournalPriority priority, std::string_view method) const noexcept;
+
+  // Entries the sender dropped rather than hold a caller (see JournalSender).
+  std::uint64_t droppedEntries() const { return sender_.droppedEntries(); }
 
  private:
   const std::string identifier_;

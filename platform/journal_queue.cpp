@@ -1,18 +1,26 @@
 #include "platform/journal_queue.h"
 
+#include <memory>
+
 namespace korvo::platform {
 
 JournalQueue::JournalQueue(JournalSender sender, std::size_t capacity)
     : sender_(std::move(sender)), capacity_(capacity), thread_([this](std::stop_token stop) { run(stop); }) {}
 
 bool JournalQueue::push(const JournalEntry& entry) noexcept {
+  if (!enqueue(entry)) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  ready_.notify_one();
+  return true;
+}
+
+bool JournalQueue::enqueue(const JournalEntry& entry) noexcept {
   try {
-    {
-      std::lock_guard guard(lock_);
-      if (waiting_.size() >= capacity_) return false;
-      waiting_.push_back(entry);
-    }
-    ready_.notify_one();
+    std::lock_guard guard(lock_);
+    if (waiting_.size() >= capacity_) return false;
+    waiting_.push_back(entry);
     return true;
   } catch (...) {
     return false;
@@ -33,6 +41,11 @@ void JournalQueue::run(std::stop_token stop) {
     }
     lock.lock();
   }
+}
+
+JournalSender queuedJournalSender(JournalSender sender, std::size_t capacity) {
+  auto queue = std::make_shared<JournalQueue>(std::move(sender), capacity);
+  return {[queue](const JournalEntry& entry) { queue->push(entry); }, [queue] { return queue->droppedEntries(); }};
 }
 
 }  // namespace korvo::platform

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <stop_token>
 #include <thread>
 
-#include "platform/journal.h"
+#include "platform/journal_entry.h"
 
 namespace korvo::platform {
 
@@ -25,7 +27,12 @@ class JournalQueue {
   // False when the entry was dropped: the queue was full (or memory short).
   bool push(const JournalEntry& entry) noexcept;
 
+  // Entries dropped so far: every push that returned false.
+  std::uint64_t droppedEntries() const noexcept { return dropped_.load(std::memory_order_relaxed); }
+
  private:
+  // False when the queue is full or memory is short.
+  bool enqueue(const JournalEntry& entry) noexcept;
   void run(std::stop_token stop);
 
   const JournalSender sender_;
@@ -33,7 +40,13 @@ class JournalQueue {
   std::mutex lock_;
   std::condition_variable_any ready_;
   std::deque<JournalEntry> waiting_;
+  std::atomic<std::uint64_t> dropped_{0};
   std::jthread thread_;
 };
+
+// A sender that hands entries to a JournalQueue of its own in front of
+// `sender`, and counts what that queue dropped. Its copies share the queue;
+// the last one to go sends what is still waiting.
+JournalSender queuedJournalSender(JournalSender sender, std::size_t capacity);
 
 }  // namespace korvo::platform

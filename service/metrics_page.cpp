@@ -84,6 +84,9 @@ std::string metricsPage(const MetricsSources& sources) {
               "Lines given to the log file beside the executable, by whether the write succeeded.");
   page.sample("davudizevurazidiz_log_lines_total", sources.logLinesWritten, {{"result", "written"}});
   page.sample("davudizevurazidiz_log_lines_total", sources.logLinesFailed, {{"result", "failed"}});
+  page.family("davudizevurazidiz_journal_entries_dropped_total", "counter",
+              "Log lines left out of the journal because its queue to journald was full.");
+  page.sample("davudizevurazidiz_journal_entries_dropped_total", sources.journalEntriesDropped);
 
   if (sources.residentMemoryBytes) {
     page.family("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");

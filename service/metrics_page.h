@@ -19,6 +19,7 @@ struct MetricsSources {
   platform::datasnap::Server::Figures transports;
   std::uint64_t logLinesWritten = 0;
   std::uint64_t logLinesFailed = 0;
+  std::uint64_t journalEntriesDropped = 0;
   std::optional<std::uint64_t> residentMemoryBytes;
   std::optional<std::uint64_t> openFileDescriptors;
   double startTimeSeconds = 0;  // Unix time

@@ -108,6 +108,7 @@ platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints
         // The server runs only while the log writer exists (see writeLog).
         .logLinesWritten = log_ ? log_->contagem().gravadas : 0,
         .logLinesFailed = log_ ? log_->contagem().falhas : 0,
+        .journalEntriesDropped = journal_.droppedEntries(),
         .residentMemoryBytes = platform::metrics::residentMemoryBytes(),
         .openFileDescriptors = platform::metrics::openFileDescriptors(),
         .startTimeSeconds = std::chrono::duration<double>(startedAt_.time_since_epoch()).count(),

@@ -174,6 +174,50 @@ TEST(JournalQueue, ASenderThatWaitsNeverHoldsTheCallerAndAFullQueueDrops) {
   EXPECT_EQ(messagesOf(sent), (std::vector<std::string>{"0", "1", "2"}));
 }
 
+// A sender that holds its first entry until `released`, having said so
+// through `entered`: meanwhile the entries after it wait in the queue.
+JournalSender holdingFirstEntry(std::latch& entered, std::latch& released) {
+  return [&entered, &released, first = true](const JournalEntry&) mutable {
+    if (!first) return;
+    first = false;
+    entered.count_down();
+    released.wait();
+  };
+}
+
+TEST(JournalQueue, EveryEntryAFullQueueDropsIsCounted) {
+  std::latch entered(1);
+  std::latch released(1);
+  JournalQueue queue(holdingFirstEntry(entered, released), 2);
+  EXPECT_EQ(queue.droppedEntries(), 0u);
+  ASSERT_TRUE(queue.push(entryWith("0")));
+  entered.wait();  // the thread holds "0" in the sender; two places left
+  for (const auto* message : {"1", "2"}) EXPECT_TRUE(queue.push(entryWith(message)));
+  EXPECT_EQ(queue.droppedEntries(), 0u);
+  for (const auto* message : {"3", "4", "5"}) EXPECT_FALSE(queue.push(entryWith(message)));
+  EXPECT_EQ(queue.droppedEntries(), 3u);
+  released.count_down();
+}
+
+// What the queue in front of journald drops shows through the Journal, which
+// never sees those entries itself; a sender without a queue drops nothing.
+TEST(Journal, CountsTheEntriesItsQueuedSenderDropped) {
+  std::latch entered(1);
+  std::latch released(1);
+  Journal journal("x", queuedJournalSender(holdingFirstEntry(entered, released), 2));
+  ASSERT_TRUE(journal.enabled());
+  journal.send("0", JournalPriority::info, "");
+  entered.wait();
+  for (const auto* message : {"1", "2", "3", "4", "5", "6"}) journal.send(message, JournalPriority::info, "");
+  EXPECT_EQ(journal.droppedEntries(), 4u);
+  released.count_down();
+
+  Journal direct("x", [](const JournalEntry&) {});
+  direct.send("linha", JournalPriority::info, "");
+  EXPECT_EQ(direct.droppedEntries(), 0u);
+  EXPECT_EQ(Journal("x", {}).droppedEntries(), 0u);
+}
+
 TEST(JournalQueue, AnEntryTheSenderRefusesLeavesTheNextOnesGoing) {
   std::vector<JournalEntry> sent;
   {

@@ -45,6 +45,7 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
                                  .transports = transports,
                                  .logLinesWritten = 12,
                                  .logLinesFailed = 1,
+                                 .journalEntriesDropped = 4,
                                  .residentMemoryBytes = 1 << 20,
                                  .openFileDescriptors = 9,
                                  .startTimeSeconds = 1.8e9,
@@ -89,6 +90,7 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_calls_busy"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_call_threads"), 8.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_log_lines_total", {{"result", "failed"}}), 1.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_journal_entries_dropped_total"), 4.0);
   EXPECT_EQ(sampleValue(families, "process_resident_memory_bytes"), 1048576.0);
   EXPECT_EQ(sampleValue(families, "process_start_time_seconds"), 1.8e9);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_build_info", {{"version", "20.008.01"}, {"revision", "17027"}}),
