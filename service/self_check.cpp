@@ -1,6 +1,8 @@
 #include "service/self_check.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -14,14 +16,59 @@
 namespace korvo::service {
 namespace {
 
-template <typename Check>
-CheckResult measure(std::string name, std::string target, Check check) {
+// The checks in the order they run, which is the order of the report.
+enum class Check : std::size_t {
+  settings,
+  descriptors,
+  database,
+  runFlag,
+  stations,
+  erp,
+  erpStatements,
+  cloud,
+  tcpPort,
+  httpPort,
+  webRoot,
+};
+
+struct CheckName {
+  Check check;
+  std::string_view name;  // as the report shows it
+};
+
+constexpr std::array kCheckNames{
+    CheckName{Check::settings, "settings"},
+    CheckName{Check::descriptors, "descriptors"},
+    CheckName{Check::database, "database"},
+    CheckName{Check::runFlag, "run flag"},
+    CheckName{Check::stations, "stations"},
+    CheckName{Check::erp, "erp"},
+    CheckName{Check::erpStatements, "erp statements"},
+    CheckName{Check::cloud, "cloud"},
+    CheckName{Check::tcpPort, "tcp port"},
+    CheckName{Check::httpPort, "http port"},
+    CheckName{Check::webRoot, "web root"},
+};
+
+// The table is looked up by position: every check, each at its own place.
+constexpr bool everyCheckAtItsPlace() {
+  for (std::size_t i = 0; i < kCheckNames.size(); ++i) {
+    if (kCheckNames[i].check != static_cast<Check>(i)) return false;
+  }
+  return kCheckNames.size() == static_cast<std::size_t>(Check::webRoot) + 1;
+}
+static_assert(everyCheckAtItsPlace());
+
+std::string nameOf(Check check) { return std::string(kCheckNames[static_cast<std::size_t>(check)].name); }
+
+template <typename Run>
+CheckResult measure(Check check, std::string target, Run run) {
   CheckResult result;
-  result.name = std::move(name);
+  result.name = nameOf(check);
   result.target = std::move(target);
   const auto start = std::chrono::steady_clock::now();
   try {
-    Finding finding = check();
+    Finding finding = run();
     result.ok = finding.ok;
     result.detail = std::move(finding.detail);
   } catch (const std::exception& error) {
@@ -31,8 +78,19 @@ CheckResult measure(std::string name, std::string target, Check check) {
   return result;
 }
 
-void notRun(std::vector<CheckResult>& results, std::initializer_list<std::string_view> names, const std::string& why) {
-  for (const auto name : names) results.push_back({std::string(name), "", false, "not run: " + why, {}});
+void notRun(std::vector<CheckResult>& results, Check check, const std::string& why, std::string target = {}) {
+  results.push_back({nameOf(check), std::move(target), false, "not run: " + why, {}});
+}
+
+void notRun(std::vector<CheckResult>& results, std::initializer_list<Check> checks, const std::string& why) {
+  for (const auto check : checks) notRun(results, check, why);
+}
+
+// Every check that comes after `last`, as when nothing past it can run.
+void notRunAfter(std::vector<CheckResult>& results, Check last, const std::string& why) {
+  for (const auto& entry : kCheckNames) {
+    if (entry.check > last) notRun(results, entry.check, why);
+  }
 }
 
 std::string endpoint(const std::string& host, long long port) {
@@ -50,12 +108,12 @@ std::uint16_t httpPort(const core::TModelEstacao& station) {
 void checkStationErp(std::vector<CheckResult>& results, const platform::Settings& settings,
                      const core::TModelEstacao& station) {
   const auto target = station.getConexao();
-  results.push_back(measure("erp", target, [&] { return checkErp(settings, station); }));
+  results.push_back(measure(Check::erp, target, [&] { return checkErp(settings, station); }));
   if (!results.back().ok) {
-    results.push_back({"erp statements", target, false, "not run: the ERP database could not be reached", {}});
+    notRun(results, Check::erpStatements, "the ERP database could not be reached", target);
     return;
   }
-  results.push_back(measure("erp statements", target, [&] { return checkErpStatements(settings, station); }));
+  results.push_back(measure(Check::erpStatements, target, [&] { return checkErpStatements(settings, station); }));
 }
 
 void replaceAll(std::string& text, const std::string& secret) {
@@ -82,60 +140,58 @@ std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory,
                                       const platform::Environment& environment) {
   std::vector<CheckResult> results;
   std::optional<platform::Settings> settings;
-  results.push_back(measure("settings", "", [&] {
+  results.push_back(measure(Check::settings, "", [&] {
     settings = loadSettings(directory, environment);
     return describeSettings(*settings);
   }));
   if (!settings) {
-    notRun(results,
-           {"descriptors", "database", "run flag", "stations", "erp", "erp statements", "cloud", "tcp port",
-            "http port", "web root"},
-           "the settings could not be read");
+    notRunAfter(results, Check::settings, "the settings could not be read");
     return results;
   }
-  results.push_back(measure("descriptors", "", [&] { return checkDescriptors(*settings); }));
+  results.push_back(measure(Check::descriptors, "", [&] { return checkDescriptors(*settings); }));
 
   std::optional<std::vector<core::TModelEstacao>> stations;
   {
     std::unique_ptr<platform::SqliteDatabase> database;
-    results.push_back(measure("database", "", [&] {
+    results.push_back(measure(Check::database, "", [&] {
       database = openConfiguration(directory, *settings);
       return checkSchemaVersion(*database);
     }));
     if (database) {
-      results.push_back(measure("run flag", "", [&] { return checkRunFlag(*database); }));
-      results.push_back(measure("stations", "", [&] {
+      results.push_back(measure(Check::runFlag, "", [&] { return checkRunFlag(*database); }));
+      results.push_back(measure(Check::stations, "", [&] {
         stations = servingStations(*database);
         return describeStations(*stations);
       }));
     } else {
-      notRun(results, {"run flag", "stations"}, "the configuration database could not be read");
+      notRun(results, {Check::runFlag, Check::stations}, "the configuration database could not be read");
     }
   }
   if (stations) {
     for (const auto& station : *stations) checkStationErp(results, *settings, station);
     for (const auto& station : *stations) {
-      results.push_back(measure("cloud", endpoint(station.FDatasnapServidor, station.FDatasnapPorta),
+      results.push_back(measure(Check::cloud, endpoint(station.FDatasnapServidor, station.FDatasnapPorta),
                                 [&] { return checkCloud(*settings, station); }));
     }
   } else {
-    notRun(results, {"erp", "erp statements", "cloud"}, "the serving stations could not be read");
+    notRun(results, {Check::erp, Check::erpStatements, Check::cloud}, "the serving stations could not be read");
   }
 
   const auto& address = settings->text(platform::setting::kRemoteListenAddress);
   const auto tcpPort = settings->integer(platform::setting::kRemoteTcpPort);
-  results.push_back(measure("tcp port", endpoint(address, tcpPort),
+  results.push_back(measure(Check::tcpPort, endpoint(address, tcpPort),
                             [&] { return checkPort(address, static_cast<std::uint16_t>(tcpPort)); }));
   if (stations) {
     for (const auto& station : *stations) {
-      results.push_back(measure("http port", endpoint(address, httpPort(station)),
+      results.push_back(measure(Check::httpPort, endpoint(address, httpPort(station)),
                                 [&] { return checkPort(address, httpPort(station)); }));
     }
   } else {
-    notRun(results, {"http port"}, "the serving stations could not be read");
+    notRun(results, Check::httpPort, "the serving stations could not be read");
   }
 
-  results.push_back(measure("web root", "", [&] { return checkWebRoot(platform::datasnap::webRootFrom(*settings)); }));
+  results.push_back(
+      measure(Check::webRoot, "", [&] { return checkWebRoot(platform::datasnap::webRootFrom(*settings)); }));
   maskSecrets(results, *settings);
   return results;
 }
