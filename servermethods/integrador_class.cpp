@@ -17,72 +17,59 @@ using platform::datasnap::MethodResult;
 // reachable from outside.
 struct RemoteMethod {
   std::string_view name;
-  std::array<std::string_view, 3> parameters;
-  std::size_t parameterCount;
-  bool returnsText;
-  bool mayBlock;  // false only for methods that answer from memory
-  bool writes;    // changes the ERP database (the call gate's write budget)
-  MethodResult (*call)(TIntegrador&, Arguments);
+  std::array<std::string_view, 3> parameters{};
+  std::size_t parameterCount = 0;
+  bool returnsText = true;  // false for a procedure
+  bool mayBlock = true;     // false only for methods that answer from memory
+  bool writes = false;      // changes the ERP database (the call gate's write budget)
+  MethodResult (*call)(TIntegrador&, Arguments) = nullptr;
 };
 
 constexpr std::array<RemoteMethod, 9> kMethods{{
-    {"korvo", {}, 0, true, false, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
-    {"mongo", {}, 0, true, true, false, [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
-    {"SetReceberUpdateGuid",
-     {"Json"},
-     1,
-     false,
-     true,
-     true,
-     [](TIntegrador& o, Arguments a) -> MethodResult {
+    {.name = "korvo", .mayBlock = false, .call = [](TIntegrador& o, Arguments) -> MethodResult { return o.korvo(); }},
+    {.name = "mongo", .call = [](TIntegrador& o, Arguments) -> MethodResult { return o.mongo(); }},
+    {.name = "SetReceberUpdateGuid",
+     .parameters = {"Json"},
+     .parameterCount = 1,
+     .returnsText = false,
+     .writes = true,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberUpdateGuid(a[0]);
        return std::nullopt;
      }},
-    {"SetReceberRemoveGuid",
-     {"Json"},
-     1,
-     false,
-     true,
-     true,
-     [](TIntegrador& o, Arguments a) -> MethodResult {
+    {.name = "SetReceberRemoveGuid",
+     .parameters = {"Json"},
+     .parameterCount = 1,
+     .returnsText = false,
+     .writes = true,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult {
        o.SetReceberRemoveGuid(a[0]);
        return std::nullopt;
      }},
-    {"GetSaldoCrediarioCliente",
-     {"Tipo", "Inscricao", "Filial"},
-     3,
-     true,
-     true,
-     false,
-     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCrediarioCliente(a[0], a[1], a[2]); }},
-    {"GetSaldoCategoriaFinanceira",
-     {"Tipo", "Inscricao", "Filial"},
-     3,
-     true,
-     true,
-     false,
-     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceira(a[0], a[1], a[2]); }},
-    {"GetCadCategoriaFinanceira",
-     {"Tipo", "Inscricao"},
-     2,
-     true,
-     true,
-     false,
-     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetCadCategoriaFinanceira(a[0], a[1]); }},
-    {"GetSaldoCategoriaFinanceiraFilial",
-     {"Tipo", "Inscricao", "Filial"},
-     3,
-     true,
-     true,
-     false,
-     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]); }},
-    {"GetChequeDevolvidoCliente",
-     {"Tipo", "Inscricao"},
-     2,
-     true,
-     true,
-     false,
-     [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
+    {.name = "GetSaldoCrediarioCliente",
+     .parameters = {"Tipo", "Inscricao", "Filial"},
+     .parameterCount = 3,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetSaldoCrediarioCliente(a[0], a[1], a[2]); }},
+    {.name = "GetSaldoCategoriaFinanceira",
+     .parameters = {"Tipo", "Inscricao", "Filial"},
+     .parameterCount = 3,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult {
+       return o.GetSaldoCategoriaFinanceira(a[0], a[1], a[2]);
+     }},
+    {.name = "GetCadCategoriaFinanceira",
+     .parameters = {"Tipo", "Inscricao"},
+     .parameterCount = 2,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetCadCategoriaFinanceira(a[0], a[1]); }},
+    {.name = "GetSaldoCategoriaFinanceiraFilial",
+     .parameters = {"Tipo", "Inscricao", "Filial"},
+     .parameterCount = 3,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult {
+       return o.GetSaldoCategoriaFinanceiraFilial(a[0], a[1], a[2]);
+     }},
+    {.name = "GetChequeDevolvidoCliente",
+     .parameters = {"Tipo", "Inscricao"},
+     .parameterCount = 2,
+     .call = [](TIntegrador& o, Arguments a) -> MethodResult { return o.GetChequeDevolvidoCliente(a[0], a[1]); }},
 }};
 
 // The operator's figures count each method under the name it is published by.
