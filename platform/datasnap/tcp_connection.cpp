@@ -3,6 +3,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/datasnap/protocol_choices.h"
 #include "platform/error.h"
@@ -10,6 +13,21 @@
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
 using boost::system::error_code;
+
+namespace {
+
+// The method that `text` ("Class.Method") names, as its class and its index
+// there; throws with the protocol's message when the registry has none.
+std::pair<const ServerClass*, std::size_t> methodNamed(const ClassRegistry& registry, std::string_view text) {
+  auto [className, methodName] = tcp_protocol::splitMethodText(text);
+  const auto* serverClass = registry.findClass(className);
+  if (serverClass == nullptr) throw Error("Server class " + className + " not found");
+  const auto method = ClassRegistry::findMethod(*serverClass, methodName);
+  if (!method) throw Error("Server method " + methodName + " not found");
+  return {serverClass, *method};
+}
+
+}  // namespace
 
 TcpConnection::TcpConnection(asio::ip::tcp::socket socket, const TcpServices& services)
     : socket_(std::move(socket)), timer_(socket_.get_executor()), services_(services) {}
@@ -96,12 +114,8 @@ void TcpConnection::handle(std::string payload) {
 
   if (auto* prepare = std::get_if<tcp_protocol::PrepareMessage>(&message)) {
     try {
-      auto [className, methodName] = tcp_protocol::splitMethodText(prepare->text);
-      const auto* serverClass = services_.registry.findClass(className);
-      if (serverClass == nullptr) throw Error("Server class " + className + " not found");
-      auto method = ClassRegistry::findMethod(*serverClass, methodName);
-      if (!method) throw Error("Server method " + methodName + " not found");
-      return reply(tcp_protocol::parametersReply(serverClass->methods[*method]), false);
+      const auto [serverClass, method] = methodNamed(services_.registry, prepare->text);
+      return reply(tcp_protocol::parametersReply(serverClass->methods[method]), false);
     } catch (const std::exception& e) {
       return reply(tcp_protocol::errorReply(errorMessage(e)), false);
     }
@@ -113,12 +127,7 @@ void TcpConnection::execute(tcp_protocol::ExecuteMessage message) {
   const ServerClass* serverClass = nullptr;
   std::size_t method = 0;
   try {
-    auto [className, methodName] = tcp_protocol::splitMethodText(message.text);
-    serverClass = services_.registry.findClass(className);
-    if (serverClass == nullptr) throw Error("Server class " + className + " not found");
-    auto found = ClassRegistry::findMethod(*serverClass, methodName);
-    if (!found) throw Error("Server method " + methodName + " not found");
-    method = *found;
+    std::tie(serverClass, method) = methodNamed(services_.registry, message.text);
     const auto& info = serverClass->methods[method];
     if (message.parameters.size() != info.parameters.size()) {
       throw Error(serverClass->name + "." + info.name + " expects " + std::to_string(info.parameters.size()) +
