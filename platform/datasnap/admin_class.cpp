@@ -45,11 +45,12 @@ ServerClass makeAdminClass(const MetadataProvider& metadata) {
   ServerClass admin;
   admin.name = "DSAdmin";
   admin.methods = {
-      {"GetPlatformName", {}, true, false},
-      {"GetServerClasses", {}, true, false},
-      {"GetServerMethods", {}, true, false},
-      {"DescribeClass", {"ClassName"}, true, false},
-      {"DescribeMethod", {"ServerMethodName"}, true, false},
+      // Answered from the registry in memory: they never wait.
+      {.name = "GetPlatformName", .parameters = {}, .mayBlock = false},
+      {.name = "GetServerClasses", .parameters = {}, .mayBlock = false},
+      {.name = "GetServerMethods", .parameters = {}, .mayBlock = false},
+      {.name = "DescribeClass", .parameters = {"ClassName"}, .mayBlock = false},
+      {.name = "DescribeMethod", .parameters = {"ServerMethodName"}, .mayBlock = false},
   };
   admin.createInstance = [&metadata] { return std::make_unique<AdminInstance>(metadata); };
   return admin;
