@@ -187,9 +187,9 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
 }
 
 // Without a body the header's route is the whole route: no second parse.
-RoutedRequest RestService::route(const HttpRequest& request, const Admission& admission) const {
+RoutedRequest RestService::route(const HttpRequest& request, Admission& admission) const {
   RoutedRequest routed;
-  routed.route = request.body().empty() ? admission.route
+  routed.route = request.body().empty() ? std::move(admission.route)
                                         : routeRequest(request.method_string(), request.target(), request.body(),
                                                        contexts_, maxJsonDepth_);
   if (const auto* restCall = std::get_if<RestCall>(&routed.route)) {

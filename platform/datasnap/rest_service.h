@@ -64,9 +64,9 @@ class RestService {
   Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes, bool fromLoopback = false) const;
 
   // Routes the whole request once (the body's arguments read) and looks its
-  // method up. `admission` must come from admit() for this request's header
-  // and carry no refusal; so must the `routed` of the two below.
-  RoutedRequest route(const HttpRequest& request, const Admission& admission) const;
+  // method up; the header's route moves out of `admission`, which must come
+  // from admit() for this request's header and carry no refusal.
+  RoutedRequest route(const HttpRequest& request, Admission& admission) const;
   // Answers on the calling network thread when that cannot block: a call of
   // a method that never waits, or a refusal. Nothing when the request must
   // go to the call pool (then handle() it there); files always go there.
