@@ -13,7 +13,8 @@ namespace korvo {
 // it. Empty for anything else and for a value outside Integer; each caller
 // words its own refusal.
 template <std::integral Integer>
-requires(!std::same_as<Integer, bool>) std::optional<Integer> parseDecimal(std::string_view text) {
+  requires(!std::same_as<Integer, bool>)
+std::optional<Integer> parseDecimal(std::string_view text) {
   // from_chars takes no '+' of its own, so "++1" stays refused.
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   Integer value{};

@@ -34,9 +34,8 @@ class JournalSender {
   JournalSender() = default;
   // Implicit, so that a lambda passes wherever a sender is asked for.
   template <typename Callable>
-  requires(std::is_invocable_v<Callable&, const JournalEntry&> && !std::is_same_v<Callable, JournalSender>)
-      JournalSender(Callable send)
-      : send_(std::move(send)) {}
+    requires(std::is_invocable_v<Callable&, const JournalEntry&> && !std::is_same_v<Callable, JournalSender>)
+  JournalSender(Callable send) : send_(std::move(send)) {}
   JournalSender(Send send, DroppedCount dropped) : send_(std::move(send)), dropped_(std::move(dropped)) {}
 
   void operator()(const JournalEntry& entry) const { send_(entry); }

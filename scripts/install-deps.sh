@@ -5,7 +5,10 @@ set -euo pipefail
 
 packages=(
   # tool chain
-  build-essential cmake ninja-build lld pkg-config git ccache clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build lld pkg-config git ccache clang libclang-rt-14-dev
+  # the format and naming checks: clang-format 16 knows where a requires clause goes; the
+  # word lists tell an English identifier from a Portuguese one
+  clang-format-16 clang-tidy wamerican wbrazilian
   # libraries
   libsqlite3-dev sqlite3
   firebird-dev libfbclient2

@@ -142,8 +142,8 @@ class TIntegrador {
   // The frame of the methods that answer a document (integrador_frame.h),
   // around the method's own `Steps` (method_steps.h).
   template <class Steps, class... Arguments>
-  requires MethodSteps<Steps, Arguments...> std::string executarMetodo(std::string_view metodo,
-                                                                       Arguments&&... arguments);
+    requires MethodSteps<Steps, Arguments...>
+  std::string executarMetodo(std::string_view metodo, Arguments&&... arguments);
   // The reduced frame of the receivable writes: connect, then `work` under
   // the error guard; no start or end line, Conexao left open.
   template <class Work>

@@ -25,8 +25,8 @@ namespace korvo {
 // An error of conectarERP itself (run flag, station list) is not guarded: it
 // leaves the method after step 5 and reaches the caller as an error.
 template <class Steps, class... Arguments>
-requires MethodSteps<Steps, Arguments...> std::string TIntegrador::executarMetodo(std::string_view metodo,
-                                                                                  Arguments&&... arguments) {
+  requires MethodSteps<Steps, Arguments...>
+std::string TIntegrador::executarMetodo(std::string_view metodo, Arguments&&... arguments) {
   registrar(linhaDoMetodo(metodo, "Inicio"));
   const ScopeExit finalStep([this, metodo] {
     registrar(linhaDoMetodo(metodo, "Fim"));

@@ -23,7 +23,7 @@ consteval RegistroTipo arrayOf(std::string_view classe, std::string_view tipoXml
 // that a misspelled name does not compile.
 #define KORVO_SW_REGISTRO(Type) \
   RegistroTipo {                \
-#Type, Type::kXmlType, {}   \
+    #Type, Type::kXmlType, {}   \
   }
 #define KORVO_SW_ARRAY(Type, XmlType, Element) arrayOf<Type, Element>(#Type, XmlType, #Element)
 
