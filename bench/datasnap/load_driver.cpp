@@ -65,21 +65,48 @@ void countDone(Totals& totals, bool ok) {
   }
 }
 
-class HttpClient : public std::enable_shared_from_this<HttpClient> {
+// One keep-alive connection of either protocol, which takes requests from the
+// totals until the target is reached; `Client` goes on from connected().
+template <typename Client>
+class LoadConnection : public std::enable_shared_from_this<Client> {
  public:
-  HttpClient(asio::io_context& io, tcp::endpoint endpoint, Totals& totals)
-      : socket_(io), endpoint_(endpoint), totals_(totals) {}
   void start() {
-    socket_.async_connect(endpoint_, [self = shared_from_this()](beast::error_code ec) {
+    socket_.async_connect(endpoint_, [self = this->shared_from_this()](beast::error_code ec) {
       if (ec) return self->fail();
-      self->next();
+      self->connected();
     });
   }
 
- private:
-  void next() {
-    if (totals_.started >= totals_.target) return;
+ protected:
+  LoadConnection(asio::io_context& io, tcp::endpoint endpoint, Totals& totals)
+      : socket_(io), endpoint_(endpoint), totals_(totals) {}
+
+  // Whether another request is due, counted as started when it is.
+  bool claimRequest() {
+    if (totals_.started >= totals_.target) return false;
     ++totals_.started;
+    return true;
+  }
+  void fail() {
+    countDone(totals_, false);
+    std::fprintf(stderr, "connection failed\n");
+  }
+
+  tcp::socket socket_;
+  tcp::endpoint endpoint_;
+  Totals& totals_;
+};
+
+class HttpClient : public LoadConnection<HttpClient> {
+ public:
+  HttpClient(asio::io_context& io, tcp::endpoint endpoint, Totals& totals) : LoadConnection(io, endpoint, totals) {}
+
+ private:
+  friend LoadConnection<HttpClient>;
+
+  void connected() { next(); }
+  void next() {
+    if (!claimRequest()) return;
     request_ = {http::verb::get, "/datasnap/rest/TIntegrador/korvo/", 11};
     request_.set(http::field::host, "127.0.0.1");
     if (session_.empty()) {
@@ -105,35 +132,23 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
       });
     });
   }
-  void fail() {
-    countDone(totals_, false);
-    std::fprintf(stderr, "connection failed\n");
-  }
 
-  tcp::socket socket_;
-  tcp::endpoint endpoint_;
-  Totals& totals_;
   beast::flat_buffer buffer_;
   http::request<http::empty_body> request_;
   http::response<http::string_body> response_;
   std::string session_;
 };
 
-class TcpClient : public std::enable_shared_from_this<TcpClient> {
+class TcpClient : public LoadConnection<TcpClient> {
  public:
-  TcpClient(asio::io_context& io, tcp::endpoint endpoint, Totals& totals)
-      : socket_(io), endpoint_(endpoint), totals_(totals) {}
-  void start() {
-    socket_.async_connect(endpoint_, [self = shared_from_this()](beast::error_code ec) {
-      if (ec) return self->fail();
-      self->send(tcp_protocol::connectMessage("korvo", "qelun7362="), false);
-    });
-  }
+  TcpClient(asio::io_context& io, tcp::endpoint endpoint, Totals& totals) : LoadConnection(io, endpoint, totals) {}
 
  private:
+  friend LoadConnection<TcpClient>;
+
+  void connected() { send(tcp_protocol::connectMessage("korvo", "qelun7362="), false); }
   void next() {
-    if (totals_.started >= totals_.target) return;
-    ++totals_.started;
+    if (!claimRequest()) return;
     send(tcp_protocol::executeMessage("TIntegrador.korvo", {}), true);
   }
   void send(const std::string& payload, bool counted) {
@@ -155,14 +170,7 @@ class TcpClient : public std::enable_shared_from_this<TcpClient> {
                            });
         });
   }
-  void fail() {
-    countDone(totals_, false);
-    std::fprintf(stderr, "connection failed\n");
-  }
 
-  tcp::socket socket_;
-  tcp::endpoint endpoint_;
-  Totals& totals_;
   std::string outgoing_;
   std::array<unsigned char, tcp_protocol::kLengthBytes> length_{};
   std::string reply_;

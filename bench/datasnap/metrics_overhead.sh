@@ -8,11 +8,8 @@
 # rounds. Prints the median of the rounds' ratios as
 #   RESULT metrics-on-vs-off:korvo <requests per second measured / not measured>
 set -euo pipefail
-build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS] [ROUNDS]}" && pwd)"
-seconds="${2:-10}"
-rounds="${3:-1}"
-per_round=$((seconds / rounds))
-[[ $per_round -ge 1 ]] || per_round=1
+source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"
+wrk_arguments "$@"
 work="$(mktemp -d /tmp/korvo-metrics.XXXXXX)"
 pids=()
 cleanup() {
@@ -20,8 +17,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"
 
 # start_server NAME MODE: a server in the background, its HTTP port in $port.
 # Not called in a command substitution: the server would keep its pipe open.

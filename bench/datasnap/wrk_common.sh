@@ -1,5 +1,16 @@
 # Shared by the wrk benchmarks of the remote-method server; sourced, not run.
-# The caller sets per_round (seconds of one wrk run).
+# The caller sets per_round (seconds of one wrk run), as wrk_arguments does.
+
+# wrk_arguments BUILD_DIR [SECONDS] [ROUNDS]: the command line of these
+# benchmarks. Sets build_dir, seconds, rounds and per_round: SECONDS split
+# into ROUNDS, at least one second each.
+wrk_arguments() {
+  build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS] [ROUNDS]}" && pwd)"
+  seconds="${2:-10}"
+  rounds="${3:-1}"
+  per_round=$((seconds / rounds))
+  [[ $per_round -ge 1 ]] || per_round=1
+}
 
 # A loopback port free a moment ago.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }

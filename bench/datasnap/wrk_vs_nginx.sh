@@ -9,11 +9,8 @@
 #   RESULT korvo-http-vs-nginx:basic <ratio>    (Basic credentials on every request)
 #   RESULT korvo-http-vs-nginx:session <ratio>  (one session shared by all connections)
 set -euo pipefail
-build_dir="$(cd "${1:?usage: $0 BUILD_DIR [SECONDS] [ROUNDS]}" && pwd)"
-seconds="${2:-10}"
-rounds="${3:-1}"
-per_round=$((seconds / rounds))
-[[ $per_round -ge 1 ]] || per_round=1
+source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"
+wrk_arguments "$@"
 work="$(mktemp -d /tmp/korvo-wrk.XXXXXX)"
 chmod 755 "$work"
 server_pid=""
@@ -25,7 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "${BASH_SOURCE[0]}")/wrk_common.sh"
 http_port="$(free_port)"
 tcp_port="$(free_port)"
 nginx_port="$(free_port)"

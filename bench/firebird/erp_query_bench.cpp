@@ -233,16 +233,12 @@ BENCHMARK(BM_CategoryBalance_OurLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv) {
   using korvo::bench::RunTimes;
-  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
-    const auto real = RunTimes::Clock::Real;
-    times.printRatio("erp-layer-vs-bare:busiest", "BM_CategoryBalance_OurLayer/0", "BM_CategoryBalance_BareClient/0",
-                     real);
-    times.printRatio("erp-layer-vs-bare:ordinary", "BM_CategoryBalance_OurLayer/1", "BM_CategoryBalance_BareClient/1",
-                     real);
-    const auto cpu = RunTimes::Clock::Cpu;
-    times.printRatio("erp-layer-vs-bare-cpu:busiest", "BM_CategoryBalance_OurLayer/0",
-                     "BM_CategoryBalance_BareClient/0", cpu);
-    times.printRatio("erp-layer-vs-bare-cpu:ordinary", "BM_CategoryBalance_OurLayer/1",
-                     "BM_CategoryBalance_BareClient/1", cpu);
-  });
+  const std::string ours = "BM_CategoryBalance_OurLayer/";
+  const std::string bare = "BM_CategoryBalance_BareClient/";
+  return korvo::bench::runBenchmarks(
+      argc, argv,
+      {{"erp-layer-vs-bare:busiest", ours + "0", bare + "0", RunTimes::Clock::Real},
+       {"erp-layer-vs-bare:ordinary", ours + "1", bare + "1", RunTimes::Clock::Real},
+       {"erp-layer-vs-bare-cpu:busiest", ours + "0", bare + "0", RunTimes::Clock::Cpu},
+       {"erp-layer-vs-bare-cpu:ordinary", ours + "1", bare + "1", RunTimes::Clock::Cpu}});
 }

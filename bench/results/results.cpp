@@ -84,4 +84,10 @@ int runBenchmarks(int argc, char** argv, const std::function<void(const RunTimes
   return reporter.failed() ? 1 : 0;
 }
 
+int runBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  return runBenchmarks(argc, argv, [&ratios](const RunTimes& times) {
+    for (const auto& ratio : ratios) times.printRatio(ratio.result, ratio.measured, ratio.reference, ratio.clock);
+  });
+}
+
 }  // namespace korvo::bench

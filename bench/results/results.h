@@ -49,4 +49,15 @@ class RunTimes {
 // Returns the process's exit status: non-zero when a benchmark failed.
 int runBenchmarks(int argc, char** argv, const std::function<void(const RunTimes&)>& report);
 
+// One RESULT line of a run: RunTimes::printRatio's arguments.
+struct Ratio {
+  std::string result;
+  std::string measured;
+  std::string reference;
+  RunTimes::Clock clock = RunTimes::Clock::Cpu;
+};
+
+// runBenchmarks() whose report is `ratios`, printed in order.
+int runBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios);
+
 }  // namespace korvo::bench

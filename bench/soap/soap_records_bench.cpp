@@ -117,12 +117,8 @@ BENCHMARK(ReadCobrancaAnswer_PugixmlParseOnly);
 }  // namespace korvo::soap
 
 int main(int argc, char** argv) {
-  using korvo::bench::RunTimes;
-  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
-    constexpr auto cpu = RunTimes::Clock::Cpu;
-    times.printRatio("soap-write-vs-pugixml-print", "WriteCobrancaRequest_Ours",
-                     "WriteCobrancaRequest_PugixmlPrintOnly", cpu);
-    times.printRatio("soap-read-vs-pugixml-parse", "ReadCobrancaAnswer_Ours", "ReadCobrancaAnswer_PugixmlParseOnly",
-                     cpu);
-  });
+  return korvo::bench::runBenchmarks(
+      argc, argv,
+      {{"soap-write-vs-pugixml-print", "WriteCobrancaRequest_Ours", "WriteCobrancaRequest_PugixmlPrintOnly"},
+       {"soap-read-vs-pugixml-parse", "ReadCobrancaAnswer_Ours", "ReadCobrancaAnswer_PugixmlParseOnly"}});
 }

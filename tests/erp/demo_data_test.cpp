@@ -5,10 +5,12 @@
 #include "platform/firebird/query.h"
 #include "tests/erp/demo_identity.h"
 #include "tests/erp/erp_server_test.h"
+#include "tests/support/first_row.h"
 
 namespace korvo::erp_testing {
 namespace {
 
+using korvo::testing::firstRowInteger;
 using platform::firebird::Connection;
 using platform::firebird::Query;
 
@@ -39,13 +41,6 @@ std::string contents(Connection& connection) {
     }
   }
   return all;
-}
-
-std::int64_t count(Connection& connection, const std::string& sql) {
-  Query query(connection);
-  query.setSql(sql);
-  query.open();
-  return query.field("N").asInteger();
 }
 
 TEST(DemoScale, ScalesPeopleAndMovementsButNotBranches) {
@@ -94,17 +89,17 @@ TEST_F(DemoDataTest, WritesTheRowsAskedForWithAccentedNamesAndABusyFirstCustomer
   auto options = smallDemo(1);
   generateDemoData(connection(), options);
   auto& c = connection();
-  EXPECT_EQ(count(c, "select count(*) as N from FILIAL"), options.scale.branches);
-  EXPECT_EQ(count(c, "select count(*) as N from CATEGORIAFINANCEIRA"), options.scale.categories);
-  EXPECT_EQ(count(c, "select count(*) as N from COLABORADOR"), options.scale.customers);
-  EXPECT_EQ(count(c, "select count(*) as N from CLIENTE"), options.scale.customers);
-  EXPECT_EQ(count(c, "select count(*) as N from RECEBER"), options.scale.receivables);
-  EXPECT_EQ(count(c, "select count(*) as N from CHEQUE"), options.scale.cheques);
-  EXPECT_EQ(count(c, "select count(*) as N from ESTOQUETERCEIROS"), options.scale.consignments);
-  EXPECT_GT(count(c, "select count(*) as N from RECEBER where REC_COL = 1"), 0);
-  EXPECT_GT(count(c, "select count(*) as N from CHEQUE where CHQ_COL = 1"), 0);
-  EXPECT_GT(count(c, "select count(*) as N from ESTOQUETERCEIROS where ETE_COL = 1"), 0);
-  EXPECT_GT(count(c, "select count(*) as N from RECEBER where REC_SLD > 0 and REC_DTV < '2024-06-15'"), 0);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from FILIAL"), options.scale.branches);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from CATEGORIAFINANCEIRA"), options.scale.categories);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from COLABORADOR"), options.scale.customers);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from CLIENTE"), options.scale.customers);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from RECEBER"), options.scale.receivables);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from CHEQUE"), options.scale.cheques);
+  EXPECT_EQ(firstRowInteger(c, "select count(*) as N from ESTOQUETERCEIROS"), options.scale.consignments);
+  EXPECT_GT(firstRowInteger(c, "select count(*) as N from RECEBER where REC_COL = 1"), 0);
+  EXPECT_GT(firstRowInteger(c, "select count(*) as N from CHEQUE where CHQ_COL = 1"), 0);
+  EXPECT_GT(firstRowInteger(c, "select count(*) as N from ESTOQUETERCEIROS where ETE_COL = 1"), 0);
+  EXPECT_GT(firstRowInteger(c, "select count(*) as N from RECEBER where REC_SLD > 0 and REC_DTV < '2024-06-15'"), 0);
 
   Query names(c);
   names.setSql("select COL_NOM from COLABORADOR");

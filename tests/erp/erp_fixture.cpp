@@ -1,5 +1,13 @@
 #include "tests/erp/erp_fixture.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
 #include "platform/firebird/query.h"
 
 namespace korvo::erp_testing {
@@ -10,25 +18,70 @@ namespace {
 
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
-void setOptional(Query& query, std::string_view name, const std::optional<std::string>& value) {
-  value ? query.setText(name, *value) : query.setNull(name);
-}
-void setOptional(Query& query, std::string_view name, const std::optional<std::int64_t>& value) {
-  value ? query.setInteger(name, *value) : query.setNull(name);
-}
-void setOptional(Query& query, std::string_view name, const std::optional<DateTime>& value) {
-  value ? query.setDateTime(name, *value) : query.setNull(name);
+// The value of one column of a row; an empty optional is SQL null. Implicit,
+// so that a row's members can be listed as they are.
+class ColumnValue {
+ public:
+  ColumnValue(std::int64_t value) : value_(value) {}
+  ColumnValue(std::string value) : value_(std::move(value)) {}
+  ColumnValue(Money value) : value_(value) {}
+  ColumnValue(DateTime value) : value_(value) {}
+  template <typename T>
+  ColumnValue(const std::optional<T>& value) {
+    if (value) value_ = *value;
+  }
+
+  void bind(Query& query, std::string_view parameter) const {
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::monostate>) {
+            query.setNull(parameter);
+          } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            query.setInteger(parameter, value);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            query.setText(parameter, value);
+          } else if constexpr (std::is_same_v<T, Money>) {
+            query.setMoney(parameter, value);
+          } else {
+            query.setDateTime(parameter, value);
+          }
+        },
+        value_);
+  }
+
+ private:
+  std::variant<std::monostate, std::int64_t, std::string, Money, DateTime> value_;
+};
+
+// Inserts one row into `table`: `columns` names them without the table's
+// prefix, blank-separated, in the order of `values`, and each name is its
+// parameter's too: "insert into T (P_A, P_B) values (:A, :B)".
+void insertRow(platform::firebird::Connection& connection, std::string_view table, std::string_view prefix,
+               std::string_view columns, std::initializer_list<ColumnValue> values) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0, end; start < columns.size(); start = end + 1) {
+    end = std::min(columns.find(' ', start), columns.size());
+    names.push_back(columns.substr(start, end - start));
+  }
+  if (names.size() != values.size()) {
+    throw std::logic_error("insert into " + std::string(table) + ": columns and values differ in number");
+  }
+  std::string columnList;
+  std::string parameterList;
+  for (const auto name : names) {
+    const std::string_view separator = columnList.empty() ? "" : ", ";
+    columnList.append(separator).append(prefix).append("_").append(name);
+    parameterList.append(separator).append(":").append(name);
+  }
+  Query insert(connection);
+  insert.setSql("insert into " + std::string(table) + " (" + columnList + ") values (" + parameterList + ")");
+  auto value = values.begin();
+  for (const auto name : names) (value++)->bind(insert, name);
+  insert.execute();
 }
 
 }  // namespace
-
-DateTime date(int year, int month, int day) {
-  DateTime result;
-  result.year = year;
-  result.month = month;
-  result.day = day;
-  return result;
-}
 
 DateTime daysFromToday(int days) {
   return DateTime::fromEpochMilliseconds((DateTime::now().epochDays() + days) * kMillisecondsPerDay);
@@ -37,125 +90,41 @@ DateTime daysFromToday(int days) {
 Money money(std::string_view decimal) { return Money::parse(decimal); }
 
 void ErpFixture::add(const Filial& row) {
-  Query insert(connection_);
-  insert.setSql(
-      "insert into FILIAL (FIL_EMP, FIL_COD, FIL_NOM, FIL_SEN, FIL_SIT) "
-      "values (:EMP, :COD, :NOM, :SEN, :SIT)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("COD", row.cod);
-  insert.setText("NOM", row.nom);
-  setOptional(insert, "SEN", row.sen);
-  insert.setText("SIT", row.sit);
-  insert.execute();
+  insertRow(connection_, "FILIAL", "FIL", "EMP COD NOM SEN SIT", {row.emp, row.cod, row.nom, row.sen, row.sit});
 }
 
 void ErpFixture::add(const Caixa& row) {
-  Query insert(connection_);
-  insert.setSql("insert into CAIXA (CXA_EMP, CXA_FIL, CXA_DTA, CXA_PER) values (:EMP, :FIL, :DTA, :PER)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("FIL", row.fil);
-  insert.setDateTime("DTA", row.dta);
-  insert.setInteger("PER", row.per);
-  insert.execute();
+  insertRow(connection_, "CAIXA", "CXA", "EMP FIL DTA PER", {row.emp, row.fil, row.dta, row.per});
 }
 
 void ErpFixture::add(const Colaborador& row) {
-  Query insert(connection_);
-  insert.setSql("insert into COLABORADOR (COL_COD, COL_TIP, COL_INF, COL_NOM) values (:COD, :TIP, :INF, :NOM)");
-  insert.setInteger("COD", row.cod);
-  insert.setText("TIP", row.tip);
-  insert.setText("INF", row.inf);
-  insert.setText("NOM", row.nom);
-  insert.execute();
+  insertRow(connection_, "COLABORADOR", "COL", "COD TIP INF NOM", {row.cod, row.tip, row.inf, row.nom});
 }
 
 void ErpFixture::add(const Cliente& row) {
-  Query insert(connection_);
-  insert.setSql("insert into CLIENTE (CLI_EMP, CLI_COL, CLI_CTF) values (:EMP, :COL, :CTF)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("COL", row.col);
-  setOptional(insert, "CTF", row.ctf);
-  insert.execute();
+  insertRow(connection_, "CLIENTE", "CLI", "EMP COL CTF", {row.emp, row.col, row.ctf});
 }
 
 void ErpFixture::add(const CategoriaFinanceira& row) {
-  Query insert(connection_);
-  insert.setSql(
-      "insert into CATEGORIAFINANCEIRA (CTF_EMP, CTF_COD, CTF_NOM, CTF_APE, CTF_CKL, CTF_LIM, CTF_CKD, "
-      "CTF_DIA, CTF_PAD, CTF_BCS, CTF_LCR, CTF_LCC, CTF_LCVC) values (:EMP, :COD, :NOM, :APE, :CKL, "
-      ":LIM, :CKD, :DIA, :PAD, :BCS, :LCR, :LCC, :LCVC)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("COD", row.cod);
-  insert.setText("NOM", row.nom);
-  setOptional(insert, "APE", row.ape);
-  insert.setText("CKL", row.ckl);
-  insert.setMoney("LIM", row.lim);
-  insert.setText("CKD", row.ckd);
-  insert.setInteger("DIA", row.dia);
-  insert.setText("PAD", row.pad);
-  insert.setText("BCS", row.bcs);
-  insert.setText("LCR", row.lcr);
-  insert.setText("LCC", row.lcc);
-  insert.setText("LCVC", row.lcvc);
-  insert.execute();
+  insertRow(connection_, "CATEGORIAFINANCEIRA", "CTF", "EMP COD NOM APE CKL LIM CKD DIA PAD BCS LCR LCC LCVC",
+            {row.emp, row.cod, row.nom, row.ape, row.ckl, row.lim, row.ckd, row.dia, row.pad, row.bcs, row.lcr, row.lcc,
+             row.lcvc});
 }
 
 void ErpFixture::add(const Receber& row) {
-  Query insert(connection_);
-  insert.setSql(
-      "insert into RECEBER (REC_EMP, REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR, REC_COL, REC_DTE, "
-      "REC_DTV, REC_DPR, REC_VLR, REC_VTP, REC_SLD, REC_CTL, REC_GUID) values (:EMP, :FIL, :DTA, :PER, "
-      ":MCX, :PAR, :COL, :DTE, :DTV, :DPR, :VLR, :VTP, :SLD, :CTL, :GUID)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("FIL", row.fil);
-  insert.setDateTime("DTA", row.dta);
-  insert.setInteger("PER", row.per);
-  insert.setInteger("MCX", row.mcx);
-  insert.setInteger("PAR", row.par);
-  insert.setInteger("COL", row.col);
-  setOptional(insert, "DTE", row.dte);
-  insert.setDateTime("DTV", row.dtv);
-  setOptional(insert, "DPR", row.dpr);
-  insert.setMoney("VLR", row.vlr);
-  insert.setMoney("VTP", row.vtp);
-  insert.setMoney("SLD", row.sld);
-  insert.setInteger("CTL", row.ctl);
-  setOptional(insert, "GUID", row.guid);
-  insert.execute();
+  insertRow(connection_, "RECEBER", "REC", "EMP FIL DTA PER MCX PAR COL DTE DTV DPR VLR VTP SLD CTL GUID",
+            {row.emp, row.fil, row.dta, row.per, row.mcx, row.par, row.col, row.dte, row.dtv, row.dpr, row.vlr, row.vtp,
+             row.sld, row.ctl, row.guid});
 }
 
 void ErpFixture::add(const Cheque& row) {
-  Query insert(connection_);
-  insert.setSql(
-      "insert into CHEQUE (CHQ_EMP, CHQ_FIL, CHQ_COD, CHQ_COL, CHQ_VLR, CHQ_STS, CHQ_DTV, CHQ_DPR, "
-      "CHQ_DDV, CHQ_DAC) values (:EMP, :FIL, :COD, :COL, :VLR, :STS, :DTV, :DPR, :DDV, :DAC)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("FIL", row.fil);
-  insert.setInteger("COD", row.cod);
-  insert.setInteger("COL", row.col);
-  insert.setMoney("VLR", row.vlr);
-  insert.setInteger("STS", row.sts);
-  insert.setDateTime("DTV", row.dtv);
-  setOptional(insert, "DPR", row.dpr);
-  setOptional(insert, "DDV", row.ddv);
-  setOptional(insert, "DAC", row.dac);
-  insert.execute();
+  insertRow(connection_, "CHEQUE", "CHQ", "EMP FIL COD COL VLR STS DTV DPR DDV DAC",
+            {row.emp, row.fil, row.cod, row.col, row.vlr, row.sts, row.dtv, row.dpr, row.ddv, row.dac});
 }
 
 void ErpFixture::add(const EstoqueTerceiros& row) {
-  Query insert(connection_);
-  insert.setSql(
-      "insert into ESTOQUETERCEIROS (ETE_EMP, ETE_FIL, ETE_COD, ETE_COL, ETE_PRO, ETE_QTD, ETE_PRU, "
-      "ETE_POP) values (:EMP, :FIL, :COD, :COL, :PRO, :QTD, :PRU, :POP)");
-  insert.setInteger("EMP", row.emp);
-  insert.setInteger("FIL", row.fil);
-  insert.setInteger("COD", row.cod);
-  insert.setInteger("COL", row.col);
-  insert.setInteger("PRO", row.pro);
-  insert.setMoney("QTD", row.qtd);
-  insert.setMoney("PRU", row.pru);
-  setOptional(insert, "POP", row.pop);
-  insert.execute();
+  insertRow(connection_, "ESTOQUETERCEIROS", "ETE", "EMP FIL COD COL PRO QTD PRU POP",
+            {row.emp, row.fil, row.cod, row.col, row.pro, row.qtd, row.pru, row.pop});
 }
 
 void ErpFixture::addCustomer(std::int64_t code, std::string_view tipo, std::string_view inscricao,

@@ -14,10 +14,12 @@
 #include "platform/date_time.h"
 #include "platform/firebird/connection.h"
 #include "platform/money.h"
+#include "tests/support/calendar_date.h"
 
 namespace korvo::erp_testing {
 
-DateTime date(int year, int month, int day);
+// date(year, month, day) at midnight, as the tests without an ERP write it too.
+using korvo::testing::date;
 // Today's date (the machine's local calendar, as the server's 'NOW') plus `days`.
 DateTime daysFromToday(int days);
 Money money(std::string_view decimal);

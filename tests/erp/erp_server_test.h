@@ -11,6 +11,7 @@
 #include "tests/erp/erp_database.h"
 #include "tests/erp/erp_fixture.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/test_database.h"
 
 namespace korvo::erp_testing {
 
@@ -18,12 +19,15 @@ class ErpServerTest : public ::testing::Test {
  protected:
   // Whether the database gets the ERP schema.
   virtual bool withSchema() const { return true; }
+  // What a derived fixture's tests start with, once the connection is open.
+  virtual void prepareDatabase() {}
 
   void SetUp() override {
-    server_ = testServer();
-    if (auto problem = serverUnavailable(server_)) FAIL() << *problem;
-    database_.emplace(server_, "erp.fdb", withSchema());
+    if (auto problem = korvo::testing::openTestDatabase(server_, database_, "erp.fdb", withSchema())) {
+      FAIL() << *problem;
+    }
     connection_.emplace(database_->options());
+    prepareDatabase();
   }
 
   void TearDown() override {

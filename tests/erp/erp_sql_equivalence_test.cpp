@@ -26,10 +26,12 @@
 #include "tests/erp/erp_fixture.h"
 #include "tests/erp/erp_server_test.h"
 #include "tests/erp/reference_sql.h"
+#include "tests/support/first_row.h"
 
 namespace korvo::erp_testing {
 namespace {
 
+using korvo::testing::firstRowInteger;
 using platform::firebird::Connection;
 using platform::firebird::Query;
 
@@ -82,13 +84,6 @@ std::vector<std::string> rowsOf(Query& query) {
     lines.push_back(line);
   }
   return lines;
-}
-
-std::int64_t scalar(Connection& connection, const std::string& sql) {
-  Query query(connection);
-  query.setSql(sql);
-  query.open();
-  return query.field("N").asInteger();
 }
 
 // Rows of every shape the statements tell apart, added to a demo store:
@@ -430,7 +425,7 @@ TEST_P(ErpStatementEquivalenceTest, EveryCustomerGetsTheReferenceRows) {
   // Every active branch of company 1 (the demo's but the closed one, and the new one).
   EXPECT_EQ(mostBranches, static_cast<std::size_t>(demo.scale.branches));
   EXPECT_GT(withoutBranches, 0u);
-  EXPECT_GT(scalar(connection(), "select count(*) as N from RECEBER where REC_COL >= 900000"), 1000);
+  EXPECT_GT(firstRowInteger(connection(), "select count(*) as N from RECEBER where REC_COL >= 900000"), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ErpStatementEquivalenceTest, ::testing::Values(1u, 2u, 3u));

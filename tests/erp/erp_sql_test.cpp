@@ -15,11 +15,7 @@ using platform::firebird::Query;
 
 class ErpQueriesTest : public ErpServerTest {
  protected:
-  void SetUp() override {
-    ErpServerTest::SetUp();
-    if (HasFatalFailure()) return;
-    fixture_.emplace(connection());
-  }
+  void prepareDatabase() override { fixture_.emplace(connection()); }
 
   Query& open(const std::string& sql) {
     query_.emplace(connection());

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "tests/support/temp_dir.h"
+
 namespace korvo::erp_testing {
 
 // A fresh directory under the system's temporary directory that the Firebird
@@ -9,14 +11,11 @@ namespace korvo::erp_testing {
 class ScratchDirectory {
  public:
   ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return directory_.path(); }
 
  private:
-  std::filesystem::path path_;
+  korvo::testing::TempDir directory_{"korvo-erp-"};
 };
 
 }  // namespace korvo::erp_testing

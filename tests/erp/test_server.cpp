@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
+#include "platform/file_descriptor.h"
 #include "platform/settings.h"
 
 namespace korvo::erp_testing {
@@ -16,20 +17,6 @@ namespace {
 
 constexpr const char* kServerVariable = "KORVO_TEST_FIREBIRD";
 constexpr const char* kDefaultServer = "127.0.0.1/3050";
-
-class Socket {
- public:
-  explicit Socket(int descriptor) : descriptor_(descriptor) {}
-  ~Socket() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 bool answers(const std::string& host, int port) {
   addrinfo hints{};
@@ -39,7 +26,7 @@ bool answers(const std::string& host, int port) {
   if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
   bool connected = false;
   for (auto* address = found; address && !connected; address = address->ai_next) {
-    Socket socket(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
+    const platform::FileDescriptor socket(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
     connected = socket.get() >= 0 && ::connect(socket.get(), address->ai_addr, address->ai_addrlen) == 0;
   }
   ::freeaddrinfo(found);

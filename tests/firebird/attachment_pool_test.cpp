@@ -6,6 +6,7 @@
 #include "platform/firebird/query.h"
 #include "platform/firebird/transaction.h"
 #include "tests/erp/erp_server_test.h"
+#include "tests/support/first_row.h"
 
 namespace korvo::platform::firebird {
 namespace {
@@ -21,10 +22,7 @@ std::int64_t attachmentId(Connection& connection) {
 }
 
 std::int64_t receivables(Connection& connection) {
-  Query query(connection);
-  query.setSql("select count(*) as N from RECEBER");
-  query.open();
-  return query.field("N").asInteger();
+  return korvo::testing::firstRowInteger(connection, "select count(*) as N from RECEBER");
 }
 
 class AttachmentPoolTest : public ErpServerTest {

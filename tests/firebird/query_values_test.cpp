@@ -17,9 +17,7 @@ class QueryValuesTest : public ErpServerTest {
  protected:
   bool withSchema() const override { return false; }
 
-  void SetUp() override {
-    ErpServerTest::SetUp();
-    if (HasFatalFailure()) return;
+  void prepareDatabase() override {
     run("create table VALORES (ID integer not null primary key, FLAG char(5), NOME varchar(30), "
         "N2 numeric(15,2), N4 numeric(15,4), N9 numeric(9,2), N4S numeric(4,1), D6 decimal(18,6), "
         "I integer, S smallint, B bigint, F double precision, DT date, TS timestamp, TM time, "

@@ -32,9 +32,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 class StatementBoundTest : public ErpServerTest {
  protected:
-  void SetUp() override {
-    ErpServerTest::SetUp();
-    if (HasFatalFailure()) return;
+  void prepareDatabase() override {
     erp_testing::ErpFixture fixture(connection());
     fixture.add(Receber{.mcx = 1});
   }

@@ -16,9 +16,7 @@ using erp_testing::Receber;
 
 class TransactionTest : public ErpServerTest {
  protected:
-  void SetUp() override {
-    ErpServerTest::SetUp();
-    if (HasFatalFailure()) return;
+  void prepareDatabase() override {
     erp_testing::ErpFixture fixture(connection());
     fixture.add(Receber{.mcx = 1});
     fixture.add(Receber{.mcx = 2});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/journal_queue.h"
+#include "tests/support/scoped_environment.h"
 
 namespace korvo::platform {
 namespace {
@@ -44,37 +45,13 @@ TEST(JournalStream, NamesOnlyTheFileWithThatDeviceAndInode) {
   EXPECT_TRUE(journalStreamNames("18446744073709551615:18446744073709551615", UINT64_MAX, UINT64_MAX));
 }
 
-// Sets JOURNAL_STREAM for one test and puts back what the process had.
-class JournalStreamVariable {
- public:
-  JournalStreamVariable() {
-    if (const char* value = std::getenv(kName)) saved_ = value;
-  }
-  ~JournalStreamVariable() {
-    if (saved_) {
-      ::setenv(kName, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(kName);
-    }
-  }
-  JournalStreamVariable(const JournalStreamVariable&) = delete;
-  JournalStreamVariable& operator=(const JournalStreamVariable&) = delete;
-
-  void set(const std::string& value) const { ::setenv(kName, value.c_str(), 1); }
-  void unset() const { ::unsetenv(kName); }
-
- private:
-  static constexpr const char* kName = "JOURNAL_STREAM";
-  std::optional<std::string> saved_;
-};
-
 TEST(JournalStream, StandardErrorIsTheJournalOnlyWhenTheVariableNamesIt) {
   struct stat standardError {};
   ASSERT_EQ(::fstat(STDERR_FILENO, &standardError), 0);
   const auto ours = std::to_string(standardError.st_dev) + ":" + std::to_string(standardError.st_ino);
   const auto another = std::to_string(standardError.st_dev) + ":" + std::to_string(standardError.st_ino + 1);
 
-  JournalStreamVariable variable;
+  const korvo::testing::ScopedEnvironmentVariable variable("JOURNAL_STREAM");
   variable.set(ours);
   EXPECT_TRUE(standardErrorIsJournal());
   variable.set(another);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "tests/support/not_regular_files.h"
 
 namespace korvo::platform {
 namespace {
@@ -93,25 +94,10 @@ TEST_F(SettingsFile, AFileThatSetsNothingIsReadAsEmpty) {
 // back to the defaults would reopen the service with the published password.
 TEST_F(SettingsFile, ThingsThatAreNotARegularFileStopTheLoadWithPathAndReason) {
   const auto path = directory_ / std::string(Settings::kFileName);
-  struct Case {
-    const char* name;
-    void (*make)(const fs::path& path, const fs::path& directory);
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"directory", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "it is a directory"},
-      {"dangling link", [](const fs::path& p, const fs::path& d) { fs::create_symlink(d / "nothing", p); },
-       "it is a symbolic link to nothing"},
-      {"link to a directory", [](const fs::path& p, const fs::path& d) { fs::create_directory_symlink(d, p); },
-       "it is a directory"},
-      {"FIFO", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "it is not a regular file"},
-      {"link to /dev/zero", [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/zero", p); },
-       "it is not a regular file"},
-      {"larger than a settings file can be",
-       [](const fs::path& p, const fs::path&) { std::ofstream(p) << std::string(2 * 1024 * 1024, '#'); },
-       "it is larger than 1048576 bytes"},
-  };
+  auto cases = korvo::testing::notRegularFileCases();
+  cases.push_back({"larger than a settings file can be",
+                   [](const fs::path& p, const fs::path&) { std::ofstream(p) << std::string(2 * 1024 * 1024, '#'); },
+                   "it is larger than 1048576 bytes"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(path);

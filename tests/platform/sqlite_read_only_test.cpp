@@ -19,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/process_list.h"
 #include "platform/sqlite.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/sqlite_shell.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,27 +63,6 @@ std::int64_t rows(SqliteDatabase& database) {
   count.step();
   return count.integer(0);
 }
-
-// TMPDIR pointed at a folder of the test's own while it lives.
-class TemporaryDirectoryVariable {
- public:
-  explicit TemporaryDirectoryVariable(const fs::path& dir) {
-    if (const char* value = std::getenv("TMPDIR")) old_ = value;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TemporaryDirectoryVariable() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  TemporaryDirectoryVariable(const TemporaryDirectoryVariable&) = delete;
-  TemporaryDirectoryVariable& operator=(const TemporaryDirectoryVariable&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
 
 constexpr const char* kThreeRows = "CREATE TABLE T (A); INSERT INTO T VALUES (1), (2), (3);";
 constexpr const char* kWriteAheadLog = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;";
@@ -168,7 +148,7 @@ TEST(SqliteReadOnly, ReadsEveryCommitAndWritesNothingInTheFolder) {
       SCOPED_TRACE(std::string(c.what) + ", " + name);
       korvo::testing::TempDir dir;
       korvo::testing::TempDir scratch;
-      const TemporaryDirectoryVariable tmpdir(scratch.path());
+      const korvo::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", scratch.path().string());
       const auto file = dir.path() / name;
       const auto shells = c.prepare(file);
       const auto before = folder(dir.path());

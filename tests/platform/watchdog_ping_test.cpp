@@ -14,6 +14,7 @@
 
 #include "platform/service_application.h"
 #include "tests/support/notify_socket.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvo::platform {
@@ -34,13 +35,21 @@ class Handlers final : public ServiceHandlers {
   std::atomic<bool> progress{true};
 };
 
-TEST(WatchdogPing, GoesOutWhileTheServiceMovesAndStopsWhileItDoesNot) {
-  ServiceApplication::blockControlSignals();
-  korvo::testing::TempDir scratch;
-  const auto socketPath = (scratch.path() / "notify").string();
-  NotifySocket manager(socketPath);
-  ::setenv("NOTIFY_SOCKET", socketPath.c_str(), 1);
-  ::setenv("WATCHDOG_USEC", "100000", 1);  // a ping every 50 ms
+// The manager's socket in a scratch folder, named by NOTIFY_SOCKET for the
+// test; the control signals are blocked before the service's threads start.
+class WatchdogPing : public ::testing::Test {
+ protected:
+  WatchdogPing() { ServiceApplication::blockControlSignals(); }
+
+  korvo::testing::TempDir scratch_;
+  std::string socketPath_ = (scratch_.path() / "notify").string();
+  NotifySocket manager_{socketPath_};
+  korvo::testing::ScopedEnvironmentVariable notifySocket_{"NOTIFY_SOCKET", socketPath_};
+  korvo::testing::ScopedEnvironmentVariable watchdogInterval_{"WATCHDOG_USEC"};
+};
+
+TEST_F(WatchdogPing, GoesOutWhileTheServiceMovesAndStopsWhileItDoesNot) {
+  watchdogInterval_.set("100000");  // a ping every 50 ms
   ::unsetenv("WATCHDOG_PID");
 
   Handlers handlers;
@@ -48,38 +57,30 @@ TEST(WatchdogPing, GoesOutWhileTheServiceMovesAndStopsWhileItDoesNot) {
   int code = -1;
   std::thread service([&] { code = application.run(handlers); });
 
-  EXPECT_GE(manager.pingsDuring(600ms), 5);
-  EXPECT_GE(manager.others, 1) << "READY=1 came too";
+  EXPECT_GE(manager_.pingsDuring(600ms), 5);
+  EXPECT_GE(manager_.others, 1) << "READY=1 came too";
 
   handlers.progress = false;
-  manager.pingsDuring(100ms);  // one already under way may still arrive
-  EXPECT_EQ(manager.pingsDuring(500ms), 0);
+  manager_.pingsDuring(100ms);  // one already under way may still arrive
+  EXPECT_EQ(manager_.pingsDuring(500ms), 0);
 
   handlers.progress = true;
-  EXPECT_GE(manager.pingsDuring(500ms), 3);
+  EXPECT_GE(manager_.pingsDuring(500ms), 3);
 
   ::kill(::getpid(), SIGTERM);
   service.join();
   EXPECT_EQ(code, 0);
-  ::unsetenv("NOTIFY_SOCKET");
-  ::unsetenv("WATCHDOG_USEC");
 }
 
-TEST(WatchdogPing, NoneWithoutAWatchdogAsked) {
-  ServiceApplication::blockControlSignals();
-  korvo::testing::TempDir scratch;
-  const auto socketPath = (scratch.path() / "notify").string();
-  NotifySocket manager(socketPath);
-  ::setenv("NOTIFY_SOCKET", socketPath.c_str(), 1);
-  ::unsetenv("WATCHDOG_USEC");
+TEST_F(WatchdogPing, NoneWithoutAWatchdogAsked) {
+  watchdogInterval_.unset();
 
   Handlers handlers;
   ServiceApplication application("watchdog-test");
   std::thread service([&] { application.run(handlers); });
-  EXPECT_EQ(manager.pingsDuring(400ms), 0);
+  EXPECT_EQ(manager_.pingsDuring(400ms), 0);
   ::kill(::getpid(), SIGTERM);
   service.join();
-  ::unsetenv("NOTIFY_SOCKET");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "tests/support/serving_station.h"
 #include "tests/support/sqlite_shell.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace korvo::service {
 namespace {
@@ -75,9 +76,7 @@ struct CheckRun {
 class CheckedInstallation : public ::testing::Test {
  protected:
   void SetUp() override {
-    firebird_ = erp_testing::testServer();
-    if (auto problem = erp_testing::serverUnavailable(firebird_)) FAIL() << *problem;
-    erp_.emplace(firebird_, "loja.fdb");
+    if (auto problem = korvo::testing::openTestDatabase(firebird_, erp_, "loja.fdb")) FAIL() << *problem;
 
     fs::copy_file(KORVO_SERVICE_EXECUTABLE, program());
     fs::create_directory(dir_.path() / "www");

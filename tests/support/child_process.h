@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -36,6 +38,18 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+
+  // Whether the child has ended by SIGKILL, waiting up to five seconds for it
+  // to end. The child stays waitable, so that the destructor still reaps it.
+  bool killedBySigkill() const {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | WNOHANG) != 0) return false;
+      if (info.si_pid == pid_) return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 
  private:
   pid_t pid_ = 0;

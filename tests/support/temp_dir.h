@@ -3,16 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace korvo::testing {
 
-// A fresh directory under the system's temporary folder, removed with
-// everything in it when the object goes out of scope.
+// A fresh directory under the system's temporary folder, its name `prefix`
+// and six random characters, removed with everything in it when the object
+// goes out of scope.
 class TempDir {
  public:
-  TempDir() {
-    auto pattern = (std::filesystem::temp_directory_path() / "korvo-test-XXXXXX").string();
+  explicit TempDir(std::string_view prefix = "korvo-test-") {
+    auto pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     path_ = pattern;
   }
