@@ -48,6 +48,8 @@ class ConexaoMongoWebService {
   ConexaoMongoWebService(const ConexaoMongoWebService&) = delete;
   ConexaoMongoWebService& operator=(const ConexaoMongoWebService&) = delete;
 
+  // The connection component's API keeps the names the cloud client was generated against.
+  // NOLINTBEGIN(readability-identifier-naming)
   void SetParam(std::string_view name, std::string value);
   // The value of a parameter; empty when it is not set.
   std::string Param(std::string_view name) const;
@@ -58,6 +60,7 @@ class ConexaoMongoWebService {
 
   // The connection that commands are made on while open; null when closed.
   TDBXConnection* DBXConnection();
+  // NOLINTEND(readability-identifier-naming)
 
   const CloudConnectionOptions& options() const { return options_; }
 

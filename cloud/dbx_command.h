@@ -31,6 +31,8 @@ class TDBXCommand {
  public:
   virtual ~TDBXCommand() = default;
 
+  // The command API the cloud client was generated against keeps its names.
+  // NOLINTBEGIN(readability-identifier-naming)
   std::string CommandType;
   std::string Text;
 
@@ -42,6 +44,7 @@ class TDBXCommand {
   std::size_t ParameterCount() const { return parameters_.size(); }
 
   void ExecuteUpdate();
+  // NOLINTEND(readability-identifier-naming)
 
  protected:
   // What preparing costs on this transport (it may ask the server).
@@ -60,7 +63,10 @@ class TDBXCommand {
 class TDBXConnection {
  public:
   virtual ~TDBXConnection() = default;
+  // The command API's name.
+  // NOLINTBEGIN(readability-identifier-naming)
   virtual std::unique_ptr<TDBXCommand> CreateCommand() = 0;
+  // NOLINTEND(readability-identifier-naming)
   // Ends what the connection holds on the server, when the transport keeps
   // anything there; errors are dropped. Called once, before the connection's
   // network client goes away.

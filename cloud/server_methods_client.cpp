@@ -2,6 +2,10 @@
 
 #include "platform/error.h"
 
+// The cloud server's published commands and their parameters keep their names:
+// they are what the server is asked for by name.
+// NOLINTBEGIN(readability-identifier-naming)
+
 namespace korvo::cloud {
 namespace {
 
@@ -176,4 +180,5 @@ std::string TServerMethodsClient::ValidaTroco(const std::string& Value) {
   return callText(FValidaTrocoCommand, "ValidaTroco", Value);
 }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace korvo::cloud

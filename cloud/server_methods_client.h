@@ -7,6 +7,10 @@
 
 #include "cloud/dbx_command.h"
 
+// The cloud server's published commands and their parameters keep their names:
+// they are what the server is asked for by name.
+// NOLINTBEGIN(readability-identifier-naming)
+
 namespace korvo::cloud {
 
 // An object parameter of a server method, as DataSnap's marshaller writes it:
@@ -120,4 +124,5 @@ class TServerMethodsClient final : public TDSAdminClient {
   Slot FValidaTrocoCommand;
 };
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace korvo::cloud

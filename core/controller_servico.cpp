@@ -41,14 +41,14 @@ void TControllerServico::iniciarServicoParado(const util::TSistema& sistemaOpera
     if (!TDAOServico(dm_).podeExecutar(Sistema)) return;
     const auto nome = servico.DescricaoServico();
     const auto& pastas = dm_.settings().text(platform::setting::kUnitSearchPath);
-    const auto instalado = platform::ServiceManager::installedUnitName(nome, pastas);
-    if (!instalado) {
+    const auto installedName = platform::ServiceManager::installedUnitName(nome, pastas);
+    if (!installedName) {
       const auto linha = "Nenhum serviço instalado corresponde a " + nome +
                          " (procurado sem distinguir maiúsculas e minúsculas em " + pastas + "); não foi iniciado";
       aviso ? aviso(linha) : dm_.notificar(linha);
       return;
     }
-    platform::ServiceManager(dm_.settings().text(platform::setting::kServiceStartCommand)).requestStart(*instalado);
+    platform::ServiceManager(dm_.settings().text(platform::setting::kServiceStartCommand)).requestStart(*installedName);
   } catch (const std::exception& error) {
     throw Error(error.what());
   }
@@ -56,21 +56,21 @@ void TControllerServico::iniciarServicoParado(const util::TSistema& sistemaOpera
 
 void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
   try {
-    soap::AzureVersaoSistema pedido;
-    pedido.token = dm_.settings().text(platform::setting::kWebServiceToken);
-    pedido.sistema = 0;
-    pedido.data = DateTime::now();
-    pedido.quantidade = 0;
+    soap::AzureVersaoSistema request;
+    request.token = dm_.settings().text(platform::setting::kWebServiceToken);
+    request.sistema = 0;
+    request.data = DateTime::now();
+    request.quantidade = 0;
     TDAOServico dao(dm_);
     dao.inativarTodos();
-    auto sistemas = WebService.GetListagemSistemas(pedido);
+    auto systems = WebService.GetListagemSistemas(request);
     // A nil item is no system: writing it as code 0 would overwrite row 0.
-    for (std::size_t posicao = 0; posicao < sistemas.size(); ++posicao) {
-      if (!sistemas[posicao]) {
-        throw Error("O item " + std::to_string(posicao + 1) + " da listagem de sistemas do serviço web é nulo");
+    for (std::size_t position = 0; position < systems.size(); ++position) {
+      if (!systems[position]) {
+        throw Error("O item " + std::to_string(position + 1) + " da listagem de sistemas do serviço web é nulo");
       }
     }
-    for (const auto& sistema : sistemas) dao.inserirAtualizarSistemaAzure(*sistema);
+    for (const auto& sistema : systems) dao.inserirAtualizarSistemaAzure(*sistema);
   } catch (const std::exception& error) {
     throw Error(error.what());
   }

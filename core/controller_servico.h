@@ -28,6 +28,7 @@ class TControllerServico {
   bool podeExecutar(util::TEnumSistema Sistema);
   std::vector<TModelServico> listagemMonitor();
   std::vector<TModelServico> listagemSistemas();
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   void ControlarServico(const TModelServico& Servico);
   void efetuarMonitoramento(const TModelServico& Servico);
   int buscarVersao(util::TEnumSistema Sistema);

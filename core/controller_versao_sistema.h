@@ -9,6 +9,7 @@ class TControllerVersaoSistema {
   explicit TControllerVersaoSistema(TFrmDM& dm) : dm_(dm) {}
 
   // Brings the local configuration database of `dm` to the current schema version.
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   void AtualizarBancoDados();
 
  private:

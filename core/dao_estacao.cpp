@@ -5,63 +5,63 @@
 namespace korvo::core {
 namespace {
 
-int inteiro(const platform::SqliteQuery& query, std::string_view coluna) {
-  return static_cast<int>(query.integer(coluna));
+int integerColumn(const platform::SqliteQuery& query, std::string_view column) {
+  return static_cast<int>(query.integer(column));
 }
 
-TModelEstacao montarEstacao(const platform::SqliteQuery& query) {
-  TModelEstacao estacao;
-  estacao.FContrato = query.text("CONTRATO");
-  estacao.FFilial = inteiro(query, "FILIAL");
-  estacao.FPlataforma = inteiro(query, "PLATAFORMA");
-  estacao.FDivisao = inteiro(query, "DIVISAO");
-  estacao.FArquivoFDB = query.text("ARQ_FDB");
-  estacao.FDiretorioBKP = query.text("DIR_BKP");
-  estacao.FDiretorioNVM = query.text("DIR_NVM");
-  estacao.FSituacao = query.text("SITUACAO");
-  estacao.FMac = query.text("MAC");
-  estacao.FMaquina = query.text("MAQUINA");
-  estacao.FIpLocal = query.text("IPLOCAL");
-  estacao.FUsuario = query.text("USUARIO");
-  estacao.FSenha = query.text("SENHA");
-  estacao.FPorta = inteiro(query, "PORTA");
-  estacao.FBusiness = query.text("BUSINESS");
-  estacao.FEcommerce = query.text("ECOMMERCE");
-  estacao.FChequeReceber = query.text("FINANCEIRO");
-  estacao.FDatasnapPorta = inteiro(query, "DATASNAP_PORTA");
-  estacao.FDatasnapServidor = query.text("DATASNAP_SERVER");
-  estacao.FReservaHD = inteiro(query, "RESERVA_HD");
-  estacao.FKorvoIP = query.text("KORVO_IP");
-  estacao.FExcluirApos = inteiro(query, "EXCLUIR_APOS");
-  estacao.FRepresentante = query.text("REPRESENTANTE");
-  estacao.FPortaRepresentante = inteiro(query, "PORTA_REPRESENTANTE");
-  estacao.FServidorRepresentante = query.text("SERVER_REPRESENTANTE");
-  estacao.FAzureDias = inteiro(query, "AZURE_DIAS");
-  estacao.FAzureTotal = inteiro(query, "AZURE_TOTAL");
-  estacao.FWebServiceDodoDodo = query.text("WEBDODODODO");
-  estacao.FIntegrador = estacao.FWebServiceDodoDodo;
-  estacao.FPortaWebServiceDodoDodo = inteiro(query, "PORTA_WEBDODODODO");
-  estacao.FServidorWebServiceDodoDodo = query.text("SERVER_WEBDODODODO");
-  return estacao;
+TModelEstacao stationFromRow(const platform::SqliteQuery& query) {
+  TModelEstacao station;
+  station.FContrato = query.text("CONTRATO");
+  station.FFilial = integerColumn(query, "FILIAL");
+  station.FPlataforma = integerColumn(query, "PLATAFORMA");
+  station.FDivisao = integerColumn(query, "DIVISAO");
+  station.FArquivoFDB = query.text("ARQ_FDB");
+  station.FDiretorioBKP = query.text("DIR_BKP");
+  station.FDiretorioNVM = query.text("DIR_NVM");
+  station.FSituacao = query.text("SITUACAO");
+  station.FMac = query.text("MAC");
+  station.FMaquina = query.text("MAQUINA");
+  station.FIpLocal = query.text("IPLOCAL");
+  station.FUsuario = query.text("USUARIO");
+  station.FSenha = query.text("SENHA");
+  station.FPorta = integerColumn(query, "PORTA");
+  station.FBusiness = query.text("BUSINESS");
+  station.FEcommerce = query.text("ECOMMERCE");
+  station.FChequeReceber = query.text("FINANCEIRO");
+  station.FDatasnapPorta = integerColumn(query, "DATASNAP_PORTA");
+  station.FDatasnapServidor = query.text("DATASNAP_SERVER");
+  station.FReservaHD = integerColumn(query, "RESERVA_HD");
+  station.FKorvoIP = query.text("KORVO_IP");
+  station.FExcluirApos = integerColumn(query, "EXCLUIR_APOS");
+  station.FRepresentante = query.text("REPRESENTANTE");
+  station.FPortaRepresentante = integerColumn(query, "PORTA_REPRESENTANTE");
+  station.FServidorRepresentante = query.text("SERVER_REPRESENTANTE");
+  station.FAzureDias = integerColumn(query, "AZURE_DIAS");
+  station.FAzureTotal = integerColumn(query, "AZURE_TOTAL");
+  station.FWebServiceDodoDodo = query.text("WEBDODODODO");
+  station.FIntegrador = station.FWebServiceDodoDodo;
+  station.FPortaWebServiceDodoDodo = integerColumn(query, "PORTA_WEBDODODODO");
+  station.FServidorWebServiceDodoDodo = query.text("SERVER_WEBDODODODO");
+  return station;
 }
 
-std::vector<TModelEstacao> listar(platform::SqliteQuery& query, std::string sql, const char* situacao) {
+std::vector<TModelEstacao> listStations(platform::SqliteQuery& query, std::string sql, const char* situacao) {
   query.setSql(std::move(sql));
   if (situacao) query.param("SITUACAO", std::string_view(situacao));
   query.open();
-  std::vector<TModelEstacao> estacoes;
-  estacoes.reserve(query.recordCount());
-  for (; !query.eof(); query.next()) estacoes.push_back(montarEstacao(query));
+  std::vector<TModelEstacao> stations;
+  stations.reserve(query.recordCount());
+  for (; !query.eof(); query.next()) stations.push_back(stationFromRow(query));
   query.close();
-  return estacoes;
+  return stations;
 }
 
-std::vector<TModelEstacao> listar(TFrmDM& dm, std::string sql, const char* situacao) {
+std::vector<TModelEstacao> listStations(TFrmDM& dm, std::string sql, const char* situacao) {
   auto guard = dm.bloquear();
-  return listar(dm.QryDAO(), std::move(sql), situacao);
+  return listStations(dm.QryDAO(), std::move(sql), situacao);
 }
 
-constexpr const char* kAtivasSql = "SELECT * FROM ESTACAO where SITUACAO = :SITUACAO ORDER BY PLATAFORMA DESC";
+constexpr const char* kActiveStationsSql = "SELECT * FROM ESTACAO where SITUACAO = :SITUACAO ORDER BY PLATAFORMA DESC";
 
 }  // namespace
 
@@ -79,14 +79,14 @@ int TDAOEstacao::totalRegistroPorID(const std::string& Contrato, int Filial, int
   return total;
 }
 
-std::vector<TModelEstacao> TDAOEstacao::listagemAtivas() { return listar(dm_, kAtivasSql, "A"); }
+std::vector<TModelEstacao> TDAOEstacao::listagemAtivas() { return listStations(dm_, kActiveStationsSql, "A"); }
 
 std::vector<TModelEstacao> TDAOEstacao::listagemAtivas(platform::SqliteQuery& query) {
-  return listar(query, kAtivasSql, "A");
+  return listStations(query, kActiveStationsSql, "A");
 }
 
 std::vector<TModelEstacao> TDAOEstacao::listagem() {
-  return listar(dm_, "SELECT * FROM ESTACAO ORDER BY PLATAFORMA DESC", nullptr);
+  return listStations(dm_, "SELECT * FROM ESTACAO ORDER BY PLATAFORMA DESC", nullptr);
 }
 
 void TDAOEstacao::inativarEstacao(const TModelEstacao& model) {

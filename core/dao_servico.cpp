@@ -6,7 +6,7 @@
 namespace korvo::core {
 namespace {
 
-TModelServico montarServico(const platform::SqliteQuery& query) {
+TModelServico serviceFromRow(const platform::SqliteQuery& query) {
   TModelServico servico;
   servico.FCodigo = static_cast<int>(query.integer("CODIGO"));
   servico.FDescricao = query.text("SISTEMA");
@@ -18,58 +18,58 @@ TModelServico montarServico(const platform::SqliteQuery& query) {
   return servico;
 }
 
-std::vector<TModelServico> listar(TFrmDM& dm, std::string sql) {
+std::vector<TModelServico> listStations(TFrmDM& dm, std::string sql) {
   auto guard = dm.bloquear();
   auto& query = dm.QryDAO();
   query.setSql(std::move(sql));
   query.open();
-  std::vector<TModelServico> servicos;
-  servicos.reserve(query.recordCount());
-  for (; !query.eof(); query.next()) servicos.push_back(montarServico(query));
+  std::vector<TModelServico> services;
+  services.reserve(query.recordCount());
+  for (; !query.eof(); query.next()) services.push_back(serviceFromRow(query));
   query.close();
-  return servicos;
+  return services;
 }
 
 // Opens `sql` with SISTEMA bound to the system's display name and reads one column of the first row.
-template <typename Leitura>
-auto lerPrimeiraLinha(platform::SqliteQuery& query, std::string sql, util::TEnumSistema sistema, Leitura ler) {
+template <typename Read>
+auto readFirstRow(platform::SqliteQuery& query, std::string sql, util::TEnumSistema sistema, Read read) {
   query.setSql(std::move(sql));
   query.param("SISTEMA", std::string_view(util::descricaoSistema(sistema)));
   query.open();
-  auto valor = ler(query);
+  auto valor = read(query);
   query.close();
   return valor;
 }
 
-template <typename Leitura>
-auto lerPrimeiraLinha(TFrmDM& dm, std::string sql, util::TEnumSistema sistema, Leitura ler) {
+template <typename Read>
+auto readFirstRow(TFrmDM& dm, std::string sql, util::TEnumSistema sistema, Read read) {
   auto guard = dm.bloquear();
-  return lerPrimeiraLinha(dm.QryDAO(), std::move(sql), sistema, ler);
+  return readFirstRow(dm.QryDAO(), std::move(sql), sistema, read);
 }
 
-constexpr const char* kExecutarSql = "SELECT EXECUTAR FROM SERVICO WHERE SISTEMA = :SISTEMA";
-bool executarLigado(const platform::SqliteQuery& query) { return query.text("EXECUTAR") == "S"; }
+constexpr const char* kRunFlagSql = "SELECT EXECUTAR FROM SERVICO WHERE SISTEMA = :SISTEMA";
+bool runFlagSet(const platform::SqliteQuery& query) { return query.text("EXECUTAR") == "S"; }
 
 }  // namespace
 
 bool TDAOServico::podeExecutar(util::TEnumSistema Sistema) {
-  return lerPrimeiraLinha(dm_, kExecutarSql, Sistema, executarLigado);
+  return readFirstRow(dm_, kRunFlagSql, Sistema, runFlagSet);
 }
 
 bool TDAOServico::podeExecutar(platform::SqliteQuery& query, util::TEnumSistema Sistema) {
-  return lerPrimeiraLinha(query, kExecutarSql, Sistema, executarLigado);
+  return readFirstRow(query, kRunFlagSql, Sistema, runFlagSet);
 }
 
 int TDAOServico::buscarVersao(util::TEnumSistema Sistema) {
-  return lerPrimeiraLinha(dm_, "SELECT VERSAO FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
-                          [](const platform::SqliteQuery& q) { return static_cast<int>(q.integer("VERSAO")); });
+  return readFirstRow(dm_, "SELECT VERSAO FROM SERVICO WHERE SISTEMA = :SISTEMA", Sistema,
+                      [](const platform::SqliteQuery& q) { return static_cast<int>(q.integer("VERSAO")); });
 }
 
 std::vector<TModelServico> TDAOServico::listagemMonitor() {
-  return listar(dm_, "SELECT * FROM SERVICO WHERE MONITORAR = 'S' ");
+  return listStations(dm_, "SELECT * FROM SERVICO WHERE MONITORAR = 'S' ");
 }
 
-std::vector<TModelServico> TDAOServico::listagemSistemas() { return listar(dm_, "SELECT * FROM SERVICO "); }
+std::vector<TModelServico> TDAOServico::listagemSistemas() { return listStations(dm_, "SELECT * FROM SERVICO "); }
 
 void TDAOServico::controlarServico(const TModelServico& Servico) {
   dm_.gravar([&](platform::SqliteQuery& query) {
@@ -112,16 +112,16 @@ void TDAOServico::inativarTodos() {
 
 void TDAOServico::inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& Sistema) {
   dm_.gravar([&](platform::SqliteQuery& query) {
-    TModelServico atual;
-    atual.FExecutar = "N";
-    atual.FAtualizar = "N";
-    atual.FMonitorar = "N";
-    atual.FVersao = 1800101;
+    TModelServico current;
+    current.FExecutar = "N";
+    current.FAtualizar = "N";
+    current.FMonitorar = "N";
+    current.FVersao = 1800101;
     // The listing runs on the same shared query, inside the transaction and
     // under the lock that gravar holds, so no other write slips in between.
     for (auto& servico : listagemSistemas()) {
       if (servico.FCodigo == Sistema.sistema) {
-        atual = std::move(servico);
+        current = std::move(servico);
         break;
       }
     }
@@ -134,10 +134,10 @@ void TDAOServico::inserirAtualizarSistemaAzure(const soap::AzureVersaoSistema& S
     query.param("CODIGO", std::int64_t{Sistema.sistema});
     query.param("SISTEMA", std::string_view(descricao));
     query.param("SERVICO", std::string_view(servicoWindows));
-    query.param("EXECUTAR", std::string_view(atual.FExecutar));
-    query.param("ATUALIZAR", std::string_view(atual.FAtualizar));
-    query.param("MONITORAR", std::string_view(atual.FMonitorar));
-    query.param("VERSAO", std::int64_t{atual.FVersao});
+    query.param("EXECUTAR", std::string_view(current.FExecutar));
+    query.param("ATUALIZAR", std::string_view(current.FAtualizar));
+    query.param("MONITORAR", std::string_view(current.FMonitorar));
+    query.param("VERSAO", std::int64_t{current.FVersao});
     query.param("SITUACAO", std::string_view("A"));
     query.execute();
   });

@@ -88,13 +88,13 @@ void TFrmDM::gravar(const std::function<void(platform::SqliteQuery&)>& mudanca) 
     // A transaction someone left open is finished as it stood, not mixed
     // into this change.
     if (conexao.inTransaction()) conexao.execute("COMMIT;");
-    platform::SqliteTransaction transacao(conexao);
+    platform::SqliteTransaction transaction(conexao);
     try {
       mudanca(QryDAO());
     } catch (const std::exception&) {
       return;  // the guard rolls the change back
     }
-    transacao.commit();
+    transaction.commit();
   } catch (const std::exception&) {
     // Writes of the configuration store never report their failures.
   }

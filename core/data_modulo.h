@@ -64,8 +64,11 @@ class TFrmDM {
 
   std::unique_lock<std::recursive_mutex> bloquear() { return std::unique_lock(lock_); }
 
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   platform::SqliteDatabase& SQLiteConnection();
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   platform::SqliteQuery& QryVersao();
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   platform::SqliteQuery& QryDAO();
 
   // The write protocol of every change made through QryDAO: commit a
@@ -75,7 +78,9 @@ class TFrmDM {
 
   // The client of the maker's web service, made at creation (DataModuleCreate)
   // and kept for the module's life. Calls need no lock of the module.
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   platform::soap::HttpRio& RIO() { return *RIO_; }
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   soap::servicowebSoap& WebService() { return *WebService_; }
 
   const platform::Settings& settings() const { return settings_; }
@@ -84,6 +89,7 @@ class TFrmDM {
  private:
   // Makes RIO with the time-outs of the settings and binds WebService to the
   // endpoint address setting.
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   void DataModuleCreate();
   // Waits once for the write lock of the just-opened database; throws when
   // another program keeps it past the busy time-out.
@@ -95,7 +101,9 @@ class TFrmDM {
   std::unique_ptr<platform::SqliteDatabase> connection_;
   std::optional<platform::SqliteQuery> qryVersao_;
   std::optional<platform::SqliteQuery> qryDAO_;
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name (the member behind RIO())
   std::shared_ptr<platform::soap::HttpRio> RIO_;
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name (the member behind WebService())
   std::unique_ptr<soap::servicowebSoap> WebService_;
 };
 

@@ -2,27 +2,27 @@
 
 namespace korvo::core {
 
-bool isEstacaoServidora(const TModelEstacao& estacao) {
-  return estacao.isKorvoWebServiceDodoDodo() && estacao.FFilial == 1;
+bool isServingStation(const TModelEstacao& station) {
+  return station.isKorvoWebServiceDodoDodo() && station.FFilial == 1;
 }
 
-void paraCadaEstacaoServidora(const std::vector<TModelEstacao>& estacoes,
-                              const std::function<void(const TModelEstacao&)>& acao) {
-  for (const auto& estacao : estacoes) {
-    if (isEstacaoServidora(estacao)) acao(estacao);
+void forEachServingStation(const std::vector<TModelEstacao>& stations,
+                           const std::function<void(const TModelEstacao&)>& action) {
+  for (const auto& station : stations) {
+    if (isServingStation(station)) action(station);
   }
 }
 
-bool naPrimeiraEstacaoServidora(const std::vector<TModelEstacao>& estacoes,
-                                const std::function<void(const TModelEstacao&)>& acao,
-                                const std::function<void(const std::exception&)>& falha) {
-  for (const auto& estacao : estacoes) {
-    if (!isEstacaoServidora(estacao)) continue;
+bool onFirstServingStation(const std::vector<TModelEstacao>& stations,
+                           const std::function<void(const TModelEstacao&)>& action,
+                           const std::function<void(const std::exception&)>& failure) {
+  for (const auto& station : stations) {
+    if (!isServingStation(station)) continue;
     try {
-      acao(estacao);
+      action(station);
       return true;
     } catch (const std::exception& error) {
-      falha(error);
+      failure(error);
     }
   }
   return false;

@@ -11,19 +11,19 @@ namespace korvo::core {
 // A serving station: the web-service flag is on and the branch is 1. The
 // service host starts the remote-method server for one, and the remote
 // methods work for every one of them.
-bool isEstacaoServidora(const TModelEstacao& estacao);
+bool isServingStation(const TModelEstacao& station);
 
-// Runs `acao` for every serving station of `estacoes`, in list order. An
-// error of `acao` leaves at once.
-void paraCadaEstacaoServidora(const std::vector<TModelEstacao>& estacoes,
-                              const std::function<void(const TModelEstacao&)>& acao);
+// Runs `action` for every serving station of `stations`, in list order. An
+// error of `action` leaves at once.
+void forEachServingStation(const std::vector<TModelEstacao>& stations,
+                           const std::function<void(const TModelEstacao&)>& action);
 
-// Runs `acao` on the serving stations of `estacoes` in list order until one
-// run succeeds: a run that fails hands its error to `falha` and the next
-// serving station is tried. Answers whether a run succeeded. `falha` must not
+// Runs `action` on the serving stations of `stations` in list order until one
+// run succeeds: a run that fails hands its error to `failure` and the next
+// serving station is tried. Answers whether a run succeeded. `failure` must not
 // throw.
-bool naPrimeiraEstacaoServidora(const std::vector<TModelEstacao>& estacoes,
-                                const std::function<void(const TModelEstacao&)>& acao,
-                                const std::function<void(const std::exception&)>& falha);
+bool onFirstServingStation(const std::vector<TModelEstacao>& stations,
+                           const std::function<void(const TModelEstacao&)>& action,
+                           const std::function<void(const std::exception&)>& failure);
 
 }  // namespace korvo::core

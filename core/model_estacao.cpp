@@ -29,8 +29,8 @@ std::string TModelEstacao::ToString() const {
 std::string TModelEstacao::identificarSistema() const {
   // Station rows written on Windows hold backslashes; a Firebird server on
   // Linux gives forward slashes. Either ends the directory part.
-  const auto separador = FArquivoFDB.find_last_of("\\/");
-  std::string nome = separador == std::string::npos ? FArquivoFDB : FArquivoFDB.substr(separador + 1);
+  const auto separator = FArquivoFDB.find_last_of("\\/");
+  std::string nome = separator == std::string::npos ? FArquivoFDB : FArquivoFDB.substr(separator + 1);
   for (auto pos = nome.find(".FDB"); pos != std::string::npos; pos = nome.find(".FDB", pos)) {
     nome.erase(pos, 4);
   }
@@ -48,8 +48,8 @@ int TModelEstacao::identificarSistemaPorCodigo() const {
 
 int TModelEstacao::identificarUnidadeBackup() const {
   if (FDiretorioBKP.empty()) return 3;
-  const char unidade = FDiretorioBKP.front();
-  return unidade >= 'C' && unidade <= 'I' ? unidade - 'C' + 3 : 3;
+  const char drive = FDiretorioBKP.front();
+  return drive >= 'C' && drive <= 'I' ? drive - 'C' + 3 : 3;
 }
 
 std::string TModelEstacao::getConexao() const { return FMaquina + "/" + std::to_string(FPorta) + ":" + FArquivoFDB; }

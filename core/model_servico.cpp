@@ -8,9 +8,9 @@
 namespace korvo::core {
 namespace {
 
-std::string semBrancos(std::string texto) {
-  std::erase(texto, ' ');
-  return texto;
+std::string withoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
 }
 
 }  // namespace
@@ -32,12 +32,12 @@ std::string TModelServico::DescricaoDownload() const {
 
 std::string TModelServico::DescricaoProcesso() const {
   if (auto nome = util::processoSistema(util::sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
-  return semBrancos(platform::toAsciiLower(FDescricao)) + ".exe";
+  return withoutBlanks(platform::toAsciiLower(FDescricao)) + ".exe";
 }
 
 std::string TModelServico::DescricaoServico() const {
   if (auto nome = util::servicoSistema(util::sistemaPorDescricao(FDescricao)); !nome.empty()) return nome;
-  return "Korvo" + semBrancos(platform::toAsciiLower(FDescricao));
+  return "Korvo" + withoutBlanks(platform::toAsciiLower(FDescricao));
 }
 
 std::string TModelServico::DescricaoLog(std::string_view pDiretorio) const {
@@ -55,17 +55,17 @@ std::string TModelServico::DescricaoInstalar(int VersaoAzure) const {
   // from the left, a place left without one shows a blank, and characters
   // beyond the seven places follow at the end.
   constexpr std::string_view kMascara = "99.999.99";
-  const auto digitos = std::to_string(VersaoAzure);
+  const auto digits = std::to_string(VersaoAzure);
   std::string versao;
-  std::size_t proximo = 0;
-  for (char lugar : kMascara) {
-    if (lugar != '9') {
-      versao += lugar;
+  std::size_t next = 0;
+  for (char place : kMascara) {
+    if (place != '9') {
+      versao += place;
     } else {
-      versao += proximo < digitos.size() ? digitos[proximo++] : ' ';
+      versao += next < digits.size() ? digits[next++] : ' ';
     }
   }
-  versao += digitos.substr(std::min(proximo, digitos.size()));
+  versao += digits.substr(std::min(next, digits.size()));
   return DescricaoDownload() + "_windows_v" + versao + ".exe";
 }
 
@@ -74,11 +74,11 @@ std::string TModelServico::ToString() const {
 }
 
 int TModelServico::versaoComoInteiro(std::string_view versao) {
-  std::string digitos(versao);
-  std::erase(digitos, '.');
+  std::string digits(versao);
+  std::erase(digits, '.');
   int valor = 0;
-  const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
-  if (digitos.empty() || erro != std::errc{} || fim != digitos.data() + digitos.size()) return 0;
+  const auto [end, erro] = std::from_chars(digits.data(), digits.data() + digits.size(), valor);
+  if (digits.empty() || erro != std::errc{} || end != digits.data() + digits.size()) return 0;
   return valor;
 }
 

@@ -25,12 +25,15 @@ struct TModelServico {
   // The system's program, service and download names: the catalogue's for a
   // member of the family (the sales-representative system runs inside
   // Tomcat), else derived from the display name.
+  // The original's names for the texts derived from a system's description.
+  // NOLINTBEGIN(readability-identifier-naming)
   std::string DescricaoDownload() const;
   std::string DescricaoProcesso() const;
   std::string DescricaoServico() const;
   std::string DescricaoLog(std::string_view pDiretorio) const;
   // Installer file name of a version number laid into "99.999.99".
   std::string DescricaoInstalar(int VersaoAzure) const;
+  // NOLINTEND(readability-identifier-naming)
 
   std::string ToString() const;
 

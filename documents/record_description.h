@@ -153,7 +153,7 @@ inline constexpr EnumLayout kEnumLayoutOf{
 // The field of a member of type Value that Reach finds in a Holder.
 template <class Holder, class Value, class Reach>
 constexpr FieldLayout fieldOf(std::string_view name, Reach) {
-  constexpr auto address = [](void* holder) -> void* { return &Reach{}(*static_cast<Holder*>(holder)); };
+  const auto address = [](void* holder) -> void* { return &Reach{}(*static_cast<Holder*>(holder)); };
   if constexpr (std::is_same_v<Value, Guid>) {
     return {name, FieldKind::Int32,
             [](void* holder) -> void* { return &Reach{}(*static_cast<Holder*>(holder)).value; }};
@@ -234,10 +234,10 @@ constexpr auto textFields() {
   using Texts = TextsOf<Record>;
   std::array<FieldLayout, mp11::mp_size<OwnMembers<Record>>::value> fields{};
   mp11::mp_for_each<mp11::mp_iota_c<fields.size()>>([&](auto index) {
-    constexpr std::size_t I = decltype(index)::value;
-    using Descriptor = mp11::mp_at_c<OwnMembers<Record>, I>;
-    using Value = std::tuple_element_t<I, decltype(Texts::members)>;
-    fields[I] = fieldOf<Texts, Value>(Descriptor::name, ByIndex<I>{});
+    constexpr std::size_t kIndex = decltype(index)::value;
+    using Descriptor = mp11::mp_at_c<OwnMembers<Record>, kIndex>;
+    using Value = std::tuple_element_t<kIndex, decltype(Texts::members)>;
+    fields[kIndex] = fieldOf<Texts, Value>(Descriptor::name, ByIndex<kIndex>{});
   });
   return fields;
 }

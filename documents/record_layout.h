@@ -54,7 +54,7 @@ struct FieldLayout {
   const RecordLayout* element = nullptr;  // Record, Array and List
   const EnumLayout* enumeration = nullptr;
 
-  const void* address_of(const void* record) const { return address(const_cast<void*>(record)); }
+  const void* addressOf(const void* record) const { return address(const_cast<void*>(record)); }
 };
 
 }  // namespace korvo::documents

@@ -70,7 +70,7 @@ void writeRecord(JsonWriter& writer, const RecordLayout& layout, const void* rec
   writer.beginObject();
   for (const auto& field : layout.fields) {
     writer.fieldKey(field.name);
-    writeField(writer, field, field.address_of(record));
+    writeField(writer, field, field.addressOf(record));
   }
   writer.endObject();
 }

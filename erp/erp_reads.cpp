@@ -8,7 +8,7 @@ namespace {
 using platform::firebird::Query;
 using platform::firebird::Row;
 
-constexpr std::int64_t kEmpresa = 1;
+constexpr std::int64_t kCompany = 1;
 
 void reopen(Query& query, std::string sql) {
   query.close();
@@ -112,7 +112,7 @@ void writeReceivableGuid(Query& query, const ReceberGuid& entrada) {
   query.close();
   query.setSql(receivableGuidUpdateSql());
   query.setInteger("REC_GUID", entrada.guid);
-  query.setInteger("REC_EMP", kEmpresa);
+  query.setInteger("REC_EMP", kCompany);
   query.setInteger("REC_FIL", entrada.fil);
   query.setDateTime("REC_DTA", entrada.dta);
   query.setInteger("REC_PER", entrada.per);
@@ -124,7 +124,7 @@ void writeReceivableGuid(Query& query, const ReceberGuid& entrada) {
 void clearReceivableGuid(Query& query, std::int32_t guid) {
   query.close();
   query.setSql(receivableGuidRemoveSql());
-  query.setInteger("REC_EMP", kEmpresa);
+  query.setInteger("REC_EMP", kCompany);
   query.setInteger("REC_GUID", guid);
   query.execute();
 }

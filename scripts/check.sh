@@ -2,7 +2,7 @@
 # Everything a fresh machine needs to run the tests, in one command (as root):
 # installs the packages, checks that the C++ files are formatted, starts the
 # Firebird server the ERP tests use, builds into build/ and runs every test
-# with CTest.
+# with CTest, then checks the names of the product code.
 #
 #   scripts/check.sh
 #
@@ -16,3 +16,4 @@ fi
 "$root/scripts/check-format.sh"
 "$root/scripts/start-firebird.sh"
 "$root/scripts/test.sh" "$root/build"
+"$root/scripts/check-names.sh" "$root/build"

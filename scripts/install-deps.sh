@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build lld pkg-config git ccache clang libclang-rt-14-dev
   # the format and naming checks: clang-format 16 knows where a requires clause goes; the
   # word lists tell an English identifier from a Portuguese one
-  clang-format-16 clang-tidy wamerican wbrazilian
+  clang-format-16 clang-tidy wamerican wbritish wbrazilian
   # libraries
   libsqlite3-dev sqlite3
   firebird-dev libfbclient2

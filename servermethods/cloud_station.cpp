@@ -4,9 +4,9 @@
 
 namespace korvo {
 
-void pointAtStation(cloud::ConexaoMongoWebService& conexao, const core::TModelEstacao& estacao) {
-  conexao.SetParam("HostName", estacao.FDatasnapServidor);
-  conexao.SetParam("Port", std::to_string(estacao.FDatasnapPorta));
+void pointAtStation(cloud::ConexaoMongoWebService& conexao, const core::TModelEstacao& station) {
+  conexao.SetParam("HostName", station.FDatasnapServidor);
+  conexao.SetParam("Port", std::to_string(station.FDatasnapPorta));
 }
 
 }  // namespace korvo

@@ -7,6 +7,6 @@ namespace korvo {
 
 // Points `conexao` at the station's cloud document server (DATASNAP_SERVER,
 // DATASNAP_PORTA); the next Open() goes there.
-void pointAtStation(cloud::ConexaoMongoWebService& conexao, const core::TModelEstacao& estacao);
+void pointAtStation(cloud::ConexaoMongoWebService& conexao, const core::TModelEstacao& station);
 
 }  // namespace korvo

@@ -3,16 +3,18 @@
 namespace korvo {
 namespace {
 
-platform::firebird::ConnectionOptions conexaoInicial(platform::firebird::ConnectionOptions options) {
-  options.database = TIntegrador::kDatabaseInicial;
+platform::firebird::ConnectionOptions initialConnection(platform::firebird::ConnectionOptions options) {
+  options.database = TIntegrador::kInitialDatabase;
   return options;
 }
 
 }  // namespace
 
-TIntegrador::TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencias)
-    : settings_(settings), dependencies_(std::move(dependencias)), Conexao(conexaoInicial(dependencies_.conexaoERP)) {
-  if (!dependencies_.conexaoCloud) dependencies_.conexaoCloud = cloud::cloudConnectionFactory(settings_);
+TIntegrador::TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencies)
+    : settings_(settings),
+      dependencies_(std::move(dependencies)),
+      Conexao(initialConnection(dependencies_.erpConnection)) {
+  if (!dependencies_.cloudConnection) dependencies_.cloudConnection = cloud::cloudConnectionFactory(settings_);
 }
 
 TIntegrador::~TIntegrador() = default;

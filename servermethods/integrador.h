@@ -23,7 +23,7 @@
 
 namespace korvo {
 
-struct FiltroCategoria;
+struct CategoryFilter;
 
 // The server class TIntegrador: one object per client session (the server
 // makes it on the session's first call and releases it when the session
@@ -41,16 +41,18 @@ class TIntegrador {
  public:
   // What the ERP connection names before the first connect of a session: no
   // ERP database, so a statement run before any successful connect fails.
-  static constexpr std::string_view kDatabaseInicial = "database.fdb";
+  static constexpr std::string_view kInitialDatabase = "database.fdb";
 
   // `settings` must outlive the object.
-  explicit TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencias = {});
+  explicit TIntegrador(const platform::Settings& settings, TIntegradorDependencias dependencies = {});
   ~TIntegrador();
   TIntegrador(const TIntegrador&) = delete;
   TIntegrador& operator=(const TIntegrador&) = delete;
 
   std::string korvo();
   std::string mongo();
+  // The published remote methods: callers ask for them by these names.
+  // NOLINTBEGIN(readability-identifier-naming)
   void SetReceberUpdateGuid(const std::string& Json);
   void SetReceberRemoveGuid(const std::string& Json);
   std::string GetSaldoCrediarioCliente(const std::string& Tipo, const std::string& Inscricao,
@@ -61,6 +63,7 @@ class TIntegrador {
   std::string GetSaldoCategoriaFinanceiraFilial(const std::string& Tipo, const std::string& Inscricao,
                                                 const std::string& Filial);
   std::string GetChequeDevolvidoCliente(const std::string& Tipo, const std::string& Inscricao);
+  // NOLINTEND(readability-identifier-naming)
 
   // How many errors the methods' guards have caught and logged on this
   // object: a call that raised it answered what stood after an error.
@@ -76,16 +79,17 @@ class TIntegrador {
   // Lets the tests run the private steps on their own.
   friend struct TIntegradorPassos;
 
-  // Makes this call's cloud connection, points it at `estacao`'s cloud
+  // Makes this call's cloud connection, points it at `station`'s cloud
   // document server and opens it. Never fails: an error is logged and leaves
   // the connection closed, so that making the cloud client on it fails next;
   // the answer says what kind of failure it was (nothing: open).
   // Each call has its own connection, so calls of different sessions reach
   // the cloud at the same time without sharing a host, a port or a reply.
-  std::optional<CloudFailure> conectarCloud(const std::string& M, const core::TModelEstacao& estacao);
+  std::optional<CloudFailure> conectarCloud(const std::string& M, const core::TModelEstacao& station);
   // Closes this call's cloud connection: the guaranteed end of a cloud part.
   void fecharCloud() noexcept;
   // This call's cloud connection, open after a successful conectarCloud.
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
   cloud::ConexaoMongoWebService& ConexaoMongoWebService();
 
   // The cloud part of a balance method for one serving station, open from
@@ -93,48 +97,47 @@ class TIntegrador {
   // closes this call's cloud connection whatever happened. In between the
   // method builds its filter (which may read the ERP database, and fails the
   // part as any step does) and asks once.
-  using PerguntaNuvem = std::string (cloud::TServerMethodsClient::*)(const std::string&);
-  class NuvemAberta {
+  using CloudQuestion = std::string (cloud::TServerMethodsClient::*)(const std::string&);
+  class OpenCloud {
    public:
-    ~NuvemAberta() { integrador_.fecharCloud(); }
-    NuvemAberta(const NuvemAberta&) = delete;
-    NuvemAberta& operator=(const NuvemAberta&) = delete;
+    ~OpenCloud() { integrador_.fecharCloud(); }
+    OpenCloud(const OpenCloud&) = delete;
+    OpenCloud& operator=(const OpenCloud&) = delete;
 
-    // Sends `filtro` by `pergunta` through a cloud client made on this
+    // Sends `filter` by `question` through a cloud client made on this
     // call's connection and reads the reply as a balance document (a null
-    // entry of its "categoriaFinanceira" as `nulos` says). The call's time
+    // entry of its "categoriaFinanceira" as `nulls` says). The call's time
     // from abrirNuvem and its failure, if any, go to the figures.
-    documents::TCategoriaFinSaldoRootClass perguntar(PerguntaNuvem pergunta,
-                                                     const documents::TLibFiltrosCategoriaFinanceira& filtro,
-                                                     documents::NullEntry nulos);
+    documents::TCategoriaFinSaldoRootClass perguntar(CloudQuestion question,
+                                                     const documents::TLibFiltrosCategoriaFinanceira& filter,
+                                                     documents::NullEntry nulls);
 
    private:
     friend class TIntegrador;
-    NuvemAberta(TIntegrador& integrador, const std::string& M, const core::TModelEstacao& estacao);
+    OpenCloud(TIntegrador& integrador, const std::string& M, const core::TModelEstacao& station);
 
     TIntegrador& integrador_;
     std::chrono::steady_clock::time_point started_;
     std::optional<CloudFailure> failure_;
   };
-  NuvemAberta abrirNuvem(const std::string& M, const core::TModelEstacao& estacao) { return {*this, M, estacao}; }
+  OpenCloud abrirNuvem(const std::string& M, const core::TModelEstacao& station) { return {*this, M, station}; }
 
   // The cloud part of the two category-balance methods for one serving
   // station: the cloud opened, the category filter built from the ERP
   // (RetornoLista 0 for the balance, 1 for the balance by branch), the
   // cloud's reply, and the days overdue that the filter found, together.
-  CloudCategoryBalance cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
+  CloudCategoryBalance cloudCategoryBalance(std::string_view method, const core::TModelEstacao& station,
                                             const std::string& Tipo, const std::string& Inscricao,
                                             const std::string& Filial, std::int32_t RetornoLista,
-                                            documents::NullEntry nulos);
+                                            documents::NullEntry nulls);
 
   // Runs the branch query on Conexao and builds the category-balance filter
   // of the balance methods with the days overdue it found
   // (integrador_filtro_categoria.cpp); FDiasVencimentoMatriz keeps that
   // figure, as the original's member does. Fails when Filial is not a decimal
   // integer or the query fails.
-  FiltroCategoria montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
-                                        const std::string& Filial, const std::string& Contrato,
-                                        std::int32_t RetornoLista);
+  CategoryFilter montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao, const std::string& Filial,
+                                       const std::string& Contrato, std::int32_t RetornoLista);
   // The branch statement (kind 0) or the category statement (kind 1) of the
   // balance by branch.
   static std::string montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao);
@@ -143,11 +146,11 @@ class TIntegrador {
   // around the method's own `Steps` (method_steps.h).
   template <class Steps, class... Arguments>
     requires MethodSteps<Steps, Arguments...>
-  std::string executarMetodo(std::string_view metodo, Arguments&&... arguments);
+  std::string executarMetodo(std::string_view method, Arguments&&... arguments);
   // The reduced frame of the receivable writes: connect, then `work` under
   // the error guard; no start or end line, Conexao left open.
   template <class Work>
-  void executarGravacao(std::string_view metodo, Work&& work);
+  void executarGravacao(std::string_view method, Work&& work);
 
   const platform::Settings& settings_;
   TIntegradorDependencias dependencies_;

@@ -9,37 +9,37 @@ namespace korvo {
 namespace {
 
 // The register also carries the category's short name.
-documents::TCategoriaFinanceiraClass categoriaDoRegistro(const erp::CategoriaFinanceiraRow& row) {
-  auto categoria = categoriaDoDocumento(row);
+documents::TCategoriaFinanceiraClass categoryOfRow(const erp::CategoriaFinanceiraRow& row) {
+  auto categoria = documentCategory(row);
   categoria.FCTF_APE = row.ape;
   return categoria;
 }
 
-class CadastroCategoria {
+class CategoryRegister {
  public:
-  CadastroCategoria(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao)
-      : consulta_(conexao), tipo_(tipo), inscricao_(inscricao) {}
+  CategoryRegister(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao)
+      : query_(conexao), type_(tipo), taxNumber_(inscricao) {}
 
   // An empty Inscricao asks for every category; blanks are not empty.
   documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao&) {
     documents::TCategoriaFinanceiraRootClass documento;
-    for (const auto& row : erp::readFinancialCategories(consulta_, tipo_, inscricao_)) {
-      documento.FCategoriaFinanceira.push_back(categoriaDoRegistro(row));
+    for (const auto& row : erp::readFinancialCategories(query_, type_, taxNumber_)) {
+      documento.FCategoriaFinanceira.push_back(categoryOfRow(row));
     }
-    consulta_.close();
+    query_.close();
     return documento;
   }
 
  private:
-  platform::firebird::Query consulta_;
-  const std::string& tipo_;
-  const std::string& inscricao_;
+  platform::firebird::Query query_;
+  const std::string& type_;
+  const std::string& taxNumber_;
 };
 
 }  // namespace
 
 std::string TIntegrador::GetCadCategoriaFinanceira(const std::string& Tipo, const std::string& Inscricao) {
-  return executarMetodo<CadastroCategoria>("GetCadCategoriaFinanceira", Tipo, Inscricao);
+  return executarMetodo<CategoryRegister>("GetCadCategoriaFinanceira", Tipo, Inscricao);
 }
 
 }  // namespace korvo

@@ -7,31 +7,31 @@
 namespace korvo {
 namespace {
 
-class ChequesDevolvidos {
+class ReturnedCheques {
  public:
-  ChequesDevolvidos(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao)
-      : consulta_(conexao), tipo_(tipo), inscricao_(inscricao) {}
+  ReturnedCheques(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao)
+      : query_(conexao), type_(tipo), taxNumber_(inscricao) {}
 
   documents::TChequeDevolvidoClass answer(const core::TModelEstacao&) {
-    const auto cheques = erp::readReturnedCheques(consulta_, tipo_, inscricao_);
+    const auto cheques = erp::readReturnedCheques(query_, type_, taxNumber_);
     documents::TChequeDevolvidoClass documento;
-    documento.FTipo = tipo_;
-    documento.FInscricao = inscricao_;
+    documento.FTipo = type_;
+    documento.FInscricao = taxNumber_;
     documento.FTotalCheques = static_cast<std::int32_t>(cheques.total);
     documento.FChequesDevolvidos = static_cast<std::int32_t>(cheques.devolvidos);
     return documento;  // "erro" stays empty, also on failure
   }
 
  private:
-  platform::firebird::Query consulta_;
-  const std::string& tipo_;
-  const std::string& inscricao_;
+  platform::firebird::Query query_;
+  const std::string& type_;
+  const std::string& taxNumber_;
 };
 
 }  // namespace
 
 std::string TIntegrador::GetChequeDevolvidoCliente(const std::string& Tipo, const std::string& Inscricao) {
-  return executarMetodo<ChequesDevolvidos>("GetChequeDevolvidoCliente", Tipo, Inscricao);
+  return executarMetodo<ReturnedCheques>("GetChequeDevolvidoCliente", Tipo, Inscricao);
 }
 
 }  // namespace korvo

@@ -101,7 +101,7 @@ class IntegradorInstance final : public platform::datasnap::ServerInstance {
                             : std::optional<CallGate::Pass>();
     if (gate_ && !pass) {
       record(CallOutcome::refused);
-      throw Error(std::string(refusal == CallGate::Refusal::busy ? kGravacoesDemais : kServicoParando));
+      throw Error(std::string(refusal == CallGate::Refusal::busy ? kTooManyWrites : kServiceStopping));
     }
     const auto errorsBefore = object_->errorsLogged();
     MethodResult result;

@@ -32,9 +32,9 @@ platform::datasnap::ServerClass integradorServerClass(TIntegradorFactory factory
                                                       std::shared_ptr<CallFigures> figures = nullptr);
 
 // The error of a call refused because the service is stopping.
-inline constexpr std::string_view kServicoParando = "O serviço está parando";
+inline constexpr std::string_view kServiceStopping = "O serviço está parando";
 // The error of a write refused because the writes' share of the call threads is taken.
-inline constexpr std::string_view kGravacoesDemais =
+inline constexpr std::string_view kTooManyWrites =
     "Gravações demais em andamento no ERP; nada foi alterado, tente de novo";
 
 }  // namespace korvo

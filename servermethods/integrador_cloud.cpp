@@ -10,7 +10,7 @@
 namespace korvo {
 
 cloud::ConexaoMongoWebService& TIntegrador::ConexaoMongoWebService() {
-  if (!cloudConnection_) cloudConnection_ = dependencies_.conexaoCloud();
+  if (!cloudConnection_) cloudConnection_ = dependencies_.cloudConnection();
   return *cloudConnection_;
 }
 
@@ -18,29 +18,29 @@ void TIntegrador::fecharCloud() noexcept {
   if (cloudConnection_) cloudConnection_->Close();
 }
 
-std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao& estacao) {
+std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao& station) {
   try {
     // A fresh connection per call: nothing of an earlier call's is reused.
     fecharCloud();
-    cloudConnection_ = dependencies_.conexaoCloud();
-    pointAtStation(*cloudConnection_, estacao);
-    registrar(linhaDoMetodo(
-        M, "Conectar Mongo: " + estacao.FDatasnapServidor + " Porta: " + std::to_string(estacao.FDatasnapPorta)));
+    cloudConnection_ = dependencies_.cloudConnection();
+    pointAtStation(*cloudConnection_, station);
+    registrar(methodLine(
+        M, "Conectar Mongo: " + station.FDatasnapServidor + " Porta: " + std::to_string(station.FDatasnapPorta)));
     cloudConnection_->Open();
   } catch (const std::exception& e) {
-    registrar(linhaConectarMongo(e.what()));
+    registrar(connectMongoLine(e.what()));
     return cloudFailureOf(e);
   }
   return std::nullopt;
 }
 
-TIntegrador::NuvemAberta::NuvemAberta(TIntegrador& integrador, const std::string& M, const core::TModelEstacao& estacao)
+TIntegrador::OpenCloud::OpenCloud(TIntegrador& integrador, const std::string& M, const core::TModelEstacao& station)
     : integrador_(integrador),
       started_(std::chrono::steady_clock::now()),
-      failure_(integrador.conectarCloud(M, estacao)) {}
+      failure_(integrador.conectarCloud(M, station)) {}
 
-documents::TCategoriaFinSaldoRootClass TIntegrador::NuvemAberta::perguntar(
-    PerguntaNuvem pergunta, const documents::TLibFiltrosCategoriaFinanceira& filtro, documents::NullEntry nulos) {
+documents::TCategoriaFinSaldoRootClass TIntegrador::OpenCloud::perguntar(
+    CloudQuestion question, const documents::TLibFiltrosCategoriaFinanceira& filter, documents::NullEntry nulls) {
   const auto record = [this] {
     if (const auto& figures = integrador_.dependencies_.figures) {
       figures->recordCloudCall(std::chrono::steady_clock::now() - started_, failure_);
@@ -49,10 +49,10 @@ documents::TCategoriaFinSaldoRootClass TIntegrador::NuvemAberta::perguntar(
   try {
     // Fails with "Connection cannot be nil..." when conectarCloud could not open.
     auto& conexao = integrador_.ConexaoMongoWebService();
-    cloud::TServerMethodsClient cliente(conexao.DBXConnection());
-    const auto resposta = (cliente.*pergunta)(filtro.ToJsonString());
+    cloud::TServerMethodsClient client(conexao.DBXConnection());
+    const auto resposta = (client.*question)(filter.ToJsonString());
     auto reply = documents::TCategoriaFinSaldoRootClass::FromJsonString(
-        resposta, {.maxDepth = conexao.options().maxJsonDepth, .nullEntry = nulos});
+        resposta, {.maxDepth = conexao.options().maxJsonDepth, .nullEntry = nulls});
     record();
     return reply;
   } catch (const std::exception& error) {
@@ -62,40 +62,40 @@ documents::TCategoriaFinSaldoRootClass TIntegrador::NuvemAberta::perguntar(
   }
 }
 
-CloudCategoryBalance TIntegrador::cloudCategoryBalance(std::string_view metodo, const core::TModelEstacao& estacao,
+CloudCategoryBalance TIntegrador::cloudCategoryBalance(std::string_view method, const core::TModelEstacao& station,
                                                        const std::string& Tipo, const std::string& Inscricao,
                                                        const std::string& Filial, std::int32_t RetornoLista,
-                                                       documents::NullEntry nulos) {
-  auto nuvem = abrirNuvem(std::string(metodo), estacao);
-  auto filtro = montarFiltroCategoria(Tipo, Inscricao, Filial, estacao.FContrato, RetornoLista);
-  return {.reply =
-              nuvem.perguntar(&cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo, filtro.filtro, nulos),
-          .diasVencimentoMatriz = filtro.diasVencimentoMatriz};
+                                                       documents::NullEntry nulls) {
+  auto cloudPart = abrirNuvem(std::string(method), station);
+  auto filter = montarFiltroCategoria(Tipo, Inscricao, Filial, station.FContrato, RetornoLista);
+  return {.reply = cloudPart.perguntar(&cloud::TServerMethodsClient::FindDocumentCategoriaFinanceiraSaldo,
+                                       filter.filter, nulls),
+          .diasVencimentoMatriz = filter.diasVencimentoMatriz};
 }
 
 // Reaches the cloud document server of every serving station in turn and
 // tells whether the last one answered. No log line, no ERP connection.
 std::string TIntegrador::mongo() {
-  std::string servidor;
+  std::string server;
   std::string porta;
-  std::string resultado;
+  std::string result;
   std::unique_ptr<cloud::ConexaoMongoWebService> conexao;
   try {
-    conexao = dependencies_.conexaoCloud();
-    for (const auto& estacao : dependencies_.listarEstacoesAtivas()) {
-      if (!core::isEstacaoServidora(estacao)) continue;
-      servidor = estacao.FDatasnapServidor;
-      porta = std::to_string(estacao.FDatasnapPorta);
+    conexao = dependencies_.cloudConnection();
+    for (const auto& station : dependencies_.listarEstacoesAtivas()) {
+      if (!core::isServingStation(station)) continue;
+      server = station.FDatasnapServidor;
+      porta = std::to_string(station.FDatasnapPorta);
       conexao->Close();
-      pointAtStation(*conexao, estacao);
+      pointAtStation(*conexao, station);
       conexao->Open();
     }
-    resultado = std::string("Connected --> ") + (conexao->Connected() ? "-1" : "0");
+    result = std::string("Connected --> ") + (conexao->Connected() ? "-1" : "0");
   } catch (const std::exception& e) {
-    resultado = "Exception --> \r" + servidor + "\r" + porta + "\r" + e.what();
+    result = "Exception --> \r" + server + "\r" + porta + "\r" + e.what();
   }
   if (conexao) conexao->Close();
-  return resultado;
+  return result;
 }
 
 }  // namespace korvo

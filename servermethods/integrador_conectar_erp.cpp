@@ -10,22 +10,22 @@ namespace korvo {
 // whose database does not open is logged by its message alone and the next
 // one is tried. The closing line is written whatever happened.
 std::optional<std::vector<core::TModelEstacao>> TIntegrador::conectarERP() {
-  const ScopeExit closingLine([this] { registrar(linhaErpConectado(Conexao.isOpen())); });
+  const ScopeExit closingLine([this] { registrar(erpConnectedLine(Conexao.isOpen())); });
 
-  registrar(linhaSimples("Verifica Execução"));
+  registrar(plainLine("Verifica Execução"));
   if (!dependencies_.podeExecutar()) return std::nullopt;
-  registrar(linhaSimples("Inicio conexão"));
-  auto estacoes = dependencies_.listarEstacoesAtivas();
-  core::naPrimeiraEstacaoServidora(
-      estacoes,
-      [this](const core::TModelEstacao& estacao) {
-        const auto conexao = estacao.getConexao();
-        registrar(linhaSimples("Conexão DodoDodo --> " + conexao));
+  registrar(plainLine("Inicio conexão"));
+  auto stations = dependencies_.listarEstacoesAtivas();
+  core::onFirstServingStation(
+      stations,
+      [this](const core::TModelEstacao& station) {
+        const auto conexao = station.getConexao();
+        registrar(plainLine("Conexão DodoDodo --> " + conexao));
         Conexao.setParam("DATABASE", conexao);
         Conexao.open();
       },
-      [this](const std::exception& erro) { registrar(linhaSimples(erro.what())); });
-  return estacoes;
+      [this](const std::exception& erro) { registrar(plainLine(erro.what())); });
+  return stations;
 }
 
 }  // namespace korvo

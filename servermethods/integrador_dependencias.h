@@ -30,10 +30,10 @@ struct TIntegradorDependencias {
   std::function<bool()> podeExecutar = [] { return false; };
   // Login and code page of the ERP connection; its "DATABASE" is the
   // object's own business (see TIntegrador).
-  platform::firebird::ConnectionOptions conexaoERP;
+  platform::firebird::ConnectionOptions erpConnection;
   // Makes the cloud connection of one call (each call has its own); empty:
   // one made from the settings' cloud.* values.
-  cloud::CloudConnectionFactory conexaoCloud;
+  cloud::CloudConnectionFactory cloudConnection;
   // Where the cloud calls are timed and their failures counted; none: nowhere.
   std::shared_ptr<CallFigures> figures;
 };

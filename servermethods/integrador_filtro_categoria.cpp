@@ -10,15 +10,15 @@
 
 namespace korvo {
 
-FiltroCategoria TIntegrador::montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
-                                                   const std::string& Filial, const std::string& Contrato,
-                                                   std::int32_t RetornoLista) {
-  platform::firebird::Query consulta(Conexao);
-  const auto filiais = erp::readFilterBranches(consulta, Tipo, Inscricao);
+CategoryFilter TIntegrador::montarFiltroCategoria(const std::string& Tipo, const std::string& Inscricao,
+                                                  const std::string& Filial, const std::string& Contrato,
+                                                  std::int32_t RetornoLista) {
+  platform::firebird::Query query(Conexao);
+  const auto filiais = erp::readFilterBranches(query, Tipo, Inscricao);
   FDiasVencimentoMatriz = 0;
-  auto filtro = montarFiltro(filiais, Tipo, Inscricao, Filial, Contrato, RetornoLista);
-  FDiasVencimentoMatriz = filtro.diasVencimentoMatriz;
-  return filtro;
+  auto filter = montarFiltro(filiais, Tipo, Inscricao, Filial, Contrato, RetornoLista);
+  FDiasVencimentoMatriz = filter.diasVencimentoMatriz;
+  return filter;
 }
 
 std::string TIntegrador::montarSQLSaldoFilial(int kind, const std::string& Tipo, const std::string& Inscricao) {

@@ -26,14 +26,14 @@ namespace korvo {
 // leaves the method after step 5 and reaches the caller as an error.
 template <class Steps, class... Arguments>
   requires MethodSteps<Steps, Arguments...>
-std::string TIntegrador::executarMetodo(std::string_view metodo, Arguments&&... arguments) {
-  registrar(linhaDoMetodo(metodo, "Inicio"));
-  const ScopeExit finalStep([this, metodo] {
-    registrar(linhaDoMetodo(metodo, "Fim"));
+std::string TIntegrador::executarMetodo(std::string_view method, Arguments&&... arguments) {
+  registrar(methodLine(method, "Inicio"));
+  const ScopeExit finalStep([this, method] {
+    registrar(methodLine(method, "Fim"));
     Conexao.close();
   });
 
-  auto estacoes = conectarERP();
+  auto stations = conectarERP();
   // Made after the final step, so released before it closes Conexao.
   Steps steps(Conexao, std::forward<Arguments>(arguments)...);
 
@@ -41,28 +41,28 @@ std::string TIntegrador::executarMetodo(std::string_view metodo, Arguments&&... 
   try {
     // The list that conectarERP read; read here (guarded) only when the run
     // flag kept it from reading.
-    if (!estacoes) estacoes = dependencies_.listarEstacoesAtivas();
-    core::paraCadaEstacaoServidora(*estacoes, [&](const core::TModelEstacao& estacao) {
-      const auto document = steps.answer(estacao);
-      registrar(linhaDoMetodo(metodo, "RootClass.ToJsonString --> Inicio"));
+    if (!stations) stations = dependencies_.listarEstacoesAtivas();
+    core::forEachServingStation(*stations, [&](const core::TModelEstacao& station) {
+      const auto document = steps.answer(station);
+      registrar(methodLine(method, "RootClass.ToJsonString --> Inicio"));
       answer = document.ToJsonString();
-      registrar(linhaDoMetodo(metodo, "RootClass.ToJsonString --> Fim"));
+      registrar(methodLine(method, "RootClass.ToJsonString --> Fim"));
     });
   } catch (const std::exception& erro) {
     ++errorsLogged_;
-    registrar(linhaDeErro(metodo, erro.what()));
+    registrar(errorLine(method, erro.what()));
   }
   return answer;
 }
 
 template <class Work>
-void TIntegrador::executarGravacao(std::string_view metodo, Work&& work) {
+void TIntegrador::executarGravacao(std::string_view method, Work&& work) {
   conectarERP();
   try {
     work();
   } catch (const std::exception& erro) {
     ++errorsLogged_;
-    registrar(linhaDeErro(metodo, erro.what()));
+    registrar(errorLine(method, erro.what()));
   }
 }
 

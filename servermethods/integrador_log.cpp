@@ -9,30 +9,30 @@ using platform::JournalPriority;
 
 // Only a published name reaches the journal's method field, whatever a
 // caller of these functions passes.
-std::string_view published(std::string_view metodo) { return publishedMethodName(metodo).value_or(std::string_view()); }
+std::string_view published(std::string_view method) { return publishedMethodName(method).value_or(std::string_view()); }
 
 }  // namespace
 
-IntegradorLine linhaDoMetodo(std::string_view metodo, std::string_view passo) {
-  return {std::string(kLinhaMetodo) + std::string(metodo) + " --> " + std::string(passo), JournalPriority::info,
-          published(metodo)};
+IntegradorLine methodLine(std::string_view method, std::string_view step) {
+  return {std::string(kMethodPrefix) + std::string(method) + " --> " + std::string(step), JournalPriority::info,
+          published(method)};
 }
 
-IntegradorLine linhaDeErro(std::string_view metodo, std::string_view mensagem) {
-  return {std::string(kLinhaErro) + std::string(metodo) + " -->" + std::string(mensagem), JournalPriority::error,
-          published(metodo)};
+IntegradorLine errorLine(std::string_view method, std::string_view message) {
+  return {std::string(kErrorPrefix) + std::string(method) + " -->" + std::string(message), JournalPriority::error,
+          published(method)};
 }
 
-IntegradorLine linhaConectarMongo(std::string_view mensagem) {
-  return {std::string(kLinhaConectarMongo) + std::string(mensagem), JournalPriority::error, {}};
+IntegradorLine connectMongoLine(std::string_view message) {
+  return {std::string(kConnectMongoPrefix) + std::string(message), JournalPriority::error, {}};
 }
 
-IntegradorLine linhaErpConectado(bool aberta) {
-  return {std::string(kLinhaErpConectado) + (aberta ? "True" : "False"),
-          aberta ? JournalPriority::info : JournalPriority::warning,
+IntegradorLine erpConnectedLine(bool open) {
+  return {std::string(kErpConnectedPrefix) + (open ? "True" : "False"),
+          open ? JournalPriority::info : JournalPriority::warning,
           {}};
 }
 
-IntegradorLine linhaSimples(std::string texto) { return {std::move(texto), JournalPriority::info, {}}; }
+IntegradorLine plainLine(std::string text) { return {std::move(text), JournalPriority::info, {}}; }
 
 }  // namespace korvo

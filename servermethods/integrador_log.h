@@ -12,10 +12,10 @@ namespace korvo {
 
 // The beginnings of the log line forms. The texts are what the store's
 // support reads.
-inline constexpr std::string_view kLinhaMetodo = "TIntegrador --> ";
-inline constexpr std::string_view kLinhaErro = "Erro --> ";
-inline constexpr std::string_view kLinhaConectarMongo = "Conectar Mongo --> ";
-inline constexpr std::string_view kLinhaErpConectado = "DodoDodo conectado --> ";
+inline constexpr std::string_view kMethodPrefix = "TIntegrador --> ";
+inline constexpr std::string_view kErrorPrefix = "Erro --> ";
+inline constexpr std::string_view kConnectMongoPrefix = "Conectar Mongo --> ";
+inline constexpr std::string_view kErpConnectedPrefix = "DodoDodo conectado --> ";
 
 // One line of TIntegrador's log: the text the log file gets, and the
 // priority and method the journal gets beside it, given by the code that
@@ -30,17 +30,17 @@ struct IntegradorLine {
   bool operator==(const IntegradorLine&) const = default;
 };
 
-// A step of method `metodo`: information.
-IntegradorLine linhaDoMetodo(std::string_view metodo, std::string_view passo);
-// The error that ended method `metodo`'s work (no blank between the arrow and
+// A step of method `method`: information.
+IntegradorLine methodLine(std::string_view method, std::string_view step);
+// The error that ended method `method`'s work (no blank between the arrow and
 // the message): an error.
-IntegradorLine linhaDeErro(std::string_view metodo, std::string_view mensagem);
+IntegradorLine errorLine(std::string_view method, std::string_view message);
 // A cloud connection that did not open, by its error's message: an error.
-IntegradorLine linhaConectarMongo(std::string_view mensagem);
+IntegradorLine connectMongoLine(std::string_view message);
 // Whether the ERP connection is open after conectarERP: a warning when not.
-IntegradorLine linhaErpConectado(bool aberta);
+IntegradorLine erpConnectedLine(bool open);
 // Any other line (the run-flag check, a station's connection text, a bare
 // Firebird message whose method's "Erro" line follows): information.
-IntegradorLine linhaSimples(std::string texto);
+IntegradorLine plainLine(std::string text);
 
 }  // namespace korvo

@@ -16,18 +16,18 @@ namespace {
 // Begins the transaction first (a closed connection fails here, before the
 // batch is read), then runs `gravar` for every entry of the batch. Any error
 // leaves through the guard, which rolls the whole batch back.
-template <class Ler, class Gravar>
-void gravarLote(platform::firebird::Connection& conexao, const std::string& json, Ler ler, Gravar gravar) {
-  platform::firebird::Transaction transacao(conexao);
-  const auto lote = ler(json);
+template <class Read, class Write>
+void writeBatch(platform::firebird::Connection& conexao, const std::string& json, Read read, Write gravar) {
+  platform::firebird::Transaction transaction(conexao);
+  const auto batch = read(json);
   {
-    platform::firebird::Query consulta(conexao);
-    for (const auto& entrada : lote.FItems) gravar(consulta, entrada);
+    platform::firebird::Query query(conexao);
+    for (const auto& entrada : batch.FItems) gravar(query, entrada);
   }
-  transacao.commit();
+  transaction.commit();
 }
 
-documents::ReceberBatchLimits limitesDoLote(const platform::Settings& settings) {
+documents::ReceberBatchLimits batchLimits(const platform::Settings& settings) {
   return {.maxJsonDepth = static_cast<std::size_t>(settings.integer(platform::setting::kJsonMaxDepth)),
           .maxEntries = static_cast<std::size_t>(settings.integer(platform::setting::kErpReceberBatchMaxEntries))};
 }
@@ -36,27 +36,27 @@ documents::ReceberBatchLimits limitesDoLote(const platform::Settings& settings) 
 
 void TIntegrador::SetReceberUpdateGuid(const std::string& Json) {
   executarGravacao("SetReceberUpdateGuid", [&] {
-    const auto ler = [limites = limitesDoLote(settings_)](std::string_view json) {
-      return documents::TReceberUpdateArray::FromJsonStringParaGravar(json, limites);
+    const auto read = [limits = batchLimits(settings_)](std::string_view json) {
+      return documents::TReceberUpdateArray::FromJsonStringParaGravar(json, limits);
     };
-    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const documents::TReceberUpdate& entrada) {
-      erp::writeReceivableGuid(consulta, {.fil = entrada.FREC_FIL,
-                                          .dta = entrada.FREC_DTA,
-                                          .per = entrada.FREC_PER,
-                                          .mcx = entrada.FREC_MCX,
-                                          .par = entrada.FREC_PAR,
-                                          .guid = entrada.FREC_GUID});
+    writeBatch(Conexao, Json, read, [](platform::firebird::Query& query, const documents::TReceberUpdate& entrada) {
+      erp::writeReceivableGuid(query, {.fil = entrada.FREC_FIL,
+                                       .dta = entrada.FREC_DTA,
+                                       .per = entrada.FREC_PER,
+                                       .mcx = entrada.FREC_MCX,
+                                       .par = entrada.FREC_PAR,
+                                       .guid = entrada.FREC_GUID});
     });
   });
 }
 
 void TIntegrador::SetReceberRemoveGuid(const std::string& Json) {
   executarGravacao("SetReceberRemoveGuid", [&] {
-    const auto ler = [limites = limitesDoLote(settings_)](std::string_view json) {
-      return documents::TReceberUpdateArray::FromJsonStringParaRemover(json, limites);
+    const auto read = [limits = batchLimits(settings_)](std::string_view json) {
+      return documents::TReceberUpdateArray::FromJsonStringParaRemover(json, limits);
     };
-    gravarLote(Conexao, Json, ler, [](platform::firebird::Query& consulta, const documents::TReceberUpdate& entrada) {
-      erp::clearReceivableGuid(consulta, entrada.FREC_GUID);
+    writeBatch(Conexao, Json, read, [](platform::firebird::Query& query, const documents::TReceberUpdate& entrada) {
+      erp::clearReceivableGuid(query, entrada.FREC_GUID);
     });
   });
 }

@@ -8,39 +8,39 @@
 namespace korvo {
 namespace {
 
-constexpr std::string_view kMetodo = "GetSaldoCategoriaFinanceira";
+constexpr std::string_view kMethod = "GetSaldoCategoriaFinanceira";
 
-class SaldoCategoria {
+class CategoryBalance {
  public:
-  SaldoCategoria(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
-                 const CloudCategoryPart& nuvem)
-      : consulta_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem) {}
+  CategoryBalance(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
+                  const CloudCategoryPart& cloudPart)
+      : query_(conexao), type_(tipo), taxNumber_(inscricao), cloudPart_(cloudPart) {}
 
   // The cloud first: a reply without an entry fails the run before the ERP
   // is asked.
-  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
-    const auto nuvem = nuvem_(estacao);
-    primeiraEntradaDaNuvem(nuvem.reply);
-    const auto local = erp::readCategoryBalance(consulta_, tipo_, inscricao_);
-    return documentoSaldoCategoria(local, nuvem.reply, nuvem.diasVencimentoMatriz, tipo_, inscricao_);
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& station) {
+    const auto cloudPart = cloudPart_(station);
+    firstCloudEntry(cloudPart.reply);
+    const auto local = erp::readCategoryBalance(query_, type_, taxNumber_);
+    return categoryBalanceDocument(local, cloudPart.reply, cloudPart.diasVencimentoMatriz, type_, taxNumber_);
   }
 
  private:
-  platform::firebird::Query consulta_;
-  const std::string& tipo_;
-  const std::string& inscricao_;
-  const CloudCategoryPart& nuvem_;
+  platform::firebird::Query query_;
+  const std::string& type_;
+  const std::string& taxNumber_;
+  const CloudCategoryPart& cloudPart_;
 };
 
 }  // namespace
 
 std::string TIntegrador::GetSaldoCategoriaFinanceira(const std::string& Tipo, const std::string& Inscricao,
                                                      const std::string& Filial) {
-  const CloudCategoryPart nuvem = [&](const core::TModelEstacao& estacao) {
+  const CloudCategoryPart cloudPart = [&](const core::TModelEstacao& station) {
     // Only the first entry counts.
-    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 0, documents::NullEntry::endsTheEntries);
+    return cloudCategoryBalance(kMethod, station, Tipo, Inscricao, Filial, 0, documents::NullEntry::endsTheEntries);
   };
-  return executarMetodo<SaldoCategoria>(kMetodo, Tipo, Inscricao, nuvem);
+  return executarMetodo<CategoryBalance>(kMethod, Tipo, Inscricao, cloudPart);
 }
 
 }  // namespace korvo

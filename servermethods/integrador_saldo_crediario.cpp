@@ -7,35 +7,35 @@
 namespace korvo {
 namespace {
 
-constexpr std::string_view kMetodo = "GetSaldoCrediarioCliente";
+constexpr std::string_view kMethod = "GetSaldoCrediarioCliente";
 
 // Asks the cloud for one station, given the active branches to name in the
 // filter.
-using NuvemDoCrediario = std::function<documents::TCategoriaFinSaldoRootClass(const core::TModelEstacao&,
-                                                                              const std::vector<erp::FilialCaixaRow>&)>;
+using CreditCloud = std::function<documents::TCategoriaFinSaldoRootClass(const core::TModelEstacao&,
+                                                                         const std::vector<erp::FilialCaixaRow>&)>;
 
-class SaldoCrediario {
+class CreditBalance {
  public:
-  SaldoCrediario(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
-                 const NuvemDoCrediario& nuvem)
-      : cliente_(conexao), filiais_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem) {}
+  CreditBalance(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
+                const CreditCloud& cloudPart)
+      : customer_(conexao), branches_(conexao), type_(tipo), taxNumber_(inscricao), cloudPart_(cloudPart) {}
 
   // The customer's local balance is read first and the branches next, both
   // before the cloud is reached.
-  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
-    const auto receberLocal = erp::readCustomerReceivables(cliente_, tipo_, inscricao_);
-    auto filiais = erp::readActiveBranches(filiais_);
-    filiais_.close();
-    const auto nuvem = nuvem_(estacao, filiais);
-    return documentoSaldoCrediario(receberLocal, nuvem, tipo_, inscricao_);
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& station) {
+    const auto localReceivable = erp::readCustomerReceivables(customer_, type_, taxNumber_);
+    auto filiais = erp::readActiveBranches(branches_);
+    branches_.close();
+    const auto cloudPart = cloudPart_(station, filiais);
+    return creditBalanceDocument(localReceivable, cloudPart, type_, taxNumber_);
   }
 
  private:
-  platform::firebird::Query cliente_;
-  platform::firebird::Query filiais_;
-  const std::string& tipo_;
-  const std::string& inscricao_;
-  const NuvemDoCrediario& nuvem_;
+  platform::firebird::Query customer_;
+  platform::firebird::Query branches_;
+  const std::string& type_;
+  const std::string& taxNumber_;
+  const CreditCloud& cloudPart_;
 };
 
 }  // namespace
@@ -44,15 +44,15 @@ class SaldoCrediario {
 // the same answer, and the filter names no branch of its own.
 std::string TIntegrador::GetSaldoCrediarioCliente(const std::string& Tipo, const std::string& Inscricao,
                                                   const std::string& /*Filial*/) {
-  const NuvemDoCrediario nuvem = [&](const core::TModelEstacao& estacao,
-                                     const std::vector<erp::FilialCaixaRow>& filiais) {
-    auto nuvemAberta = abrirNuvem(std::string(kMetodo), estacao);
-    const auto filtro = filtroCrediario(filiais, estacao.FContrato, Tipo, Inscricao);
+  const CreditCloud askCloud = [&](const core::TModelEstacao& station,
+                                   const std::vector<erp::FilialCaixaRow>& filiais) {
+    auto cloudPart = abrirNuvem(std::string(kMethod), station);
+    const auto filter = instalmentFilter(filiais, station.FContrato, Tipo, Inscricao);
     // Only the first entry counts.
-    return nuvemAberta.perguntar(&cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente, filtro,
-                                 documents::NullEntry::endsTheEntries);
+    return cloudPart.perguntar(&cloud::TServerMethodsClient::FindDocumentSaldoCrediarioCliente, filter,
+                               documents::NullEntry::endsTheEntries);
   };
-  return executarMetodo<SaldoCrediario>(kMetodo, Tipo, Inscricao, nuvem);
+  return executarMetodo<CreditBalance>(kMethod, Tipo, Inscricao, askCloud);
 }
 
 }  // namespace korvo

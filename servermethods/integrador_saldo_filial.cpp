@@ -9,45 +9,46 @@
 namespace korvo {
 namespace {
 
-constexpr std::string_view kMetodo = "GetSaldoCategoriaFinanceiraFilial";
+constexpr std::string_view kMethod = "GetSaldoCategoriaFinanceiraFilial";
 
 // TIntegrador::montarSQLSaldoFilial: the statement of one kind.
-using MontarSQL = std::string (*)(int kind, const std::string& Tipo, const std::string& Inscricao);
+using BuildSql = std::string (*)(int kind, const std::string& Tipo, const std::string& Inscricao);
 
-class SaldoPorFilial {
+class BranchBalance {
  public:
-  SaldoPorFilial(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
-                 const CloudCategoryPart& nuvem, MontarSQL sql)
-      : conexao_(conexao), tipo_(tipo), inscricao_(inscricao), nuvem_(nuvem), sql_(sql) {}
+  BranchBalance(platform::firebird::Connection& conexao, const std::string& tipo, const std::string& inscricao,
+                const CloudCategoryPart& cloudPart, BuildSql sql)
+      : connection_(conexao), type_(tipo), taxNumber_(inscricao), cloudPart_(cloudPart), sql_(sql) {}
 
-  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& estacao) {
-    const auto nuvem = nuvem_(estacao);
-    const auto mapa = mapaDeFiliais(nuvem.reply);  // a reply without entries is no error here
+  documents::TCategoriaFinanceiraRootClass answer(const core::TModelEstacao& station) {
+    const auto cloudPart = cloudPart_(station);
+    const auto amounts = branchAmountsOf(cloudPart.reply);  // a reply without entries is no error here
     // The two statements of this station's run, in the order they are opened.
-    platform::firebird::Query filiais(conexao_);
-    platform::firebird::Query categoria(conexao_);
-    const auto saldos = erp::readBranchBalances(filiais, sql_(0, tipo_, inscricao_));
-    const auto crediario = erp::readCategoryCredit(categoria, sql_(1, tipo_, inscricao_));
-    return documentoSaldoFilial(saldos, crediario, mapa, nuvem.reply, nuvem.diasVencimentoMatriz, tipo_, inscricao_);
+    platform::firebird::Query filiais(connection_);
+    platform::firebird::Query categoria(connection_);
+    const auto balances = erp::readBranchBalances(filiais, sql_(0, type_, taxNumber_));
+    const auto credit = erp::readCategoryCredit(categoria, sql_(1, type_, taxNumber_));
+    return branchBalanceDocument(balances, credit, amounts, cloudPart.reply, cloudPart.diasVencimentoMatriz, type_,
+                                 taxNumber_);
   }
 
  private:
-  platform::firebird::Connection& conexao_;
-  const std::string& tipo_;
-  const std::string& inscricao_;
-  const CloudCategoryPart& nuvem_;
-  MontarSQL sql_;
+  platform::firebird::Connection& connection_;
+  const std::string& type_;
+  const std::string& taxNumber_;
+  const CloudCategoryPart& cloudPart_;
+  BuildSql sql_;
 };
 
 }  // namespace
 
 std::string TIntegrador::GetSaldoCategoriaFinanceiraFilial(const std::string& Tipo, const std::string& Inscricao,
                                                            const std::string& Filial) {
-  const CloudCategoryPart nuvem = [&](const core::TModelEstacao& estacao) {
+  const CloudCategoryPart cloudPart = [&](const core::TModelEstacao& station) {
     // Every entry is a branch's figures: an absent one would drop a branch.
-    return cloudCategoryBalance(kMetodo, estacao, Tipo, Inscricao, Filial, 1, documents::NullEntry::fails);
+    return cloudCategoryBalance(kMethod, station, Tipo, Inscricao, Filial, 1, documents::NullEntry::fails);
   };
-  return executarMetodo<SaldoPorFilial>(kMetodo, Tipo, Inscricao, nuvem, &TIntegrador::montarSQLSaldoFilial);
+  return executarMetodo<BranchBalance>(kMethod, Tipo, Inscricao, cloudPart, &TIntegrador::montarSQLSaldoFilial);
 }
 
 }  // namespace korvo

@@ -15,8 +15,8 @@ namespace korvo {
 // closes the connection.
 template <class Steps, class... Arguments>
 concept MethodSteps = std::constructible_from<Steps, platform::firebird::Connection&, Arguments...> &&
-                      requires(Steps& steps, const core::TModelEstacao& estacao) {
-                        { steps.answer(estacao).ToJsonString() } -> std::convertible_to<std::string>;
+                      requires(Steps& steps, const core::TModelEstacao& station) {
+                        { steps.answer(station).ToJsonString() } -> std::convertible_to<std::string>;
                       };
 
 }  // namespace korvo

@@ -12,171 +12,169 @@
 namespace korvo {
 namespace {
 
-documents::TClienteClass clienteDe(std::string_view Tipo, std::string_view Inscricao) {
-  documents::TClienteClass cliente;
-  cliente.FCOL_TIP = std::string(Tipo);
-  cliente.FCOL_INF = std::string(Inscricao);
-  return cliente;
+documents::TClienteClass customerOf(std::string_view Tipo, std::string_view Inscricao) {
+  documents::TClienteClass customer;
+  customer.FCOL_TIP = std::string(Tipo);
+  customer.FCOL_INF = std::string(Inscricao);
+  return customer;
 }
 
-std::int32_t inteiro32(std::int64_t valor) {
-  using Limites = std::numeric_limits<std::int32_t>;
-  if (valor < Limites::min() || valor > Limites::max()) throw Error("Value out of range: " + std::to_string(valor));
-  return static_cast<std::int32_t>(valor);
+std::int32_t toInt32(std::int64_t value) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  if (value < Limits::min() || value > Limits::max()) throw Error("Value out of range: " + std::to_string(value));
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
 
-const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(
-    const documents::TCategoriaFinSaldoRootClass& nuvem) {
-  if (nuvem.FCategoriaFinanceira.empty()) throw Error(std::string(kNuvemSemCategoria));
-  return nuvem.FCategoriaFinanceira.front();
+const documents::TCategoriaFinanceiraSaldoClass& firstCloudEntry(
+    const documents::TCategoriaFinSaldoRootClass& cloudReply) {
+  if (cloudReply.FCategoriaFinanceira.empty()) throw Error(std::string(kCloudReplyWithoutEntry));
+  return cloudReply.FCategoriaFinanceira.front();
 }
 
-std::int32_t filialDoChamador(std::string_view Filial) {
-  const auto valor = parseDecimal<std::int32_t>(Filial);
-  if (!valor) throw Error("'" + std::string(Filial) + "' is not a valid integer value");
-  return *valor;
+std::int32_t callerBranch(std::string_view Filial) {
+  const auto value = parseDecimal<std::int32_t>(Filial);
+  if (!value) throw Error("'" + std::string(Filial) + "' is not a valid integer value");
+  return *value;
 }
 
-FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais, std::string_view Tipo,
-                             std::string_view Inscricao, std::string_view Filial, std::string_view Contrato,
-                             std::int32_t RetornoLista) {
-  FiltroCategoria resultado;
-  auto& filtro = resultado.filtro;
-  filtro.FContrato = std::string(Contrato);
-  filtro.FTipo = std::string(Tipo);
-  filtro.FInscricao = std::string(Inscricao);
-  filtro.FFilial = filialDoChamador(Filial);
-  filtro.FCategoriaDia = filiais.empty() ? 0 : inteiro32(filiais.front().ctfDia);
-  for (const auto& filial : filiais) {
-    documents::TLibCategoriaFinanceiraSaldo entrada;
-    entrada.FFilial = inteiro32(filial.fil);
-    entrada.FDataCaixa = filial.ultimoCaixa;
-    entrada.FPeriodoCaixa = inteiro32(filial.ultimoPeriodo);
-    entrada.FRetornoLista = RetornoLista;
-    filtro.FCategoriaFinanceiraSaldo.push_back(entrada);
-    if (filial.vencimento > resultado.diasVencimentoMatriz)
-      resultado.diasVencimentoMatriz = inteiro32(filial.vencimento);
+CategoryFilter montarFiltro(const std::vector<erp::FilialDoFiltroRow>& branches, std::string_view Tipo,
+                            std::string_view Inscricao, std::string_view Filial, std::string_view Contrato,
+                            std::int32_t RetornoLista) {
+  CategoryFilter result;
+  auto& filter = result.filter;
+  filter.FContrato = std::string(Contrato);
+  filter.FTipo = std::string(Tipo);
+  filter.FInscricao = std::string(Inscricao);
+  filter.FFilial = callerBranch(Filial);
+  filter.FCategoriaDia = branches.empty() ? 0 : toInt32(branches.front().ctfDia);
+  for (const auto& branch : branches) {
+    documents::TLibCategoriaFinanceiraSaldo entry;
+    entry.FFilial = toInt32(branch.fil);
+    entry.FDataCaixa = branch.ultimoCaixa;
+    entry.FPeriodoCaixa = toInt32(branch.ultimoPeriodo);
+    entry.FRetornoLista = RetornoLista;
+    filter.FCategoriaFinanceiraSaldo.push_back(entry);
+    if (branch.vencimento > result.diasVencimentoMatriz) result.diasVencimentoMatriz = toInt32(branch.vencimento);
   }
-  return resultado;
+  return result;
 }
 
-documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
-                                                          std::string_view Contrato, std::string_view Tipo,
-                                                          std::string_view Inscricao) {
-  documents::TLibFiltrosCategoriaFinanceira filtro;
-  filtro.FContrato = std::string(Contrato);
-  filtro.FTipo = std::string(Tipo);
-  filtro.FInscricao = std::string(Inscricao);
-  for (const auto& filial : filiais) {
-    documents::TLibCategoriaFinanceiraSaldo entrada;
-    entrada.FFilial = inteiro32(filial.fil);
-    entrada.FDataCaixa = filial.ultimoCaixa;
-    entrada.FPeriodoCaixa = inteiro32(filial.ultimoPeriodo);
-    filtro.FCategoriaFinanceiraSaldo.push_back(entrada);
+documents::TLibFiltrosCategoriaFinanceira instalmentFilter(const std::vector<erp::FilialCaixaRow>& branches,
+                                                           std::string_view Contrato, std::string_view Tipo,
+                                                           std::string_view Inscricao) {
+  documents::TLibFiltrosCategoriaFinanceira filter;
+  filter.FContrato = std::string(Contrato);
+  filter.FTipo = std::string(Tipo);
+  filter.FInscricao = std::string(Inscricao);
+  for (const auto& branch : branches) {
+    documents::TLibCategoriaFinanceiraSaldo entry;
+    entry.FFilial = toInt32(branch.fil);
+    entry.FDataCaixa = branch.ultimoCaixa;
+    entry.FPeriodoCaixa = toInt32(branch.ultimoPeriodo);
+    filter.FCategoriaFinanceiraSaldo.push_back(entry);
   }
-  return filtro;
+  return filter;
 }
 
-documents::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
-                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                                 std::int32_t diasVencimentoMatriz,
-                                                                 std::string_view Tipo, std::string_view Inscricao) {
-  const auto& saldo = primeiraEntradaDaNuvem(nuvem);
-  auto cliente = clienteDe(Tipo, Inscricao);
-  cliente.FReceber = local.receber + saldo.FSaldoReceber;
-  cliente.FCheque = local.cheque + saldo.FSaldoCheque;
-  cliente.FConsignado = local.consignado + saldo.FSaldoConsignado;
-  cliente.FDiasVencimento = std::max(nuvem.FDiasVencimento, diasVencimentoMatriz);
-  documents::TCategoriaFinanceiraRootClass documento;
-  documento.FCategoriaFinanceira.push_back(categoriaDoDocumento(local.categoria));
-  documento.FCliente.push_back(std::move(cliente));
-  return documento;
+documents::TCategoriaFinanceiraRootClass categoryBalanceDocument(
+    const erp::SaldoCategoriaRow& local, const documents::TCategoriaFinSaldoRootClass& cloudReply,
+    std::int32_t diasVencimentoMatriz, std::string_view Tipo, std::string_view Inscricao) {
+  const auto& balance = firstCloudEntry(cloudReply);
+  auto customer = customerOf(Tipo, Inscricao);
+  customer.FReceber = local.receber + balance.FSaldoReceber;
+  customer.FCheque = local.cheque + balance.FSaldoCheque;
+  customer.FConsignado = local.consignado + balance.FSaldoConsignado;
+  customer.FDiasVencimento = std::max(cloudReply.FDiasVencimento, diasVencimentoMatriz);
+  documents::TCategoriaFinanceiraRootClass document;
+  document.FCategoriaFinanceira.push_back(documentCategory(local.categoria));
+  document.FCliente.push_back(std::move(customer));
+  return document;
 }
 
-MapaDeFiliais mapaDeFiliais(const documents::TCategoriaFinSaldoRootClass& nuvem) {
-  MapaDeFiliais mapa;
-  for (const auto& entrada : nuvem.FCategoriaFinanceira) {
-    mapa[entrada.FFilial] = {entrada.FSaldoCheque.toDouble(), entrada.FSaldoReceber.toDouble(),
-                             entrada.FSaldoConsignado.toDouble()};
+BranchAmountsMap branchAmountsOf(const documents::TCategoriaFinSaldoRootClass& cloudReply) {
+  BranchAmountsMap amounts;
+  for (const auto& entry : cloudReply.FCategoriaFinanceira) {
+    amounts[entry.FFilial] = {entry.FSaldoCheque.toDouble(), entry.FSaldoReceber.toDouble(),
+                              entry.FSaldoConsignado.toDouble()};
   }
-  return mapa;
+  return amounts;
 }
 
-Money moneyDoMapa(double valor) {
-  const double unidades = valor * static_cast<double>(Money::kScale);
-  if (!std::isfinite(unidades) || std::fabs(unidades) >= 9.2e18) throw Error("Money value out of range");
+Money moneyFromMap(double value) {
+  const double units = value * static_cast<double>(Money::kScale);
+  if (!std::isfinite(units) || std::fabs(units) >= 9.2e18) throw Error("Money value out of range");
   // To the nearest ten-thousandth, a tie to the even one.
-  auto arredondado = std::floor(unidades);
-  const auto resto = unidades - arredondado;
-  if (resto > 0.5 || (resto == 0.5 && std::fmod(arredondado, 2.0) != 0.0)) arredondado += 1.0;
-  return Money::fromUnits(static_cast<std::int64_t>(arredondado));
+  auto rounded = std::floor(units);
+  const auto remainder = units - rounded;
+  if (remainder > 0.5 || (remainder == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
+  return Money::fromUnits(static_cast<std::int64_t>(rounded));
 }
 
-documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
-                                                              const erp::CrediarioCategoriaRow& categoria,
-                                                              const MapaDeFiliais& mapa,
-                                                              const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                              std::int32_t diasVencimentoMatriz, std::string_view Tipo,
-                                                              std::string_view Inscricao) {
-  auto cliente = clienteDe(Tipo, Inscricao);
-  const auto acumular = [&cliente](const documents::TFilialClass& filial) {
-    cliente.FReceber += filial.FReceber;
-    cliente.FCheque += filial.FCheque;
-    cliente.FConsignado += filial.FConsignado;
-    cliente.FFilial.push_back(filial);
+documents::TCategoriaFinanceiraRootClass branchBalanceDocument(const std::vector<erp::SaldoFilialRow>& branches,
+                                                               const erp::CrediarioCategoriaRow& categoria,
+                                                               const BranchAmountsMap& amounts,
+                                                               const documents::TCategoriaFinSaldoRootClass& cloudReply,
+                                                               std::int32_t diasVencimentoMatriz, std::string_view Tipo,
+                                                               std::string_view Inscricao) {
+  auto customer = customerOf(Tipo, Inscricao);
+  const auto accumulate = [&customer](const documents::TFilialClass& branch) {
+    customer.FReceber += branch.FReceber;
+    customer.FCheque += branch.FCheque;
+    customer.FConsignado += branch.FConsignado;
+    customer.FFilial.push_back(branch);
   };
 
-  std::set<std::int32_t> filiaisDoErp;
-  for (const auto& row : filiais) {
-    documents::TFilialClass filial;
-    filial.FFIL_COD = inteiro32(row.fil);
-    filial.FReceber = row.receber;
-    filial.FCheque = row.cheque;
-    filial.FConsignado = row.consignado;
-    if (const auto nuvemDaFilial = mapa.find(filial.FFIL_COD); nuvemDaFilial != mapa.end()) {
-      filial.FReceber += moneyDoMapa(nuvemDaFilial->second.Receber);
-      filial.FCheque += moneyDoMapa(nuvemDaFilial->second.Cheque);
-      filial.FConsignado += moneyDoMapa(nuvemDaFilial->second.Consignado);
+  std::set<std::int32_t> erpBranches;
+  for (const auto& row : branches) {
+    documents::TFilialClass branch;
+    branch.FFIL_COD = toInt32(row.fil);
+    branch.FReceber = row.receber;
+    branch.FCheque = row.cheque;
+    branch.FConsignado = row.consignado;
+    if (const auto cloudBranch = amounts.find(branch.FFIL_COD); cloudBranch != amounts.end()) {
+      branch.FReceber += moneyFromMap(cloudBranch->second.receivables);
+      branch.FCheque += moneyFromMap(cloudBranch->second.cheques);
+      branch.FConsignado += moneyFromMap(cloudBranch->second.consigned);
     }
-    filiaisDoErp.insert(filial.FFIL_COD);
-    acumular(filial);
+    erpBranches.insert(branch.FFIL_COD);
+    accumulate(branch);
   }
 
   // incluirFiliaisCloud: the branches only the cloud knows, after the ERP's.
-  for (const auto& [codigo, saldo] : mapa) {
-    if (filiaisDoErp.contains(codigo)) continue;
-    documents::TFilialClass filial;
-    filial.FFIL_COD = codigo;
-    filial.FReceber = moneyDoMapa(saldo.Receber);
-    filial.FCheque = moneyDoMapa(saldo.Cheque);
-    filial.FConsignado = moneyDoMapa(saldo.Consignado);
-    acumular(filial);
+  for (const auto& [code, balance] : amounts) {
+    if (erpBranches.contains(code)) continue;
+    documents::TFilialClass branch;
+    branch.FFIL_COD = code;
+    branch.FReceber = moneyFromMap(balance.receivables);
+    branch.FCheque = moneyFromMap(balance.cheques);
+    branch.FConsignado = moneyFromMap(balance.consigned);
+    accumulate(branch);
   }
 
-  cliente.FDiasVencimento = std::max(nuvem.FDiasVencimento, diasVencimentoMatriz);
-  cliente.FCrediarioVencido = categoria.vencido + nuvem.FCrediarioVencido;
-  cliente.FCrediarioAVencer = categoria.aVencer + nuvem.FCrediarioAVencer;
-  cliente.FCrediarioEmitido = categoria.emitidos + nuvem.FCrediarioEmitido;
-  cliente.FCrediarioPago = categoria.pagos + nuvem.FCrediarioPago;
-  cliente.FPagamentoLocal = nuvem.FPagamentoLocal;
+  customer.FDiasVencimento = std::max(cloudReply.FDiasVencimento, diasVencimentoMatriz);
+  customer.FCrediarioVencido = categoria.vencido + cloudReply.FCrediarioVencido;
+  customer.FCrediarioAVencer = categoria.aVencer + cloudReply.FCrediarioAVencer;
+  customer.FCrediarioEmitido = categoria.emitidos + cloudReply.FCrediarioEmitido;
+  customer.FCrediarioPago = categoria.pagos + cloudReply.FCrediarioPago;
+  customer.FPagamentoLocal = cloudReply.FPagamentoLocal;
 
-  documents::TCategoriaFinanceiraRootClass documento;
-  documento.FCategoriaFinanceira.push_back(categoriaDoDocumento(categoria.categoria));
-  documento.FCliente.push_back(std::move(cliente));
-  return documento;
+  documents::TCategoriaFinanceiraRootClass document;
+  document.FCategoriaFinanceira.push_back(documentCategory(categoria.categoria));
+  document.FCliente.push_back(std::move(customer));
+  return document;
 }
 
-documents::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
-                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                                 std::string_view Tipo, std::string_view Inscricao) {
-  const auto& saldo = primeiraEntradaDaNuvem(nuvem);
-  auto cliente = clienteDe(Tipo, Inscricao);
-  cliente.FReceber = receberLocal + saldo.FSaldoReceber;
-  documents::TCategoriaFinanceiraRootClass documento;  // no category entry
-  documento.FCliente.push_back(std::move(cliente));
-  return documento;
+documents::TCategoriaFinanceiraRootClass creditBalanceDocument(Money localReceivable,
+                                                               const documents::TCategoriaFinSaldoRootClass& cloudReply,
+                                                               std::string_view Tipo, std::string_view Inscricao) {
+  const auto& balance = firstCloudEntry(cloudReply);
+  auto customer = customerOf(Tipo, Inscricao);
+  customer.FReceber = localReceivable + balance.FSaldoReceber;
+  documents::TCategoriaFinanceiraRootClass document;  // no category entry
+  document.FCliente.push_back(std::move(customer));
+  return document;
 }
 
 }  // namespace korvo

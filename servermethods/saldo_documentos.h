@@ -21,11 +21,11 @@ namespace korvo {
 // The caller's branch code: a decimal integer with an optional sign that fits
 // 32 bits. Anything else (empty text included) throws korvo::Error
 // "'<text>' is not a valid integer value".
-std::int32_t filialDoChamador(std::string_view Filial);
+std::int32_t callerBranch(std::string_view Filial);
 
 // A category of the ERP as the answer documents carry it; FCTF_APE stays
 // empty, as only the register reads it.
-inline documents::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::CategoriaFinanceiraRow& row) {
+inline documents::TCategoriaFinanceiraClass documentCategory(const erp::CategoriaFinanceiraRow& row) {
   documents::TCategoriaFinanceiraClass categoria;
   categoria.FCTF_COD = static_cast<std::int32_t>(row.cod);
   categoria.FCTF_NOM = row.nom;
@@ -43,73 +43,72 @@ inline documents::TCategoriaFinanceiraClass categoriaDoDocumento(const erp::Cate
 
 // The category-balance filter and the largest number of days overdue that it
 // found among the branches (FDiasVencimentoMatriz).
-struct FiltroCategoria {
-  documents::TLibFiltrosCategoriaFinanceira filtro;
+struct CategoryFilter {
+  documents::TLibFiltrosCategoriaFinanceira filter;
   std::int32_t diasVencimentoMatriz = 0;
 };
 
 // One filter entry per branch row, in row order, each with `RetornoLista`;
 // the grace days of the first row (0 without rows). Throws as
-// filialDoChamador for a `Filial` that is not a decimal integer.
-FiltroCategoria montarFiltro(const std::vector<erp::FilialDoFiltroRow>& filiais, std::string_view Tipo,
-                             std::string_view Inscricao, std::string_view Filial, std::string_view Contrato,
-                             std::int32_t RetornoLista);
+// callerBranch for a `Filial` that is not a decimal integer.
+CategoryFilter montarFiltro(const std::vector<erp::FilialDoFiltroRow>& branches, std::string_view Tipo,
+                            std::string_view Inscricao, std::string_view Filial, std::string_view Contrato,
+                            std::int32_t RetornoLista);
 
 // The instalment-credit filter: contract, type and number, one entry per
 // active branch; its own branch and every entry's RetornoLista stay 0.
-documents::TLibFiltrosCategoriaFinanceira filtroCrediario(const std::vector<erp::FilialCaixaRow>& filiais,
-                                                          std::string_view Contrato, std::string_view Tipo,
-                                                          std::string_view Inscricao);
+documents::TLibFiltrosCategoriaFinanceira instalmentFilter(const std::vector<erp::FilialCaixaRow>& branches,
+                                                           std::string_view Contrato, std::string_view Tipo,
+                                                           std::string_view Inscricao);
 
 // The message of a cloud reply that holds no balance entry where one is needed.
-inline constexpr std::string_view kNuvemSemCategoria =
+inline constexpr std::string_view kCloudReplyWithoutEntry =
     "A resposta da nuvem não tem nenhuma entrada em categoriaFinanceira";
 
 // The reply's first balance entry, the one the single-figure balances use.
-// Throws korvo::Error (kNuvemSemCategoria) when the reply has none.
-const documents::TCategoriaFinanceiraSaldoClass& primeiraEntradaDaNuvem(
-    const documents::TCategoriaFinSaldoRootClass& nuvem);
+// Throws korvo::Error (kCloudReplyWithoutEntry) when the reply has none.
+const documents::TCategoriaFinanceiraSaldoClass& firstCloudEntry(
+    const documents::TCategoriaFinSaldoRootClass& cloudReply);
 
 // Category balance: the ERP row plus the first entry of the cloud reply, the
 // larger of the two days-overdue figures. Throws korvo::Error
-// (kNuvemSemCategoria) when the reply has no entry.
-documents::TCategoriaFinanceiraRootClass documentoSaldoCategoria(const erp::SaldoCategoriaRow& local,
-                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                                 std::int32_t diasVencimentoMatriz,
-                                                                 std::string_view Tipo, std::string_view Inscricao);
+// (kCloudReplyWithoutEntry) when the reply has no entry.
+documents::TCategoriaFinanceiraRootClass categoryBalanceDocument(
+    const erp::SaldoCategoriaRow& local, const documents::TCategoriaFinSaldoRootClass& cloudReply,
+    std::int32_t diasVencimentoMatriz, std::string_view Tipo, std::string_view Inscricao);
 
 // A cloud branch entry's amounts as the branch map keeps them.
-struct TSaldoCategoria {
-  double Cheque = 0;
-  double Receber = 0;
-  double Consignado = 0;
+struct BranchAmounts {
+  double cheques = 0;
+  double receivables = 0;
+  double consigned = 0;
 };
-using MapaDeFiliais = std::map<std::int32_t, TSaldoCategoria>;
+using BranchAmountsMap = std::map<std::int32_t, BranchAmounts>;
 
 // Every entry of the reply under its branch; a later entry for the same
 // branch replaces the earlier one.
-MapaDeFiliais mapaDeFiliais(const documents::TCategoriaFinSaldoRootClass& nuvem);
+BranchAmountsMap branchAmountsOf(const documents::TCategoriaFinSaldoRootClass& cloudReply);
 
 // A map amount back as money, to the nearest ten-thousandth (ties to even):
 // every money value that went in comes back unchanged.
-Money moneyDoMapa(double valor);
+Money moneyFromMap(double value);
 
 // Category balance by branch: the ERP branches in row order, each with the
 // map's amounts for it added; then the branches only the map holds, in code
 // order; totals over all of them; the crediário figures of the category row
 // plus the reply's.
-documents::TCategoriaFinanceiraRootClass documentoSaldoFilial(const std::vector<erp::SaldoFilialRow>& filiais,
-                                                              const erp::CrediarioCategoriaRow& categoria,
-                                                              const MapaDeFiliais& mapa,
-                                                              const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                              std::int32_t diasVencimentoMatriz, std::string_view Tipo,
-                                                              std::string_view Inscricao);
+documents::TCategoriaFinanceiraRootClass branchBalanceDocument(const std::vector<erp::SaldoFilialRow>& branches,
+                                                               const erp::CrediarioCategoriaRow& categoria,
+                                                               const BranchAmountsMap& amounts,
+                                                               const documents::TCategoriaFinSaldoRootClass& cloudReply,
+                                                               std::int32_t diasVencimentoMatriz, std::string_view Tipo,
+                                                               std::string_view Inscricao);
 
 // Customer credit balance: the local open balance plus the first entry's
-// "saldoReceber". Throws korvo::Error (kNuvemSemCategoria) when the reply has
+// "saldoReceber". Throws korvo::Error (kCloudReplyWithoutEntry) when the reply has
 // no entry.
-documents::TCategoriaFinanceiraRootClass documentoSaldoCrediario(Money receberLocal,
-                                                                 const documents::TCategoriaFinSaldoRootClass& nuvem,
-                                                                 std::string_view Tipo, std::string_view Inscricao);
+documents::TCategoriaFinanceiraRootClass creditBalanceDocument(Money localReceivable,
+                                                               const documents::TCategoriaFinSaldoRootClass& cloudReply,
+                                                               std::string_view Tipo, std::string_view Inscricao);
 
 }  // namespace korvo

@@ -158,8 +158,8 @@ Finding checkRunFlag(platform::SqliteDatabase& database) {
 std::vector<core::TModelEstacao> servingStations(platform::SqliteDatabase& database) {
   platform::SqliteQuery query(database);
   std::vector<core::TModelEstacao> serving;
-  core::paraCadaEstacaoServidora(core::TDAOEstacao::listagemAtivas(query),
-                                 [&](const core::TModelEstacao& station) { serving.push_back(station); });
+  core::forEachServingStation(core::TDAOEstacao::listagemAtivas(query),
+                              [&](const core::TModelEstacao& station) { serving.push_back(station); });
   return serving;
 }
 

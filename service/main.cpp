@@ -27,7 +27,7 @@ namespace {
 using korvo::service::TKorvoDavudizevuRazidiz;
 namespace platform = korvo::platform;
 
-constexpr std::string_view kUso =
+constexpr std::string_view kUsage =
     "Usage: davudizevurazidiz [--install | --uninstall | --check [--json] | --help | --version]\n"
     "\n"
     "Credit-query integration service of the store: answers the family's point-of-sale\n"
@@ -62,64 +62,63 @@ constexpr std::string_view kUso =
     "(held while the service runs: a second start in the folder exits at once).\n";
 
 // Held by the running service; the file stays empty.
-constexpr std::string_view kArquivoTrava = "davudizevurazidiz.lock";
+constexpr std::string_view kLockFileName = "davudizevurazidiz.lock";
 
-platform::Settings carregarSettings(const std::string& diretorio) {
-  const auto arquivo = diretorio + std::string(platform::Settings::kFileName);
-  auto settings = platform::Settings::load(arquivo);
+platform::Settings loadSettings(const std::string& directory) {
+  const auto path = directory + std::string(platform::Settings::kFileName);
+  auto settings = platform::Settings::load(path);
   // The journal is where an operator looks when the configured password stops working.
   if (!settings.fileRead()) {
-    std::cerr << "davudizevurazidiz: no settings file " << arquivo
+    std::cerr << "davudizevurazidiz: no settings file " << path
               << "; the built-in defaults apply, overridden by the environment" << std::endl;
   } else if (settings.fileEmpty()) {
-    std::cerr << "davudizevurazidiz: settings file " << arquivo
+    std::cerr << "davudizevurazidiz: settings file " << path
               << " is empty; the built-in defaults apply, overridden by the environment" << std::endl;
   }
   return settings;
 }
 
-int instalar(const std::string& diretorio) {
-  const auto settings = carregarSettings(diretorio);
-  const std::string nome(TKorvoDavudizevuRazidiz::kNomeServico);
+int install(const std::string& directory) {
+  const auto settings = loadSettings(directory);
+  const std::string name(TKorvoDavudizevuRazidiz::kServiceName);
   // The family's catalogue names this service in another letter case; the
   // alias lets `systemctl` and the siblings' watchdog checks reach it by that name.
-  korvo::core::TModelServico catalogo;
-  catalogo.FDescricao = korvo::util::descricaoSistema(korvo::util::TEnumSistema::DavudizevuRazidiz);
-  std::vector<std::string> apelidos;
-  if (catalogo.DescricaoServico() != nome) apelidos.push_back(catalogo.DescricaoServico());
-  const auto descritores = korvo::service::descriptorBudget(settings).total();
+  korvo::core::TModelServico catalogue;
+  catalogue.FDescricao = korvo::util::descricaoSistema(korvo::util::TEnumSistema::DavudizevuRazidiz);
+  std::vector<std::string> aliases;
+  if (catalogue.DescricaoServico() != name) aliases.push_back(catalogue.DescricaoServico());
+  const auto descriptors = korvo::service::descriptorBudget(settings).total();
   platform::installUnit(settings.text(platform::setting::kUnitDirectory),
-                        {nome,
-                         nome,
+                        {name,
+                         name,
                          platform::executablePath(),
-                         apelidos,
+                         aliases,
                          std::chrono::seconds(settings.integer(platform::setting::kServiceWatchdogSec)),
-                         {descritores, std::max(descritores, korvo::service::kUnitHardDescriptorLimit)}});
-  platform::Registry(settings.text(platform::setting::kRegistryRoot))
-      .createKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
-  std::cout << "Service " << nome << " installed." << std::endl;
+                         {descriptors, std::max(descriptors, korvo::service::kUnitHardDescriptorLimit)}});
+  platform::Registry(settings.text(platform::setting::kRegistryRoot)).createKey(TKorvoDavudizevuRazidiz::kRegistryKey);
+  std::cout << "Service " << name << " installed." << std::endl;
   return 0;
 }
 
-int desinstalar(const std::string& diretorio) {
-  const auto settings = carregarSettings(diretorio);
-  const std::string nome(TKorvoDavudizevuRazidiz::kNomeServico);
-  const bool unidade = platform::uninstallUnit(settings.text(platform::setting::kUnitDirectory), nome);
-  const bool chave = platform::Registry(settings.text(platform::setting::kRegistryRoot))
-                         .deleteKey(TKorvoDavudizevuRazidiz::kChaveRegistro);
-  std::cout << "Service " << nome << (unidade || chave ? " uninstalled." : " was not installed.") << std::endl;
+int uninstall(const std::string& directory) {
+  const auto settings = loadSettings(directory);
+  const std::string name(TKorvoDavudizevuRazidiz::kServiceName);
+  const bool unitRemoved = platform::uninstallUnit(settings.text(platform::setting::kUnitDirectory), name);
+  const bool keyRemoved = platform::Registry(settings.text(platform::setting::kRegistryRoot))
+                              .deleteKey(TKorvoDavudizevuRazidiz::kRegistryKey);
+  std::cout << "Service " << name << (unitRemoved || keyRemoved ? " uninstalled." : " was not installed.") << std::endl;
   return 0;
 }
 
-int verificar(const std::string& diretorio, bool json) {
-  const auto resultados = korvo::service::runSelfCheck(diretorio, platform::systemEnvironment());
-  std::cout << (json ? korvo::service::jsonReport(resultados) : korvo::service::textReport(resultados)) << std::flush;
-  return korvo::service::allHold(resultados) ? 0 : 1;
+int check(const std::string& directory, bool json) {
+  const auto results = korvo::service::runSelfCheck(directory, platform::systemEnvironment());
+  std::cout << (json ? korvo::service::jsonReport(results) : korvo::service::textReport(results)) << std::flush;
+  return korvo::service::allHold(results) ? 0 : 1;
 }
 
 // Every connection the caps admit needs a descriptor; a soft limit under
 // that fails calls with EMFILE long before a cap is reached.
-void ajustarDescritores(const platform::Settings& settings) {
+void fitDescriptorLimit(const platform::Settings& settings) {
   const auto budget = korvo::service::descriptorBudget(settings);
   const auto limit = platform::raiseDescriptorLimit(budget.total());
   if (limit.soft >= budget.total()) return;
@@ -127,36 +126,36 @@ void ajustarDescritores(const platform::Settings& settings) {
             << " the settings need; raise LimitNOFILE (or lower remote.max_connections)" << std::endl;
 }
 
-int executar(const std::string& diretorio) {
+int run(const std::string& directory) {
   // Before the log or the database is touched: a second copy in this folder
   // would begin the running one's log afresh and write over it.
-  std::optional<platform::InstanceLock> exclusivo;
+  std::optional<platform::InstanceLock> instanceLock;
   try {
-    exclusivo.emplace(diretorio + std::string(kArquivoTrava));
+    instanceLock.emplace(directory + std::string(kLockFileName));
   } catch (const std::exception& error) {
     std::cerr << "davudizevurazidiz: " << error.what() << std::endl;
     return 1;
   }
   try {
-    auto settings = carregarSettings(diretorio);
-    ajustarDescritores(settings);
-    platform::ServiceApplication aplicacao{
-        std::string(TKorvoDavudizevuRazidiz::kNomeServico),
+    auto settings = loadSettings(directory);
+    fitDescriptorLimit(settings);
+    platform::ServiceApplication application{
+        std::string(TKorvoDavudizevuRazidiz::kServiceName),
         std::chrono::milliseconds(settings.integer(platform::setting::kServiceStartAbandonMs))};
-    TKorvoDavudizevuRazidiz servico(std::move(settings), diretorio);
-    const int codigo = aplicacao.run(servico);
+    TKorvoDavudizevuRazidiz service(std::move(settings), directory);
+    const int exitCode = application.run(service);
     // The stop waited its time and cancelled the ERP statements; a call still
     // running then would hold the process (its destruction waits for it).
     // Leaving without it is safe: the ERP rolls back what it had begun.
-    if (const auto retidas = servico.chamadasRetidas(); retidas > 0) {
+    if (const auto stillRunning = service.callsStillRunning(); stillRunning > 0) {
       platform::reportToSystemLog(
-          TKorvoDavudizevuRazidiz::kNomeServico,
-          std::to_string(retidas) + " call(s) still running after the stop; the process ends without them");
-      std::_Exit(codigo);
+          TKorvoDavudizevuRazidiz::kServiceName,
+          std::to_string(stillRunning) + " call(s) still running after the stop; the process ends without them");
+      std::_Exit(exitCode);
     }
-    return codigo;
+    return exitCode;
   } catch (const std::exception& error) {
-    platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kNomeServico,
+    platform::reportToSystemLog(TKorvoDavudizevuRazidiz::kServiceName,
                                 std::string("Service failed on start: ") + error.what());
     return 1;
   }
@@ -165,40 +164,40 @@ int executar(const std::string& diretorio) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> argumentos;
-  if (argc > 1) argumentos.assign(argv + 1, argv + argc);
-  const std::string_view opcao = argumentos.empty() ? "" : argumentos[0];
-  const bool conhecida = opcao.empty() || opcao == "--install" || opcao == "--uninstall" || opcao == "--check" ||
-                         opcao == "--help" || opcao == "--version";
+  std::vector<std::string_view> arguments;
+  if (argc > 1) arguments.assign(argv + 1, argv + argc);
+  const std::string_view option = arguments.empty() ? "" : arguments[0];
+  const bool known = option.empty() || option == "--install" || option == "--uninstall" || option == "--check" ||
+                     option == "--help" || option == "--version";
   // "--check --json" is the only pair; every other option stands alone.
-  const bool json = opcao == "--check" && argumentos.size() > 1 && argumentos[1] == "--json";
-  const std::size_t aceitos = json ? 2 : 1;
-  if (!conhecida || argumentos.size() > aceitos) {
-    std::cerr << "davudizevurazidiz: unknown option '" << (conhecida ? argumentos[aceitos] : opcao) << "'\n\n" << kUso;
+  const bool json = option == "--check" && arguments.size() > 1 && arguments[1] == "--json";
+  const std::size_t accepted = json ? 2 : 1;
+  if (!known || arguments.size() > accepted) {
+    std::cerr << "davudizevurazidiz: unknown option '" << (known ? arguments[accepted] : option) << "'\n\n" << kUsage;
     return 2;
   }
 
   // Before any thread exists, so that control signals reach only the service
   // thread. A check is run by a person, who may stop it with Ctrl-C.
-  if (opcao != "--check") platform::ServiceApplication::blockControlSignals();
+  if (option != "--check") platform::ServiceApplication::blockControlSignals();
   // Also before any thread: the client library reads the process's character
   // type once, at its first use, and may change it.
   platform::firebird::loadClientLibrary();
-  if (opcao == "--help") {
-    std::cout << kUso;
+  if (option == "--help") {
+    std::cout << kUsage;
     return 0;
   }
-  if (opcao == "--version") {
-    std::cout << "davudizevurazidiz " << TKorvoDavudizevuRazidiz::kVersao << " (revisão "
-              << TKorvoDavudizevuRazidiz::kRevisao << ")\n";
+  if (option == "--version") {
+    std::cout << "davudizevurazidiz " << TKorvoDavudizevuRazidiz::kVersion << " (revisão "
+              << TKorvoDavudizevuRazidiz::kRevision << ")\n";
     return 0;
   }
   try {
-    const auto diretorio = platform::executableDirectory();
-    if (opcao == "--install") return instalar(diretorio);
-    if (opcao == "--uninstall") return desinstalar(diretorio);
-    if (opcao == "--check") return verificar(diretorio, json);
-    return executar(diretorio);
+    const auto directory = platform::executableDirectory();
+    if (option == "--install") return install(directory);
+    if (option == "--uninstall") return uninstall(directory);
+    if (option == "--check") return check(directory, json);
+    return run(directory);
   } catch (const std::exception& error) {
     std::cerr << "davudizevurazidiz: " << error.what() << std::endl;
     return 1;

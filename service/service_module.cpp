@@ -40,16 +40,16 @@ std::chrono::milliseconds callStuckAfter(const platform::Settings& settings) {
 
 // The journal's KORVO_STATION: the key of the station's ESTACAO row,
 // CONTRATO/FILIAL/PLATAFORMA, which names it among a fleet's journals.
-std::string journalStation(const core::TModelEstacao& estacao) {
-  return estacao.FContrato + "/" + std::to_string(estacao.FFilial) + "/" + std::to_string(estacao.FPlataforma);
+std::string journalStation(const core::TModelEstacao& station) {
+  return station.FContrato + "/" + std::to_string(station.FFilial) + "/" + std::to_string(station.FPlataforma);
 }
 
 }  // namespace
 
-TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio,
+TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, std::string directory,
                                                  platform::JournalSender journal)
     : settings_(std::move(settings)),
-      directory_(std::move(diretorio)),
+      directory_(std::move(directory)),
       registry_(settings_.text(platform::setting::kRegistryRoot)),
       stopWait_(settings_.integer(platform::setting::kRemoteStopWaitMs)),
       calls_(std::make_shared<CallGate>(writeBudget(settings_))),
@@ -63,7 +63,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       cloudConnections_(cloud::cloudConnectionFactory(settings_)),
       dataModule_(settings_),
       callReads_(dataModule_, util::TEnumSistema::DavudizevuRazidiz),
-      journal_(std::string(kNomeServico), std::move(journal)) {
+      journal_(std::string(kServiceName), std::move(journal)) {
   server_ = makeRemoteMethodServer(
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
       measured_ ? callFigures_ : nullptr);
@@ -82,10 +82,10 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::integradorDependencies() const 
   dependencies.registrar = [this](const IntegradorLine& line) { writeLog(line.text, line.priority, line.method); };
   dependencies.listarEstacoesAtivas = callReads_.activeStations();
   dependencies.podeExecutar = callReads_.runFlag();
-  dependencies.conexaoERP = platform::firebird::ConnectionOptions::erp(settings_);
-  dependencies.conexaoERP.pool = erpAttachments_;
-  dependencies.conexaoERP.watch = erpStatements_;
-  dependencies.conexaoCloud = cloudConnections_;
+  dependencies.erpConnection = platform::firebird::ConnectionOptions::erp(settings_);
+  dependencies.erpConnection.pool = erpAttachments_;
+  dependencies.erpConnection.watch = erpStatements_;
+  dependencies.cloudConnection = cloudConnections_;
   if (measured_) dependencies.figures = callFigures_;
   return dependencies;
 }
@@ -106,14 +106,14 @@ platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints
         .erp = erpStatements_->figures(),
         .transports = server_->figures(),
         // The server runs only while the log writer exists (see writeLog).
-        .logLinesWritten = log_ ? log_->contagem().gravadas : 0,
-        .logLinesFailed = log_ ? log_->contagem().falhas : 0,
+        .logLinesWritten = log_ ? log_->counts().written : 0,
+        .logLinesFailed = log_ ? log_->counts().failed : 0,
         .journalEntriesDropped = journal_.droppedEntries(),
         .residentMemoryBytes = platform::metrics::residentMemoryBytes(),
         .openFileDescriptors = platform::metrics::openFileDescriptors(),
         .startTimeSeconds = std::chrono::duration<double>(startedAt_.time_since_epoch()).count(),
-        .version = kVersao,
-        .revision = kRevisao,
+        .version = kVersion,
+        .revision = kRevision,
     };
     return platform::datasnap::OperatorAnswer{200, std::string(platform::metrics::kTextContentType),
                                               metricsPage(sources)};
@@ -125,7 +125,7 @@ bool TKorvoDavudizevuRazidiz::makingProgress() {
   const auto progress = server_->lookForProgress(callStuckAfter_);
   const bool moving = progress.networkAnswers && progress.callsMove;
   if (!moving && !stalled_) {
-    std::cerr << kNomeServico << ": watchdog ping held back: "
+    std::cerr << kServiceName << ": watchdog ping held back: "
               << (progress.networkAnswers ? "no remote call has ended in " + std::to_string(callStuckAfter_.count()) +
                                                 " ms while every call thread was taken"
                                           : std::string("the network threads did not answer the last probe"))
@@ -136,7 +136,7 @@ bool TKorvoDavudizevuRazidiz::makingProgress() {
 }
 
 std::string TKorvoDavudizevuRazidiz::descricao() {
-  return "O KorvoDavudizevuRazidiz está na versão " + std::string(kVersao) + " - revisão:" + std::string(kRevisao);
+  return "O KorvoDavudizevuRazidiz está na versão " + std::string(kVersion) + " - revisão:" + std::string(kRevision);
 }
 
 // Calls write through here too: the log exists before the server starts and is
@@ -148,7 +148,7 @@ void TKorvoDavudizevuRazidiz::writeLog(std::string_view line, platform::JournalP
   if (!journal_.enabled()) return;
   try {
     // As the file shows it: one line whatever it holds. journald stamps it.
-    journal_.send(util::TLogKorvo::mensagemDaLinha(line), priority, method);
+    journal_.send(util::TLogKorvo::messageOfLine(line), priority, method);
   } catch (...) {
     // Only memory can fail here; the file has the line.
   }
@@ -166,15 +166,15 @@ void TKorvoDavudizevuRazidiz::start() {
   callReads_.forget();
   journal_.setStation({});
   erpStatements_->reopen();
-  if (auto key = registry_.openKey(kChaveRegistro)) key->writeString("Description", descricao());
+  if (auto key = registry_.openKey(kRegistryKey)) key->writeString("Description", descricao());
 
   dataModule_.abrirAoLado(directory_, startAbandoned_.get_token());
-  core::TControllerServico servicos(dataModule_);
-  servicos.atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, kVersao);
+  core::TControllerServico services(dataModule_);
+  services.atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, kVersion);
 
   log_ = std::make_unique<util::TLogKorvo>(directory_, util::TEnumSistema::DavudizevuRazidiz,
-                                           util::FormatoLog{settings_.text(platform::setting::kDateSeparator),
-                                                            settings_.text(platform::setting::kTimeSeparator)});
+                                           util::LogFormat{settings_.text(platform::setting::kDateSeparator),
+                                                           settings_.text(platform::setting::kTimeSeparator)});
 
   core::TControllerVersaoSistema(dataModule_).AtualizarBancoDados();
 
@@ -183,9 +183,9 @@ void TKorvoDavudizevuRazidiz::start() {
   std::exception_ptr failure;
   try {
     writeLog("Verifica Execução");
-    if (servicos.podeExecutar(util::TEnumSistema::DavudizevuRazidiz)) {
+    if (services.podeExecutar(util::TEnumSistema::DavudizevuRazidiz)) {
       writeLog("Inicio WebServiceDodoDodo");
-      servicos.iniciarServicoParado(sistema_, util::TEnumSistema::RivudiziRururer, [this](const std::string& line) {
+      services.iniciarServicoParado(system_, util::TEnumSistema::RivudiziRururer, [this](const std::string& line) {
         writeLog(line, platform::JournalPriority::warning);
       });
       startServer();
@@ -200,18 +200,18 @@ void TKorvoDavudizevuRazidiz::start() {
 }
 
 void TKorvoDavudizevuRazidiz::startServer() {
-  core::naPrimeiraEstacaoServidora(
+  core::onFirstServingStation(
       core::TControllerEstacao(dataModule_).listagemAtivas(),
-      [this](const core::TModelEstacao& estacao) {
-        writeLog("Servidor --> " + estacao.FServidorWebServiceDodoDodo + " Porta --> " +
-                 std::to_string(estacao.FPortaWebServiceDodoDodo));
+      [this](const core::TModelEstacao& station) {
+        writeLog("Servidor --> " + station.FServidorWebServiceDodoDodo + " Porta --> " +
+                 std::to_string(station.FPortaWebServiceDodoDodo));
         // A port number keeps its low 16 bits, as the station tables have always been read.
-        server_->setHttpPort(static_cast<std::uint16_t>(estacao.FPortaWebServiceDodoDodo));
-        server_->setHostName(estacao.FServidorWebServiceDodoDodo);
+        server_->setHttpPort(static_cast<std::uint16_t>(station.FPortaWebServiceDodoDodo));
+        server_->setHostName(station.FServidorWebServiceDodoDodo);
         server_->start();
-        journal_.setStation(journalStation(estacao));
-        writeLog("DodoDodo --> " + estacao.FArquivoFDB + " Server --> " + estacao.FMaquina + " Porta --> " +
-                 std::to_string(estacao.FPorta));
+        journal_.setStation(journalStation(station));
+        writeLog("DodoDodo --> " + station.FArquivoFDB + " Server --> " + station.FMaquina + " Porta --> " +
+                 std::to_string(station.FPorta));
       },
       [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
 }
@@ -222,9 +222,9 @@ bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
   try {
     const auto stations = core::TControllerEstacao(dataModule_).listagemAtivas();
     // Without a serving station there is nothing to do, which is no failure.
-    const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isEstacaoServidora);
+    const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isServingStation);
     done = !anyServing ||
-           core::naPrimeiraEstacaoServidora(
+           core::onFirstServingStation(
                stations, [&action](const core::TModelEstacao&) { action(); },
                [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
   } catch (const std::exception& error) {

@@ -46,15 +46,15 @@ namespace korvo::service {
 // platform::Journal), naming the serving station the server was started for.
 class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
  public:
-  static constexpr std::string_view kNomeServico = "KorvoDavudizevuRazidiz";
-  static constexpr std::string_view kVersao = "20.008.01";
-  static constexpr std::string_view kRevisao = "17027";
-  static constexpr std::string_view kChaveRegistro =
+  static constexpr std::string_view kServiceName = "KorvoDavudizevuRazidiz";
+  static constexpr std::string_view kVersion = "20.008.01";
+  static constexpr std::string_view kRevision = "17027";
+  static constexpr std::string_view kRegistryKey =
       "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KorvoDavudizevuRazidiz";
 
-  // `diretorio` is the executable's folder, ending with a separator;
+  // `directory` is the executable's folder, ending with a separator;
   // `journal` receives every log line as a structured entry.
-  TKorvoDavudizevuRazidiz(platform::Settings settings, std::string diretorio,
+  TKorvoDavudizevuRazidiz(platform::Settings settings, std::string directory,
                           platform::JournalSender journal = platform::journalSenderOfThisProcess());
   ~TKorvoDavudizevuRazidiz() override;
 
@@ -72,15 +72,15 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   // The description written into the registry at every start.
   static std::string descricao();
 
-  platform::datasnap::Server& servidor() { return *server_; }
+  platform::datasnap::Server& server() { return *server_; }
 
   // Whether the configuration database is open: from a start until the stop
   // that found no call left using it.
-  bool configuracaoAberta() const { return dataModule_.conectado(); }
+  bool configurationOpen() const { return dataModule_.conectado(); }
 
   // Calls that the last stop left running (stuck where nothing can cancel
   // them: a new ERP attachment, the cloud); the process need not wait for them.
-  std::size_t chamadasRetidas() const { return resourcesKept_ ? calls_->running() : 0; }
+  std::size_t callsStillRunning() const { return resourcesKept_ ? calls_->running() : 0; }
 
  private:
   // What each session's TIntegrador uses, bound to this process's objects.
@@ -126,7 +126,7 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   // The system utilities and the configuration database's data module, for
   // the process's life: each start opens the database, and the stop that
   // releases the resources closes it.
-  const util::TSistema sistema_;
+  const util::TSistema system_;
   core::TFrmDM dataModule_;
   // What every call reads from the configuration store, read again only
   // after the store changed; forgotten at each start (the database opened again).

@@ -14,34 +14,34 @@ using platform::soap::isNil;
 
 // Writes the parameter elements of one request, in the order of the calls,
 // each in the form its type says (xml::writeElement).
-class Pedido {
+class Request {
  public:
-  explicit Pedido(pugi::xml_node operacao) : operacao_(operacao) {}
+  explicit Request(pugi::xml_node operation) : operation_(operation) {}
 
-  template <class Valor>
-  void operator()(std::string_view nome, const Valor& valor) {
-    xml::writeElement(operacao_, nome, valor);
+  template <class Value>
+  void operator()(std::string_view name, const Value& value) {
+    xml::writeElement(operation_, name, value);
   }
 
  private:
-  pugi::xml_node operacao_;
+  pugi::xml_node operation_;
 };
 
-const auto semParametros = [](Pedido&) {};
+const auto noParameters = [](Request&) {};
 
-std::string nomeResultado(std::string_view operacao) { return std::string(operacao) + "Result"; }
+std::string resultElementName(std::string_view operation) { return std::string(operation) + "Result"; }
 
 // Reads the "<operation>Result" element. A text, bytes, record or array
 // result may be absent or nil (empty text, no bytes, no record, an empty
 // array); an int or boolean result is required.
-template <class Resultado>
-Resultado lerResultado(const platform::soap::SoapResponse& resposta, std::string_view operacao) {
-  auto no = childElement(resposta.element(), nomeResultado(operacao));
-  if (no && !isNil(no)) return xml::readValue<Resultado>(no);
-  if constexpr (std::is_same_v<Resultado, bool> || std::is_same_v<Resultado, std::int32_t>) {
-    throw Error("A resposta de " + std::string(operacao) + " não tem o elemento " + nomeResultado(operacao));
+template <class Result>
+Result readResult(const platform::soap::SoapResponse& response, std::string_view operation) {
+  auto node = childElement(response.element(), resultElementName(operation));
+  if (node && !isNil(node)) return xml::readValue<Result>(node);
+  if constexpr (std::is_same_v<Result, bool> || std::is_same_v<Result, std::int32_t>) {
+    throw Error("A resposta de " + std::string(operation) + " não tem o elemento " + resultElementName(operation));
   } else {
-    return Resultado{};
+    return Result{};
   }
 }
 
@@ -51,7 +51,7 @@ template <auto Member>
 consteval std::string_view operationName(std::string_view name) {
   return name;
 }
-#define KORVO_SW_OPERACAO(Name) operationName<&servicowebSoap::Name>(#Name)
+#define KORVO_SW_OPERATION(Name) operationName<&servicowebSoap::Name>(#Name)
 
 }  // namespace
 
@@ -60,124 +60,127 @@ servicowebSoap::servicowebSoap(std::shared_ptr<platform::soap::HttpRio> rio, std
   if (!rio_) throw Error("O porto do serviço web precisa de um transporte HTTP");
 }
 
-std::string servicowebSoap::soapAction(std::string_view operacao) const {
-  return namespace_ + "/" + std::string(operacao);
+std::string servicowebSoap::soapAction(std::string_view operation) const {
+  return namespace_ + "/" + std::string(operation);
 }
 
 std::span<const std::string_view> servicowebSoap::operacoes() {
-  static constexpr std::array kOperacoes{
-      KORVO_SW_OPERACAO(GetIP),
-      KORVO_SW_OPERACAO(SetIP),
-      KORVO_SW_OPERACAO(KorvoIP),
-      KORVO_SW_OPERACAO(SetSituacaoFilial),
-      KORVO_SW_OPERACAO(GetServicoEcommerce),
-      KORVO_SW_OPERACAO(SetServicoEcommerce),
-      KORVO_SW_OPERACAO(GetServicoStore),
-      KORVO_SW_OPERACAO(SetServicoStore),
-      KORVO_SW_OPERACAO(GetDescricao),
-      KORVO_SW_OPERACAO(GetDescricaoVersao),
-      KORVO_SW_OPERACAO(SetVersao),
-      KORVO_SW_OPERACAO(SetVersaoWindowsRaviduda),
-      KORVO_SW_OPERACAO(GetListaAtualizados),
-      KORVO_SW_OPERACAO(SetListaVersaoMinimaContratos),
-      KORVO_SW_OPERACAO(CadastraContrato),
-      KORVO_SW_OPERACAO(GetListaTodosClientes),
-      KORVO_SW_OPERACAO(SetServidorFTP),
-      KORVO_SW_OPERACAO(GetServicoFTP),
-      KORVO_SW_OPERACAO(GetServidorFTP),
-      KORVO_SW_OPERACAO(SetServicoDados),
-      KORVO_SW_OPERACAO(SetServidorDados),
-      KORVO_SW_OPERACAO(GetServidorDados),
-      KORVO_SW_OPERACAO(GetListaServidorDados),
-      KORVO_SW_OPERACAO(GetListaServicoDados),
-      KORVO_SW_OPERACAO(SetKorvoBackupValidacao),
-      KORVO_SW_OPERACAO(SetKorvoBackupEnvioZip),
-      KORVO_SW_OPERACAO(SetKorvoBackupEnvioZipSistema),
-      KORVO_SW_OPERACAO(GetListaBackup),
-      KORVO_SW_OPERACAO(SetCobranca),
-      KORVO_SW_OPERACAO(GetCobranca),
-      KORVO_SW_OPERACAO(SetXmlNfeCanc),
-      KORVO_SW_OPERACAO(SetXmlNfeCCE),
-      KORVO_SW_OPERACAO(SetXmlNfeDen),
-      KORVO_SW_OPERACAO(SetXmlNfe),
-      KORVO_SW_OPERACAO(GetXmlNfe),
-      KORVO_SW_OPERACAO(teste),
-      KORVO_SW_OPERACAO(GetCaminhoApp),
-      KORVO_SW_OPERACAO(SetCaminhoApp),
-      KORVO_SW_OPERACAO(SetDispositivoRepresentante),
-      KORVO_SW_OPERACAO(SetSituacaoDispositivoRepresentante),
-      KORVO_SW_OPERACAO(GetDispositivoRepresentante),
-      KORVO_SW_OPERACAO(SetPlataformaDispositivoRepresentante),
-      KORVO_SW_OPERACAO(SetUsuarioConsultaOnLine),
-      KORVO_SW_OPERACAO(GetUsuarioConsultaOnLine),
-      KORVO_SW_OPERACAO(SetCaixaConsultaOnLine),
-      KORVO_SW_OPERACAO(GetCaixaConsultaOnLine),
-      KORVO_SW_OPERACAO(GetCaixaGeral),
-      KORVO_SW_OPERACAO(SetContratoConsultaOnLine),
-      KORVO_SW_OPERACAO(GetContratoConsultaOnLine),
-      KORVO_SW_OPERACAO(SetObjetoDispositivoRepresentante),
-      KORVO_SW_OPERACAO(SetFilialEcommerce),
-      KORVO_SW_OPERACAO(SetFilialEcommercePlataforma),
-      KORVO_SW_OPERACAO(GetFilialEcommerce),
-      KORVO_SW_OPERACAO(SetEcommerce),
-      KORVO_SW_OPERACAO(GetAutorizacao),
-      KORVO_SW_OPERACAO(SetAutorizacao),
-      KORVO_SW_OPERACAO(GetEmpresaKorvoRFID),
-      KORVO_SW_OPERACAO(SetKorvoMaloteBusiness),
-      KORVO_SW_OPERACAO(GetKorvoFiltroSelecao),
-      KORVO_SW_OPERACAO(GetVendaConsultaOnLine),
-      KORVO_SW_OPERACAO(SetFilialMNF),
-      KORVO_SW_OPERACAO(GetDashboardConsultaOnline),
-      KORVO_SW_OPERACAO(SetKorvoMaloteBusinessByte),
-      KORVO_SW_OPERACAO(SetVersaoSistema),
-      KORVO_SW_OPERACAO(GetVersaoSistema),
-      KORVO_SW_OPERACAO(RemoveVersaoSistema),
-      KORVO_SW_OPERACAO(RemoveSistemaFilial),
-      KORVO_SW_OPERACAO(GetEstoqueConsultaOnline),
-      KORVO_SW_OPERACAO(SetKorvoMaloteEcommerce),
-      KORVO_SW_OPERACAO(SetKorvoMaloteEcommerceByte),
-      KORVO_SW_OPERACAO(GetListaEcommerceProduto),
-      KORVO_SW_OPERACAO(GetListaEcommerceEstoque),
-      KORVO_SW_OPERACAO(GetVersaoDodoDodo),
-      KORVO_SW_OPERACAO(GetHorarioVerao),
-      KORVO_SW_OPERACAO(SetHorarioVerao),
-      KORVO_SW_OPERACAO(SetAzureSimplesNacional),
-      KORVO_SW_OPERACAO(GetAzureSimplesNacional),
-      KORVO_SW_OPERACAO(SetDataHoraMalote),
-      KORVO_SW_OPERACAO(GetDataHoraMalote),
-      KORVO_SW_OPERACAO(SetAzureEstacaoBackup),
-      KORVO_SW_OPERACAO(GetAzureEstacaoBackup),
-      KORVO_SW_OPERACAO(GetListagemSistemas),
-      KORVO_SW_OPERACAO(SetAzureEstacaoLog),
-      KORVO_SW_OPERACAO(InativarAzureEstacaoBackup),
-      KORVO_SW_OPERACAO(SetKorvoBackup),
-      KORVO_SW_OPERACAO(GetServidorDadosPorCodigo),
-      KORVO_SW_OPERACAO(SetAzureRegraCartaoPresente),
-      KORVO_SW_OPERACAO(GetAzureRegraCartaoPresente),
-      KORVO_SW_OPERACAO(SetAzureMovimentoCartaoPresente),
-      KORVO_SW_OPERACAO(GetAzureMovimentoCartaoPresente),
-      KORVO_SW_OPERACAO(GetAzureSaldoCartaoPresente),
-      KORVO_SW_OPERACAO(GetAzureDocumentoFiscal),
-      KORVO_SW_OPERACAO(KorvoRavidudaIP),
-      KORVO_SW_OPERACAO(SetKorvoIntegradorWebService),
-      KORVO_SW_OPERACAO(GetKorvoIntegradorWebService),
-      KORVO_SW_OPERACAO(Whois),
+  static constexpr std::array kOperations{
+      KORVO_SW_OPERATION(GetIP),
+      KORVO_SW_OPERATION(SetIP),
+      KORVO_SW_OPERATION(KorvoIP),
+      KORVO_SW_OPERATION(SetSituacaoFilial),
+      KORVO_SW_OPERATION(GetServicoEcommerce),
+      KORVO_SW_OPERATION(SetServicoEcommerce),
+      KORVO_SW_OPERATION(GetServicoStore),
+      KORVO_SW_OPERATION(SetServicoStore),
+      KORVO_SW_OPERATION(GetDescricao),
+      KORVO_SW_OPERATION(GetDescricaoVersao),
+      KORVO_SW_OPERATION(SetVersao),
+      KORVO_SW_OPERATION(SetVersaoWindowsRaviduda),
+      KORVO_SW_OPERATION(GetListaAtualizados),
+      KORVO_SW_OPERATION(SetListaVersaoMinimaContratos),
+      KORVO_SW_OPERATION(CadastraContrato),
+      KORVO_SW_OPERATION(GetListaTodosClientes),
+      KORVO_SW_OPERATION(SetServidorFTP),
+      KORVO_SW_OPERATION(GetServicoFTP),
+      KORVO_SW_OPERATION(GetServidorFTP),
+      KORVO_SW_OPERATION(SetServicoDados),
+      KORVO_SW_OPERATION(SetServidorDados),
+      KORVO_SW_OPERATION(GetServidorDados),
+      KORVO_SW_OPERATION(GetListaServidorDados),
+      KORVO_SW_OPERATION(GetListaServicoDados),
+      KORVO_SW_OPERATION(SetKorvoBackupValidacao),
+      KORVO_SW_OPERATION(SetKorvoBackupEnvioZip),
+      KORVO_SW_OPERATION(SetKorvoBackupEnvioZipSistema),
+      KORVO_SW_OPERATION(GetListaBackup),
+      KORVO_SW_OPERATION(SetCobranca),
+      KORVO_SW_OPERATION(GetCobranca),
+      KORVO_SW_OPERATION(SetXmlNfeCanc),
+      KORVO_SW_OPERATION(SetXmlNfeCCE),
+      KORVO_SW_OPERATION(SetXmlNfeDen),
+      KORVO_SW_OPERATION(SetXmlNfe),
+      KORVO_SW_OPERATION(GetXmlNfe),
+      KORVO_SW_OPERATION(teste),
+      KORVO_SW_OPERATION(GetCaminhoApp),
+      KORVO_SW_OPERATION(SetCaminhoApp),
+      KORVO_SW_OPERATION(SetDispositivoRepresentante),
+      KORVO_SW_OPERATION(SetSituacaoDispositivoRepresentante),
+      KORVO_SW_OPERATION(GetDispositivoRepresentante),
+      KORVO_SW_OPERATION(SetPlataformaDispositivoRepresentante),
+      KORVO_SW_OPERATION(SetUsuarioConsultaOnLine),
+      KORVO_SW_OPERATION(GetUsuarioConsultaOnLine),
+      KORVO_SW_OPERATION(SetCaixaConsultaOnLine),
+      KORVO_SW_OPERATION(GetCaixaConsultaOnLine),
+      KORVO_SW_OPERATION(GetCaixaGeral),
+      KORVO_SW_OPERATION(SetContratoConsultaOnLine),
+      KORVO_SW_OPERATION(GetContratoConsultaOnLine),
+      KORVO_SW_OPERATION(SetObjetoDispositivoRepresentante),
+      KORVO_SW_OPERATION(SetFilialEcommerce),
+      KORVO_SW_OPERATION(SetFilialEcommercePlataforma),
+      KORVO_SW_OPERATION(GetFilialEcommerce),
+      KORVO_SW_OPERATION(SetEcommerce),
+      KORVO_SW_OPERATION(GetAutorizacao),
+      KORVO_SW_OPERATION(SetAutorizacao),
+      KORVO_SW_OPERATION(GetEmpresaKorvoRFID),
+      KORVO_SW_OPERATION(SetKorvoMaloteBusiness),
+      KORVO_SW_OPERATION(GetKorvoFiltroSelecao),
+      KORVO_SW_OPERATION(GetVendaConsultaOnLine),
+      KORVO_SW_OPERATION(SetFilialMNF),
+      KORVO_SW_OPERATION(GetDashboardConsultaOnline),
+      KORVO_SW_OPERATION(SetKorvoMaloteBusinessByte),
+      KORVO_SW_OPERATION(SetVersaoSistema),
+      KORVO_SW_OPERATION(GetVersaoSistema),
+      KORVO_SW_OPERATION(RemoveVersaoSistema),
+      KORVO_SW_OPERATION(RemoveSistemaFilial),
+      KORVO_SW_OPERATION(GetEstoqueConsultaOnline),
+      KORVO_SW_OPERATION(SetKorvoMaloteEcommerce),
+      KORVO_SW_OPERATION(SetKorvoMaloteEcommerceByte),
+      KORVO_SW_OPERATION(GetListaEcommerceProduto),
+      KORVO_SW_OPERATION(GetListaEcommerceEstoque),
+      KORVO_SW_OPERATION(GetVersaoDodoDodo),
+      KORVO_SW_OPERATION(GetHorarioVerao),
+      KORVO_SW_OPERATION(SetHorarioVerao),
+      KORVO_SW_OPERATION(SetAzureSimplesNacional),
+      KORVO_SW_OPERATION(GetAzureSimplesNacional),
+      KORVO_SW_OPERATION(SetDataHoraMalote),
+      KORVO_SW_OPERATION(GetDataHoraMalote),
+      KORVO_SW_OPERATION(SetAzureEstacaoBackup),
+      KORVO_SW_OPERATION(GetAzureEstacaoBackup),
+      KORVO_SW_OPERATION(GetListagemSistemas),
+      KORVO_SW_OPERATION(SetAzureEstacaoLog),
+      KORVO_SW_OPERATION(InativarAzureEstacaoBackup),
+      KORVO_SW_OPERATION(SetKorvoBackup),
+      KORVO_SW_OPERATION(GetServidorDadosPorCodigo),
+      KORVO_SW_OPERATION(SetAzureRegraCartaoPresente),
+      KORVO_SW_OPERATION(GetAzureRegraCartaoPresente),
+      KORVO_SW_OPERATION(SetAzureMovimentoCartaoPresente),
+      KORVO_SW_OPERATION(GetAzureMovimentoCartaoPresente),
+      KORVO_SW_OPERATION(GetAzureSaldoCartaoPresente),
+      KORVO_SW_OPERATION(GetAzureDocumentoFiscal),
+      KORVO_SW_OPERATION(KorvoRavidudaIP),
+      KORVO_SW_OPERATION(SetKorvoIntegradorWebService),
+      KORVO_SW_OPERATION(GetKorvoIntegradorWebService),
+      KORVO_SW_OPERATION(Whois),
   };
-  return kOperacoes;
+  return kOperations;
 }
-#undef KORVO_SW_OPERACAO
+#undef KORVO_SW_OPERATION
 
-template <class Resultado, class Escrita>
-Resultado servicowebSoap::chamar(std::string_view operacao, const Escrita& escrever) {
-  platform::soap::SoapRequest pedido(namespace_, operacao);
-  Pedido parametros(pedido.operation());
-  escrever(parametros);
-  auto resposta = rio_->call(soapAction(operacao), pedido, operacao);
-  if constexpr (!std::is_void_v<Resultado>) return lerResultado<Resultado>(resposta, operacao);
+template <class Result, class WriteParameters>
+Result servicowebSoap::call(std::string_view operation, const WriteParameters& writeParameters) {
+  platform::soap::SoapRequest request(namespace_, operation);
+  Request parameters(request.operation());
+  writeParameters(parameters);
+  auto response = rio_->call(soapAction(operation), request, operation);
+  if constexpr (!std::is_void_v<Result>) return readResult<Result>(response, operation);
 }
 
+// The port type's operations, parameters and records carry the names of the
+// maker's web service (its WSDL): they are the wire format.
+// NOLINTBEGIN(readability-identifier-naming)
 std::string servicowebSoap::GetIP(const std::string& contrato, std::int16_t codfilial) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("codfilial", codfilial);
   });
@@ -185,7 +188,7 @@ std::string servicowebSoap::GetIP(const std::string& contrato, std::int16_t codf
 
 std::int32_t servicowebSoap::SetIP(const std::string& contrato, const std::string& ipfilial, std::int16_t codfilial,
                                    std::int16_t tipo, const std::string& conexao) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("ipfilial", ipfilial);
     p("codfilial", codfilial);
@@ -195,7 +198,7 @@ std::int32_t servicowebSoap::SetIP(const std::string& contrato, const std::strin
 }
 
 std::int32_t servicowebSoap::KorvoIP(const std::string& contrato, const std::string& ipfilial, std::int16_t codfilial) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("ipfilial", ipfilial);
     p("codfilial", codfilial);
@@ -204,7 +207,7 @@ std::int32_t servicowebSoap::KorvoIP(const std::string& contrato, const std::str
 
 std::int32_t servicowebSoap::SetSituacaoFilial(const std::string& contrato, const std::string& situacao,
                                                std::int16_t Filial) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("situacao", situacao);
     p("Filial", Filial);
@@ -212,18 +215,18 @@ std::int32_t servicowebSoap::SetSituacaoFilial(const std::string& contrato, cons
 }
 
 std::string servicowebSoap::GetServicoEcommerce(const std::string& contrato) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("contrato", contrato); });
+  return call<std::string>(__func__, [&](Request& p) { p("contrato", contrato); });
 }
 
 std::int32_t servicowebSoap::SetServicoEcommerce(const std::string& contrato, const std::string& statusservico) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("statusservico", statusservico);
   });
 }
 
 std::string servicowebSoap::GetServicoStore(const std::string& contrato, const std::string& codfilial) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("codfilial", codfilial);
   });
@@ -231,7 +234,7 @@ std::string servicowebSoap::GetServicoStore(const std::string& contrato, const s
 
 std::int32_t servicowebSoap::SetServicoStore(const std::string& contrato, const std::string& codfilial,
                                              const std::string& statusservico) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("codfilial", codfilial);
     p("statusservico", statusservico);
@@ -239,11 +242,11 @@ std::int32_t servicowebSoap::SetServicoStore(const std::string& contrato, const 
 }
 
 std::string servicowebSoap::GetDescricao(const std::string& codSistema) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("codSistema", codSistema); });
+  return call<std::string>(__func__, [&](Request& p) { p("codSistema", codSistema); });
 }
 
 std::string servicowebSoap::GetDescricaoVersao(const std::string& codSistema, const std::string& Versao) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("codSistema", codSistema);
     p("Versao", Versao);
   });
@@ -251,7 +254,7 @@ std::string servicowebSoap::GetDescricaoVersao(const std::string& codSistema, co
 
 std::int32_t servicowebSoap::SetVersao(std::int32_t codSistema, const std::string& versao, const std::string& descricao,
                                        const std::string& versaoBeta, const std::string& descricaoBeta) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("codSistema", codSistema);
     p("versao", versao);
     p("descricao", descricao);
@@ -265,7 +268,7 @@ std::int32_t servicowebSoap::SetVersaoWindowsRaviduda(std::int32_t codSistema, c
                                                       const std::string& descricaoBeta,
                                                       const std::string& servicoWindows,
                                                       const std::string& controleRaviduda) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("codSistema", codSistema);
     p("versao", versao);
     p("descricao", descricao);
@@ -277,12 +280,12 @@ std::int32_t servicowebSoap::SetVersaoWindowsRaviduda(std::int32_t codSistema, c
 }
 
 std::string servicowebSoap::GetListaAtualizados(std::int16_t codSistema) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("codSistema", codSistema); });
+  return call<std::string>(__func__, [&](Request& p) { p("codSistema", codSistema); });
 }
 
 std::int32_t servicowebSoap::SetListaVersaoMinimaContratos(const std::string& contrato, std::int16_t sistema,
                                                            const std::string& versao) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("sistema", sistema);
     p("versao", versao);
@@ -292,7 +295,7 @@ std::int32_t servicowebSoap::SetListaVersaoMinimaContratos(const std::string& co
 std::int32_t servicowebSoap::CadastraContrato(const std::string& contrato, const std::string& razao,
                                               const std::string& apelido, const std::string& email,
                                               const std::string& CpfCnpj) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("razao", razao);
     p("apelido", apelido);
@@ -302,13 +305,13 @@ std::int32_t servicowebSoap::CadastraContrato(const std::string& contrato, const
 }
 
 std::string servicowebSoap::GetListaTodosClientes(std::int16_t codSistema) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("codSistema", codSistema); });
+  return call<std::string>(__func__, [&](Request& p) { p("codSistema", codSistema); });
 }
 
 std::int32_t servicowebSoap::SetServidorFTP(std::int32_t sevicoftp, const std::string& Host, const std::string& Usuario,
                                             const std::string& UsuarioNFE, const std::string& Senha,
                                             const std::string& Detalhar) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("sevicoftp", sevicoftp);
     p("Host", Host);
     p("Usuario", Usuario);
@@ -318,12 +321,12 @@ std::int32_t servicowebSoap::SetServidorFTP(std::int32_t sevicoftp, const std::s
   });
 }
 
-std::int32_t servicowebSoap::GetServicoFTP() { return chamar<std::int32_t>(__func__, semParametros); }
+std::int32_t servicowebSoap::GetServicoFTP() { return call<std::int32_t>(__func__, noParameters); }
 
-std::string servicowebSoap::GetServidorFTP() { return chamar<std::string>(__func__, semParametros); }
+std::string servicowebSoap::GetServidorFTP() { return call<std::string>(__func__, noParameters); }
 
 std::int32_t servicowebSoap::SetServicoDados(std::int32_t Servico, const std::string& Contrato) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("Servico", Servico);
     p("Contrato", Contrato);
   });
@@ -332,7 +335,7 @@ std::int32_t servicowebSoap::SetServicoDados(std::int32_t Servico, const std::st
 std::int32_t servicowebSoap::SetServidorDados(std::int32_t servico, const std::string& Host, const std::string& Usuario,
                                               const std::string& UsuarioNFE, const std::string& Senha,
                                               const std::string& Detalhar) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("servico", servico);
     p("Host", Host);
     p("Usuario", Usuario);
@@ -343,12 +346,12 @@ std::int32_t servicowebSoap::SetServidorDados(std::int32_t servico, const std::s
 }
 
 std::string servicowebSoap::GetServidorDados(const std::string& Contrato) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Contrato", Contrato); });
+  return call<std::string>(__func__, [&](Request& p) { p("Contrato", Contrato); });
 }
 
-std::string servicowebSoap::GetListaServidorDados() { return chamar<std::string>(__func__, semParametros); }
+std::string servicowebSoap::GetListaServidorDados() { return call<std::string>(__func__, noParameters); }
 
-std::string servicowebSoap::GetListaServicoDados() { return chamar<std::string>(__func__, semParametros); }
+std::string servicowebSoap::GetListaServicoDados() { return call<std::string>(__func__, noParameters); }
 
 std::int32_t servicowebSoap::SetKorvoBackupValidacao(const std::string& Contrato, std::int32_t Filial,
                                                      std::int32_t Validacao, const std::string& Erro,
@@ -356,7 +359,7 @@ std::int32_t servicowebSoap::SetKorvoBackupValidacao(const std::string& Contrato
                                                      const std::string& VersaoFB, const std::string& Local_,
                                                      const std::optional<DateTime>& DataValidacao,
                                                      std::int32_t TamanhoBaseDados) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("Contrato", Contrato);
     p("Filial", Filial);
     p("Validacao", Validacao);
@@ -372,7 +375,7 @@ std::int32_t servicowebSoap::SetKorvoBackupValidacao(const std::string& Contrato
 std::int32_t servicowebSoap::SetKorvoBackupEnvioZip(const std::string& Contrato, std::int32_t Filial,
                                                     std::int32_t TamanhoZip, const std::string& Origem,
                                                     const std::optional<DateTime>& DataEnvio) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("Contrato", Contrato);
     p("Filial", Filial);
     p("TamanhoZip", TamanhoZip);
@@ -385,7 +388,7 @@ std::int32_t servicowebSoap::SetKorvoBackupEnvioZipSistema(const std::string& Co
                                                            std::int32_t TamanhoZip, const std::string& Origem,
                                                            const std::optional<DateTime>& DataEnvio,
                                                            std::int32_t Sistema) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("Contrato", Contrato);
     p("Filial", Filial);
     p("TamanhoZip", TamanhoZip);
@@ -397,7 +400,7 @@ std::int32_t servicowebSoap::SetKorvoBackupEnvioZipSistema(const std::string& Co
 
 std::string servicowebSoap::GetListaBackup(const std::string& Contrato, std::int32_t Sistema,
                                            const std::string& VersaoFB, std::int32_t Validacao, std::int32_t Dias) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("Contrato", Contrato);
     p("Sistema", Sistema);
     p("VersaoFB", VersaoFB);
@@ -407,22 +410,22 @@ std::string servicowebSoap::GetListaBackup(const std::string& Contrato, std::int
 }
 
 std::string servicowebSoap::SetCobranca(const ArrayOfCobrancaKorvo2& Boletos) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Boletos", Boletos); });
+  return call<std::string>(__func__, [&](Request& p) { p("Boletos", Boletos); });
 }
 
 ArrayOfCobrancaKorvo2 servicowebSoap::GetCobranca(const std::string& Contrato) {
-  return chamar<ArrayOfCobrancaKorvo2>(__func__, [&](Pedido& p) { p("Contrato", Contrato); });
+  return call<ArrayOfCobrancaKorvo2>(__func__, [&](Request& p) { p("Contrato", Contrato); });
 }
 
 std::string servicowebSoap::SetXmlNfeCanc(const TByteDynArray& Byte_, const std::string& Chave) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("Byte", Byte_);
     p("Chave", Chave);
   });
 }
 
 std::string servicowebSoap::SetXmlNfeCCE(const TByteDynArray& Byte_, const std::string& Chave, std::int32_t Evento) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("Byte", Byte_);
     p("Chave", Chave);
     p("Evento", Evento);
@@ -430,27 +433,27 @@ std::string servicowebSoap::SetXmlNfeCCE(const TByteDynArray& Byte_, const std::
 }
 
 std::string servicowebSoap::SetXmlNfeDen(const TByteDynArray& Byte_, const std::string& Chave) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("Byte", Byte_);
     p("Chave", Chave);
   });
 }
 
 std::string servicowebSoap::SetXmlNfe(const TByteDynArray& Byte_, const std::string& Chave) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("Byte", Byte_);
     p("Chave", Chave);
   });
 }
 
 TByteDynArray servicowebSoap::GetXmlNfe(const std::string& Chave) {
-  return chamar<TByteDynArray>(__func__, [&](Pedido& p) { p("Chave", Chave); });
+  return call<TByteDynArray>(__func__, [&](Request& p) { p("Chave", Chave); });
 }
 
-std::string servicowebSoap::teste() { return chamar<std::string>(__func__, semParametros); }
+std::string servicowebSoap::teste() { return call<std::string>(__func__, noParameters); }
 
 std::optional<KorvoMobile2> servicowebSoap::GetCaminhoApp(const std::string& contrato, const std::string& token) {
-  return chamar<std::optional<KorvoMobile2>>(__func__, [&](Pedido& p) {
+  return call<std::optional<KorvoMobile2>>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("token", token);
   });
@@ -458,7 +461,7 @@ std::optional<KorvoMobile2> servicowebSoap::GetCaminhoApp(const std::string& con
 
 std::int32_t servicowebSoap::SetCaminhoApp(const std::string& token, const std::string& contrato,
                                            const std::string& caminho, std::int32_t porta) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("caminho", caminho);
@@ -470,7 +473,7 @@ std::optional<DispositivoRepresentante2> servicowebSoap::SetDispositivoRepresent
                                                                                      const std::string& contrato,
                                                                                      std::int32_t usuario,
                                                                                      const std::string& versaoUsuario) {
-  return chamar<std::optional<DispositivoRepresentante2>>(__func__, [&](Pedido& p) {
+  return call<std::optional<DispositivoRepresentante2>>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("usuario", usuario);
@@ -480,7 +483,7 @@ std::optional<DispositivoRepresentante2> servicowebSoap::SetDispositivoRepresent
 
 std::int32_t servicowebSoap::SetSituacaoDispositivoRepresentante(const std::string& token, const std::string& contrato,
                                                                  const std::string& situacao, std::int32_t usuario) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("situacao", situacao);
@@ -490,7 +493,7 @@ std::int32_t servicowebSoap::SetSituacaoDispositivoRepresentante(const std::stri
 
 ArrayOfDispositivoRepresentante2 servicowebSoap::GetDispositivoRepresentante(const std::string& token,
                                                                              const std::string& contrato) {
-  return chamar<ArrayOfDispositivoRepresentante2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfDispositivoRepresentante2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
   });
@@ -500,7 +503,7 @@ std::int32_t servicowebSoap::SetPlataformaDispositivoRepresentante(const std::st
                                                                    const std::string& contrato,
                                                                    std::int32_t colaborador, std::int32_t dispositivo,
                                                                    const std::string& plataforma) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("colaborador", colaborador);
@@ -510,14 +513,14 @@ std::int32_t servicowebSoap::SetPlataformaDispositivoRepresentante(const std::st
 }
 
 std::string servicowebSoap::SetUsuarioConsultaOnLine(const ArrayOfUsuarioConsultaOnLine& Usuarios) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Usuarios", Usuarios); });
+  return call<std::string>(__func__, [&](Request& p) { p("Usuarios", Usuarios); });
 }
 
 std::optional<UsuarioConsultaOnLine2> servicowebSoap::GetUsuarioConsultaOnLine(const std::string& token,
                                                                                const std::string& contrato,
                                                                                std::int32_t usuario,
                                                                                const std::string& senha) {
-  return chamar<std::optional<UsuarioConsultaOnLine2>>(__func__, [&](Pedido& p) {
+  return call<std::optional<UsuarioConsultaOnLine2>>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("usuario", usuario);
@@ -526,14 +529,14 @@ std::optional<UsuarioConsultaOnLine2> servicowebSoap::GetUsuarioConsultaOnLine(c
 }
 
 std::string servicowebSoap::SetCaixaConsultaOnLine(const ArrayOfCaixaConsultaOnLine2& Caixas) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("Caixas", Caixas); });
+  return call<std::string>(__func__, [&](Request& p) { p("Caixas", Caixas); });
 }
 
 ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaConsultaOnLine(const std::string& token,
                                                                    const std::string& contrato, std::int32_t usuario,
                                                                    const std::optional<DateTime>& inicial,
                                                                    const std::optional<DateTime>& final) {
-  return chamar<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("usuario", usuario);
@@ -545,7 +548,7 @@ ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaConsultaOnLine(const std::st
 ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaGeral(const std::string& token, const std::string& contrato,
                                                           std::int32_t usuario, const std::optional<DateTime>& inicial,
                                                           const std::optional<DateTime>& final, std::int32_t periodo) {
-  return chamar<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfCaixaConsultaOnLine2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("usuario", usuario);
@@ -558,7 +561,7 @@ ArrayOfCaixaConsultaOnLine2 servicowebSoap::GetCaixaGeral(const std::string& tok
 std::int32_t servicowebSoap::SetContratoConsultaOnLine(const std::string& token, const std::string& contrato,
                                                        const std::string& caixa, const std::string& venda,
                                                        const std::string& estoque, const std::string& produto) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("caixa", caixa);
@@ -569,7 +572,7 @@ std::int32_t servicowebSoap::SetContratoConsultaOnLine(const std::string& token,
 }
 
 ArrayOfKorvoBusiness2 servicowebSoap::GetContratoConsultaOnLine(const std::string& token, const std::string& contrato) {
-  return chamar<ArrayOfKorvoBusiness2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfKorvoBusiness2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
   });
@@ -577,11 +580,11 @@ ArrayOfKorvoBusiness2 servicowebSoap::GetContratoConsultaOnLine(const std::strin
 
 std::optional<DispositivoRepresentante2> servicowebSoap::SetObjetoDispositivoRepresentante(
     const DispositivoRepresentante2& obj) {
-  return chamar<std::optional<DispositivoRepresentante2>>(__func__, [&](Pedido& p) { p("obj", obj); });
+  return call<std::optional<DispositivoRepresentante2>>(__func__, [&](Request& p) { p("obj", obj); });
 }
 
 std::int32_t servicowebSoap::SetFilialEcommerce(const std::string& contrato, std::int16_t Filial) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("Filial", Filial);
   });
@@ -589,7 +592,7 @@ std::int32_t servicowebSoap::SetFilialEcommerce(const std::string& contrato, std
 
 std::int32_t servicowebSoap::SetFilialEcommercePlataforma(const std::string& contrato, std::int16_t Filial,
                                                           std::int16_t Plataforma) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("Filial", Filial);
     p("Plataforma", Plataforma);
@@ -598,7 +601,7 @@ std::int32_t servicowebSoap::SetFilialEcommercePlataforma(const std::string& con
 
 ArrayOfEcommerceCrm2 servicowebSoap::GetFilialEcommerce(const std::string& token, const std::string& contrato,
                                                         const std::string& Plataforma) {
-  return chamar<ArrayOfEcommerceCrm2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfEcommerceCrm2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("Plataforma", Plataforma);
@@ -606,20 +609,20 @@ ArrayOfEcommerceCrm2 servicowebSoap::GetFilialEcommerce(const std::string& token
 }
 
 std::int32_t servicowebSoap::SetEcommerce(const Ecommerce& ecommerce) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("ecommerce", ecommerce); });
+  return call<std::int32_t>(__func__, [&](Request& p) { p("ecommerce", ecommerce); });
 }
 
 ArrayOfAutorizacao servicowebSoap::GetAutorizacao(const Autorizacao& autorizacao) {
-  return chamar<ArrayOfAutorizacao>(__func__, [&](Pedido& p) { p("autorizacao", autorizacao); });
+  return call<ArrayOfAutorizacao>(__func__, [&](Request& p) { p("autorizacao", autorizacao); });
 }
 
 std::optional<Autorizacao> servicowebSoap::SetAutorizacao(const Autorizacao& autorizacao) {
-  return chamar<std::optional<Autorizacao>>(__func__, [&](Pedido& p) { p("autorizacao", autorizacao); });
+  return call<std::optional<Autorizacao>>(__func__, [&](Request& p) { p("autorizacao", autorizacao); });
 }
 
 std::optional<KorvoRFID2> servicowebSoap::GetEmpresaKorvoRFID(const std::string& documento, const std::string& contrato,
                                                               const std::string& token) {
-  return chamar<std::optional<KorvoRFID2>>(__func__, [&](Pedido& p) {
+  return call<std::optional<KorvoRFID2>>(__func__, [&](Request& p) {
     p("documento", documento);
     p("contrato", contrato);
     p("token", token);
@@ -627,17 +630,17 @@ std::optional<KorvoRFID2> servicowebSoap::GetEmpresaKorvoRFID(const std::string&
 }
 
 std::string servicowebSoap::SetKorvoMaloteBusiness(const MaloteBusiness& malote) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("malote", malote); });
+  return call<std::string>(__func__, [&](Request& p) { p("malote", malote); });
 }
 
 std::optional<AzureFiltroSelecao> servicowebSoap::GetKorvoFiltroSelecao(const AzureFiltroSelecao& filtros) {
-  return chamar<std::optional<AzureFiltroSelecao>>(__func__, [&](Pedido& p) { p("filtros", filtros); });
+  return call<std::optional<AzureFiltroSelecao>>(__func__, [&](Request& p) { p("filtros", filtros); });
 }
 
 ArrayOfVendaConsultaOnLine servicowebSoap::GetVendaConsultaOnLine(const AzureFiltroSelecao& filtros,
                                                                   const std::optional<DateTime>& inicial,
                                                                   const std::optional<DateTime>& final) {
-  return chamar<ArrayOfVendaConsultaOnLine>(__func__, [&](Pedido& p) {
+  return call<ArrayOfVendaConsultaOnLine>(__func__, [&](Request& p) {
     p("filtros", filtros);
     p("inicial", inicial);
     p("final", final);
@@ -646,7 +649,7 @@ ArrayOfVendaConsultaOnLine servicowebSoap::GetVendaConsultaOnLine(const AzureFil
 
 std::int32_t servicowebSoap::SetFilialMNF(const std::string& token, const std::string& contrato, std::int16_t Filial,
                                           std::int16_t tipo, double perc) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("Filial", Filial);
@@ -656,28 +659,28 @@ std::int32_t servicowebSoap::SetFilialMNF(const std::string& token, const std::s
 }
 
 ArrayOfDashboardConsultaOnline servicowebSoap::GetDashboardConsultaOnline(const AzureFiltroSelecao& filtros) {
-  return chamar<ArrayOfDashboardConsultaOnline>(__func__, [&](Pedido& p) { p("filtros", filtros); });
+  return call<ArrayOfDashboardConsultaOnline>(__func__, [&](Request& p) { p("filtros", filtros); });
 }
 
 std::string servicowebSoap::SetKorvoMaloteBusinessByte(const TByteDynArray& maloteByte) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("maloteByte", maloteByte); });
+  return call<std::string>(__func__, [&](Request& p) { p("maloteByte", maloteByte); });
 }
 
 std::optional<AzureVersaoSistema> servicowebSoap::SetVersaoSistema(const AzureVersaoSistema& versao) {
-  return chamar<std::optional<AzureVersaoSistema>>(__func__, [&](Pedido& p) { p("versao", versao); });
+  return call<std::optional<AzureVersaoSistema>>(__func__, [&](Request& p) { p("versao", versao); });
 }
 
 ArrayOfAzureVersaoSistema servicowebSoap::GetVersaoSistema(const AzureVersaoSistema& versao) {
-  return chamar<ArrayOfAzureVersaoSistema>(__func__, [&](Pedido& p) { p("versao", versao); });
+  return call<ArrayOfAzureVersaoSistema>(__func__, [&](Request& p) { p("versao", versao); });
 }
 
 std::int32_t servicowebSoap::RemoveVersaoSistema(const AzureVersaoSistema& versao) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("versao", versao); });
+  return call<std::int32_t>(__func__, [&](Request& p) { p("versao", versao); });
 }
 
 std::int32_t servicowebSoap::RemoveSistemaFilial(const std::string& token, const std::string& contrato,
                                                  std::int16_t codfilial, std::int16_t sistema) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) {
+  return call<std::int32_t>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("codfilial", codfilial);
@@ -688,7 +691,7 @@ std::int32_t servicowebSoap::RemoveSistemaFilial(const std::string& token, const
 ArrayOfEstoqueConsultaOnline servicowebSoap::GetEstoqueConsultaOnline(const AzureFiltroSelecao& filtros,
                                                                       const std::string& posicaoEstoque,
                                                                       std::int32_t selectTop) {
-  return chamar<ArrayOfEstoqueConsultaOnline>(__func__, [&](Pedido& p) {
+  return call<ArrayOfEstoqueConsultaOnline>(__func__, [&](Request& p) {
     p("filtros", filtros);
     p("posicaoEstoque", posicaoEstoque);
     p("selectTop", selectTop);
@@ -696,18 +699,18 @@ ArrayOfEstoqueConsultaOnline servicowebSoap::GetEstoqueConsultaOnline(const Azur
 }
 
 std::string servicowebSoap::SetKorvoMaloteEcommerce(const MaloteEcommerce& malote) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("malote", malote); });
+  return call<std::string>(__func__, [&](Request& p) { p("malote", malote); });
 }
 
 std::string servicowebSoap::SetKorvoMaloteEcommerceByte(const TByteDynArray& maloteByte) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("maloteByte", maloteByte); });
+  return call<std::string>(__func__, [&](Request& p) { p("maloteByte", maloteByte); });
 }
 
 ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceProduto(const std::string& token,
                                                                          const std::string& contrato,
                                                                          std::int32_t ecommerce,
                                                                          std::int32_t codigoInclusao) {
-  return chamar<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("ecommerce", ecommerce);
@@ -720,7 +723,7 @@ ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceEstoque(const s
                                                                          const std::string& filiais,
                                                                          std::int32_t ecommerce,
                                                                          std::int32_t codigoAtualizacao) {
-  return chamar<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Pedido& p) {
+  return call<ArrayOfEcommerceProdutoEstoque2>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
     p("filiais", filiais);
@@ -730,62 +733,62 @@ ArrayOfEcommerceProdutoEstoque2 servicowebSoap::GetListaEcommerceEstoque(const s
 }
 
 std::string servicowebSoap::GetVersaoDodoDodo(const std::string& token, const std::string& contrato) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
   });
 }
 
 std::optional<AzureHorarioVerao2> servicowebSoap::GetHorarioVerao(const std::string& token) {
-  return chamar<std::optional<AzureHorarioVerao2>>(__func__, [&](Pedido& p) { p("token", token); });
+  return call<std::optional<AzureHorarioVerao2>>(__func__, [&](Request& p) { p("token", token); });
 }
 
 std::int32_t servicowebSoap::SetHorarioVerao(const AzureHorarioVerao2& horarios) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("horarios", horarios); });
+  return call<std::int32_t>(__func__, [&](Request& p) { p("horarios", horarios); });
 }
 
 void servicowebSoap::SetAzureSimplesNacional(const ArrayOfAzureSimplesNacional2& azureSimplesNacional) {
-  chamar<void>(__func__, [&](Pedido& p) { p("azureSimplesNacional", azureSimplesNacional); });
+  call<void>(__func__, [&](Request& p) { p("azureSimplesNacional", azureSimplesNacional); });
 }
 
 ArrayOfAzureSimplesNacional2 servicowebSoap::GetAzureSimplesNacional(const std::string& token) {
-  return chamar<ArrayOfAzureSimplesNacional2>(__func__, [&](Pedido& p) { p("token", token); });
+  return call<ArrayOfAzureSimplesNacional2>(__func__, [&](Request& p) { p("token", token); });
 }
 
 bool servicowebSoap::SetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote) {
-  return chamar<bool>(__func__, [&](Pedido& p) { p("DataHoraMalote", DataHoraMalote); });
+  return call<bool>(__func__, [&](Request& p) { p("DataHoraMalote", DataHoraMalote); });
 }
 
 ArrayOfAzureDataHoraMalote servicowebSoap::GetDataHoraMalote(const AzureDataHoraMalote& DataHoraMalote) {
-  return chamar<ArrayOfAzureDataHoraMalote>(__func__, [&](Pedido& p) { p("DataHoraMalote", DataHoraMalote); });
+  return call<ArrayOfAzureDataHoraMalote>(__func__, [&](Request& p) { p("DataHoraMalote", DataHoraMalote); });
 }
 
 std::optional<AzureEstacaoBackup> servicowebSoap::SetAzureEstacaoBackup(const AzureEstacaoBackup& parametro) {
-  return chamar<std::optional<AzureEstacaoBackup>>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<std::optional<AzureEstacaoBackup>>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 ArrayOfAzureEstacaoBackup servicowebSoap::GetAzureEstacaoBackup(const AzureEstacaoBackup& parametro) {
-  return chamar<ArrayOfAzureEstacaoBackup>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<ArrayOfAzureEstacaoBackup>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 ArrayOfAzureVersaoSistema servicowebSoap::GetListagemSistemas(const AzureVersaoSistema& parametro) {
-  return chamar<ArrayOfAzureVersaoSistema>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<ArrayOfAzureVersaoSistema>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::string servicowebSoap::SetAzureEstacaoLog(const AzureEstacaoLog& parametro) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<std::string>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::string servicowebSoap::InativarAzureEstacaoBackup(const AzureEstacaoBackup& parametro) {
-  return chamar<std::string>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<std::string>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::int32_t servicowebSoap::SetKorvoBackup(const AzureKorvoBackup& backup) {
-  return chamar<std::int32_t>(__func__, [&](Pedido& p) { p("backup", backup); });
+  return call<std::int32_t>(__func__, [&](Request& p) { p("backup", backup); });
 }
 
 std::string servicowebSoap::GetServidorDadosPorCodigo(const std::string& token, std::int32_t codigoServidor) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("token", token);
     p("codigoServidor", codigoServidor);
   });
@@ -793,41 +796,41 @@ std::string servicowebSoap::GetServidorDadosPorCodigo(const std::string& token, 
 
 std::optional<AzureControleExecucao> servicowebSoap::SetAzureRegraCartaoPresente(
     const AzureRegraCartaoPresente& regraCartaoPresente) {
-  return chamar<std::optional<AzureControleExecucao>>(
-      __func__, [&](Pedido& p) { p("regraCartaoPresente", regraCartaoPresente); });
+  return call<std::optional<AzureControleExecucao>>(__func__,
+                                                    [&](Request& p) { p("regraCartaoPresente", regraCartaoPresente); });
 }
 
 std::optional<AzureRegraCartaoPresente> servicowebSoap::GetAzureRegraCartaoPresente(
     const AzureRegraCartaoPresente& parametro) {
-  return chamar<std::optional<AzureRegraCartaoPresente>>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<std::optional<AzureRegraCartaoPresente>>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::optional<AzureControleExecucao> servicowebSoap::SetAzureMovimentoCartaoPresente(
     const MaloteCartaoPresente& malote) {
-  return chamar<std::optional<AzureControleExecucao>>(__func__, [&](Pedido& p) { p("malote", malote); });
+  return call<std::optional<AzureControleExecucao>>(__func__, [&](Request& p) { p("malote", malote); });
 }
 
 ArrayOfAzureCartaoPresente servicowebSoap::GetAzureMovimentoCartaoPresente(const AzureCartaoPresente& parametro) {
-  return chamar<ArrayOfAzureCartaoPresente>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<ArrayOfAzureCartaoPresente>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::optional<AzureCartaoPresente> servicowebSoap::GetAzureSaldoCartaoPresente(const AzureCartaoPresente& parametro) {
-  return chamar<std::optional<AzureCartaoPresente>>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<std::optional<AzureCartaoPresente>>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::optional<AzureDocumentoFiscal> servicowebSoap::GetAzureDocumentoFiscal(const AzureDocumentoFiscal& parametro) {
-  return chamar<std::optional<AzureDocumentoFiscal>>(__func__, [&](Pedido& p) { p("parametro", parametro); });
+  return call<std::optional<AzureDocumentoFiscal>>(__func__, [&](Request& p) { p("parametro", parametro); });
 }
 
 std::string servicowebSoap::KorvoRavidudaIP(const std::string& contrato, std::int16_t codfilial) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("codfilial", codfilial);
   });
 }
 
 std::string servicowebSoap::SetKorvoIntegradorWebService(const std::string& contrato, std::int32_t porta) {
-  return chamar<std::string>(__func__, [&](Pedido& p) {
+  return call<std::string>(__func__, [&](Request& p) {
     p("contrato", contrato);
     p("porta", porta);
   });
@@ -835,13 +838,13 @@ std::string servicowebSoap::SetKorvoIntegradorWebService(const std::string& cont
 
 std::optional<KorvoMobile2> servicowebSoap::GetKorvoIntegradorWebService(const std::string& token,
                                                                          const std::string& contrato) {
-  return chamar<std::optional<KorvoMobile2>>(__func__, [&](Pedido& p) {
+  return call<std::optional<KorvoMobile2>>(__func__, [&](Request& p) {
     p("token", token);
     p("contrato", contrato);
   });
 }
 
-std::string servicowebSoap::Whois() { return chamar<std::string>(__func__, semParametros); }
+std::string servicowebSoap::Whois() { return call<std::string>(__func__, noParameters); }
 
 std::unique_ptr<servicowebSoap> GetPortaServicoweb(bool UseWSDL, std::string Addr,
                                                    std::shared_ptr<platform::soap::HttpRio> HTTPRIO,
@@ -863,4 +866,5 @@ std::unique_ptr<servicowebSoap> GetPortaServicoweb(bool UseWSDL, std::string Add
   return porta;
 }
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace korvo::soap

@@ -13,6 +13,10 @@
 #include "platform/soap/http_rio.h"
 #include "soap/servicoweb_registros.h"
 
+// The port type's operations, parameters and records carry the names of the
+// maker's web service (its WSDL): they are the wire format.
+// NOLINTBEGIN(readability-identifier-naming)
+
 namespace korvo::soap {
 
 using TByteDynArray = std::vector<std::uint8_t>;
@@ -182,8 +186,8 @@ class servicowebSoap {
   std::string Whois();
 
  private:
-  template <class Resultado, class Escrita>
-  Resultado chamar(std::string_view operacao, const Escrita& escrever);
+  template <class Result, class WriteParameters>
+  Result call(std::string_view operation, const WriteParameters& writeParameters);
 
   std::shared_ptr<platform::soap::HttpRio> rio_;
   std::string namespace_;
@@ -199,4 +203,5 @@ std::unique_ptr<servicowebSoap> GetPortaServicoweb(bool UseWSDL, std::string Add
                                                    std::shared_ptr<platform::soap::HttpRio> HTTPRIO,
                                                    const platform::Settings& settings);
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace korvo::soap

@@ -27,7 +27,7 @@ consteval RegistroTipo arrayOf(std::string_view classe, std::string_view tipoXml
   }
 #define KORVO_SW_ARRAY(Type, XmlType, Element) arrayOf<Type, Element>(#Type, XmlType, #Element)
 
-constexpr std::array kRegistros{
+constexpr std::array kRecords{
     KORVO_SW_REGISTRO(CobrancaKorvo),
     KORVO_SW_REGISTRO(KorvoRFID2),
     KORVO_SW_REGISTRO(KorvoRFID),
@@ -110,6 +110,6 @@ constexpr std::array kRegistros{
 
 }  // namespace
 
-std::span<const RegistroTipo> registrosTipos() { return kRegistros; }
+std::span<const RegistroTipo> registrosTipos() { return kRecords; }
 
 }  // namespace korvo::soap

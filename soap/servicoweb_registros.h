@@ -11,6 +11,10 @@
 #include "platform/date_time.h"
 #include "soap/record_kinds.h"
 
+// The port type's operations, parameters and records carry the names of the
+// maker's web service (its WSDL): they are the wire format.
+// NOLINTBEGIN(readability-identifier-naming)
+
 namespace korvo::soap {
 
 // The records of the maker's web service, described for the XML walker
@@ -494,4 +498,5 @@ struct RegistroTipo {
 // types live in the service namespace.
 std::span<const RegistroTipo> registrosTipos();
 
+// NOLINTEND(readability-identifier-naming)
 }  // namespace korvo::soap

@@ -16,13 +16,13 @@
 
 #include "platform/date_time.h"
 #include "soap/record_kinds.h"
-#include "soap/xml_valores.h"
+#include "soap/xml_values.h"
 
 // The one walker of the web-service records (soap/servicoweb_registros.h)
 // over their Boost.Describe descriptions: writes a record's members as child
 // elements, in description order, and reads them back by element name. Each
 // member's type says its XML form (soap/record_kinds.h); the values
-// themselves go through soap/xml_valores.h. Operation parameters and results
+// themselves go through soap/xml_values.h. Operation parameters and results
 // go through the same element writer and value reader.
 namespace korvo::soap::xml {
 
@@ -81,23 +81,23 @@ void writeMembers(pugi::xml_node node, const Record& record) {
 // A record element, with its members as children.
 template <class Record>
 void writeRecord(pugi::xml_node parent, std::string_view name, const Record& record) {
-  writeMembers(novoElemento(parent, name), record);
+  writeMembers(appendElement(parent, name), record);
 }
 
 // An array element: one item element per entry, nil for a record entry without object.
 template <class Array>
 void writeArray(pugi::xml_node parent, std::string_view name, const Array& array) {
   using Item = typename Array::value_type;
-  auto node = novoElemento(parent, name);
+  auto node = appendElement(parent, name);
   if constexpr (std::is_same_v<Item, double>) {
-    for (double value : array) escrever(node, itemElementOf<double>(), value);
+    for (double value : array) writeValue(node, itemElementOf<double>(), value);
   } else {
-    constexpr auto item = itemElementOf<typename Item::value_type>();
+    constexpr auto kItemName = itemElementOf<typename Item::value_type>();
     for (const auto& record : array) {
       if (record)
-        writeRecord(node, item, *record);
+        writeRecord(node, kItemName, *record);
       else
-        platform::soap::setNil(novoElemento(node, item));
+        platform::soap::setNil(appendElement(node, kItemName));
     }
   }
 }
@@ -107,22 +107,22 @@ void writeArray(pugi::xml_node parent, std::string_view name, const Array& array
 template <class Value>
 void writeElement(pugi::xml_node parent, std::string_view name, const Value& value) {
   if constexpr (std::is_same_v<Value, Nillable<DateTime>>) {
-    escrever(parent, name, value, true);
+    writeValue(parent, name, value, true);
   } else if constexpr (std::is_same_v<Value, std::optional<DateTime>>) {
-    escrever(parent, name, value, false);
+    writeValue(parent, name, value, false);
   } else if constexpr (records_detail::kIsOptional<Value>) {
     if (value) writeElement(parent, name, *value);
   } else if constexpr (std::is_same_v<Value, std::string>) {
-    escrever(parent, name, std::string_view(value));
+    writeValue(parent, name, std::string_view(value));
   } else if constexpr (std::is_same_v<Value, std::vector<std::uint8_t>>) {
-    escrever(parent, name, std::span<const std::uint8_t>(value));
+    writeValue(parent, name, std::span<const std::uint8_t>(value));
   } else if constexpr (records_detail::kIsArray<Value>) {
     writeArray(parent, name, value);
   } else if constexpr (records_detail::kIsRecord<Value>) {
     writeRecord(parent, name, value);
   } else {
     static_assert(std::is_arithmetic_v<Value>, "a value the web service has no form for");
-    escrever(parent, name, value);
+    writeValue(parent, name, value);
   }
 }
 
@@ -159,7 +159,7 @@ Array readArray(const pugi::xml_node& node) {
   for (auto child = node.first_child(); child; child = child.next_sibling()) {
     if constexpr (std::is_same_v<Item, double>) {
       if (child.type() == pugi::node_element && localName(child) == itemElementOf<double>()) {
-        array.push_back(lerDouble(child));
+        array.push_back(readDouble(child));
       }
     } else {
       using Record = typename Item::value_type;
@@ -177,28 +177,28 @@ Array readArray(const pugi::xml_node& node) {
 template <class Value>
 Value readValue(const pugi::xml_node& node) {
   if constexpr (std::is_same_v<Value, Nillable<DateTime>> || std::is_same_v<Value, std::optional<DateTime>>) {
-    return lerData(node);
+    return readDate(node);
   } else if constexpr (records_detail::kIsOptional<Value>) {
     return readValue<typename Value::value_type>(node);
   } else if constexpr (std::is_same_v<Value, std::string>) {
-    return texto(node);
+    return text(node);
   } else if constexpr (std::is_same_v<Value, std::vector<std::uint8_t>>) {
-    return lerBytes(node);
+    return readBytes(node);
   } else if constexpr (records_detail::kIsArray<Value>) {
     return readArray<Value>(node);
   } else if constexpr (records_detail::kIsRecord<Value>) {
     return readRecord<Value>(node);
   } else if constexpr (std::is_same_v<Value, bool>) {
-    return lerBool(node);
+    return readBool(node);
   } else if constexpr (std::is_same_v<Value, double>) {
-    return lerDouble(node);
+    return readDouble(node);
   } else if constexpr (std::is_same_v<Value, std::int64_t>) {
-    return lerLong(node);
+    return readLong(node);
   } else if constexpr (std::is_same_v<Value, std::int32_t>) {
-    return lerInt(node);
+    return readInt(node);
   } else {
     static_assert(std::is_same_v<Value, std::int16_t>, "a value the web service has no form for");
-    return lerShort(node);
+    return readShort(node);
   }
 }
 

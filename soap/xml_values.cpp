@@ -1,4 +1,4 @@
-#include "soap/xml_valores.h"
+#include "soap/xml_values.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,175 +15,175 @@ namespace {
 
 using platform::trimAsciiBlanks;
 
-[[noreturn]] void invalido(const pugi::xml_node& no) {
-  throw Error("O serviço web enviou um valor inválido no elemento " + std::string(localName(no)));
+[[noreturn]] void invalid(const pugi::xml_node& node) {
+  throw Error("O serviço web enviou um valor inválido no elemento " + std::string(localName(node)));
 }
 
-template <class Inteiro>
-Inteiro lerInteiro(const pugi::xml_node& no) {
-  auto conteudo = texto(no);
-  const auto valor = parseDecimal<Inteiro>(trimAsciiBlanks(conteudo));
-  if (!valor) invalido(no);
-  return *valor;
+template <class Integer>
+Integer readInteger(const pugi::xml_node& node) {
+  auto content = text(node);
+  const auto value = parseDecimal<Integer>(trimAsciiBlanks(content));
+  if (!value) invalid(node);
+  return *value;
 }
 
-// Reads exactly `digitos` decimal digits at `posicao`.
-bool digitos(std::string_view texto, std::size_t posicao, std::size_t quantos, int& valor) {
-  if (posicao + quantos > texto.size()) return false;
-  valor = 0;
-  for (std::size_t i = posicao; i < posicao + quantos; ++i) {
-    if (texto[i] < '0' || texto[i] > '9') return false;
-    valor = valor * 10 + (texto[i] - '0');
+// Reads exactly `readDigits` decimal digits at `position`.
+bool readDigits(std::string_view text, std::size_t position, std::size_t count, int& value) {
+  if (position + count > text.size()) return false;
+  value = 0;
+  for (std::size_t i = position; i < position + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
   }
   return true;
 }
 
-void anexarNome(pugi::xml_node no, std::string_view nome) { no.set_name(std::string(nome).c_str()); }
+void withName(pugi::xml_node node, std::string_view name) { node.set_name(std::string(name).c_str()); }
 
 }  // namespace
 
-std::string textoData(const DateTime& valor) {
-  char texto[40];
-  int tamanho = valor.millisecond != 0
-                    ? std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", valor.year, valor.month,
-                                    valor.day, valor.hour, valor.minute, valor.second, valor.millisecond)
-                    : std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d", valor.year, valor.month,
-                                    valor.day, valor.hour, valor.minute, valor.second);
-  return std::string(texto, static_cast<std::size_t>(tamanho));
+std::string dateText(const DateTime& value) {
+  char text[40];
+  int size = value.millisecond != 0
+                 ? std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", value.year, value.month,
+                                 value.day, value.hour, value.minute, value.second, value.millisecond)
+                 : std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", value.year, value.month, value.day,
+                                 value.hour, value.minute, value.second);
+  return std::string(text, static_cast<std::size_t>(size));
 }
 
-DateTime lerTextoData(std::string_view texto) {
-  texto = trimAsciiBlanks(texto);
+DateTime parseDateText(std::string_view text) {
+  text = trimAsciiBlanks(text);
   DateTime data;
-  auto falha = [&] { throw Error("Data e hora inválida do serviço web: " + std::string(texto.substr(0, 64))); };
-  if (texto.size() < 19 || texto[4] != '-' || texto[7] != '-' || texto[10] != 'T' || texto[13] != ':' ||
-      texto[16] != ':') {
-    falha();
+  auto failure = [&] { throw Error("Data e hora inválida do serviço web: " + std::string(text.substr(0, 64))); };
+  if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+    failure();
   }
-  if (!digitos(texto, 0, 4, data.year) || !digitos(texto, 5, 2, data.month) || !digitos(texto, 8, 2, data.day) ||
-      !digitos(texto, 11, 2, data.hour) || !digitos(texto, 14, 2, data.minute) || !digitos(texto, 17, 2, data.second)) {
-    falha();
+  if (!readDigits(text, 0, 4, data.year) || !readDigits(text, 5, 2, data.month) || !readDigits(text, 8, 2, data.day) ||
+      !readDigits(text, 11, 2, data.hour) || !readDigits(text, 14, 2, data.minute) ||
+      !readDigits(text, 17, 2, data.second)) {
+    failure();
   }
-  std::size_t posicao = 19;
-  if (posicao < texto.size() && texto[posicao] == '.') {
-    ++posicao;
-    int casas = 0;
+  std::size_t position = 19;
+  if (position < text.size() && text[position] == '.') {
+    ++position;
+    int places = 0;
     int milissegundos = 0;
-    for (; posicao < texto.size() && texto[posicao] >= '0' && texto[posicao] <= '9'; ++posicao, ++casas) {
-      if (casas < 3) milissegundos = milissegundos * 10 + (texto[posicao] - '0');
+    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position, ++places) {
+      if (places < 3) milissegundos = milissegundos * 10 + (text[position] - '0');
     }
-    if (casas == 0) falha();
-    for (int c = casas; c < 3; ++c) milissegundos *= 10;
+    if (places == 0) failure();
+    for (int c = places; c < 3; ++c) milissegundos *= 10;
     data.millisecond = milissegundos;
   }
   // The zone: Z, or +hh:mm / -hh:mm.
-  auto zona = texto.substr(posicao);
-  int horas = 0;
-  int minutos = 0;
-  bool zonaValida = zona.empty() || zona == "Z" ||
-                    (zona.size() == 6 && (zona[0] == '+' || zona[0] == '-') && digitos(zona, 1, 2, horas) &&
-                     zona[3] == ':' && digitos(zona, 4, 2, minutos) && horas <= 14 && minutos <= 59);
+  auto zone = text.substr(position);
+  int hours = 0;
+  int minutes = 0;
+  bool validZone = zone.empty() || zone == "Z" ||
+                   (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && readDigits(zone, 1, 2, hours) &&
+                    zone[3] == ':' && readDigits(zone, 4, 2, minutes) && hours <= 14 && minutes <= 59);
   // XML Schema writes the midnight that ends a day as 24:00:00.
   if (data.hour == 24 && data.minute == 0 && data.second == 0 && data.millisecond == 0) {
     data.hour = 0;
     if (data.isValid()) data = DateTime::fromEpochMilliseconds(data.epochMilliseconds() + 24 * 3600 * 1000);
   }
-  if (!zonaValida || data.year < 1 || !data.isValid()) falha();
+  if (!validZone || data.year < 1 || !data.isValid()) failure();
   return data;
 }
 
-std::string textoDouble(double valor) {
-  if (std::isnan(valor)) return "NaN";
-  if (std::isinf(valor)) return valor > 0 ? "INF" : "-INF";
-  char texto[32];
-  auto [fim, erro] = std::to_chars(texto, texto + sizeof texto, valor);
-  (void)erro;
-  return std::string(texto, fim);
+std::string doubleText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  (void)error;
+  return std::string(text, end);
 }
 
-std::string texto(const pugi::xml_node& no) {
-  std::string conteudo;
-  for (auto filho = no.first_child(); filho; filho = filho.next_sibling()) {
-    if (filho.type() == pugi::node_pcdata || filho.type() == pugi::node_cdata) conteudo += filho.value();
+std::string text(const pugi::xml_node& node) {
+  std::string content;
+  for (auto child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) content += child.value();
   }
-  return conteudo;
+  return content;
 }
 
-std::int16_t lerShort(const pugi::xml_node& no) { return lerInteiro<std::int16_t>(no); }
-std::int32_t lerInt(const pugi::xml_node& no) { return lerInteiro<std::int32_t>(no); }
-std::int64_t lerLong(const pugi::xml_node& no) { return lerInteiro<std::int64_t>(no); }
+std::int16_t readShort(const pugi::xml_node& node) { return readInteger<std::int16_t>(node); }
+std::int32_t readInt(const pugi::xml_node& node) { return readInteger<std::int32_t>(node); }
+std::int64_t readLong(const pugi::xml_node& node) { return readInteger<std::int64_t>(node); }
 
-double lerDouble(const pugi::xml_node& no) {
-  auto conteudo = texto(no);
-  auto valor = trimAsciiBlanks(conteudo);
-  if (valor == "INF" || valor == "+INF") return std::numeric_limits<double>::infinity();
-  if (valor == "-INF") return -std::numeric_limits<double>::infinity();
-  if (valor == "NaN") return std::numeric_limits<double>::quiet_NaN();
-  if (!valor.empty() && valor.front() == '+') valor.remove_prefix(1);
+double readDouble(const pugi::xml_node& node) {
+  auto content = text(node);
+  auto value = trimAsciiBlanks(content);
+  if (value == "INF" || value == "+INF") return std::numeric_limits<double>::infinity();
+  if (value == "-INF") return -std::numeric_limits<double>::infinity();
+  if (value == "NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   // from_chars would also take "inf" and "nan", which XML Schema does not allow.
-  if (valor.empty() || valor.find_first_not_of("0123456789.eE+-") != std::string_view::npos) invalido(no);
-  double resultado = 0;
-  auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), resultado);
-  if (erro != std::errc{} || fim != valor.data() + valor.size()) invalido(no);
-  return resultado;
+  if (value.empty() || value.find_first_not_of("0123456789.eE+-") != std::string_view::npos) invalid(node);
+  double result = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+  if (error != std::errc{} || end != value.data() + value.size()) invalid(node);
+  return result;
 }
 
-bool lerBool(const pugi::xml_node& no) {
-  auto conteudo = texto(no);
-  auto valor = trimAsciiBlanks(conteudo);
-  if (valor == "true" || valor == "1") return true;
-  if (valor == "false" || valor == "0") return false;
-  invalido(no);
+bool readBool(const pugi::xml_node& node) {
+  auto content = text(node);
+  auto value = trimAsciiBlanks(content);
+  if (value == "true" || value == "1") return true;
+  if (value == "false" || value == "0") return false;
+  invalid(node);
 }
 
-std::optional<DateTime> lerData(const pugi::xml_node& no) {
-  if (isNil(no)) return std::nullopt;
-  auto conteudo = texto(no);
-  if (trimAsciiBlanks(conteudo).empty()) return std::nullopt;
-  return lerTextoData(conteudo);
+std::optional<DateTime> readDate(const pugi::xml_node& node) {
+  if (isNil(node)) return std::nullopt;
+  auto content = text(node);
+  if (trimAsciiBlanks(content).empty()) return std::nullopt;
+  return parseDateText(content);
 }
 
-std::vector<std::uint8_t> lerBytes(const pugi::xml_node& no) {
-  const auto bytes = decodeBase64(texto(no), Base64Blanks::skipped);
-  if (!bytes) invalido(no);
+std::vector<std::uint8_t> readBytes(const pugi::xml_node& node) {
+  const auto bytes = decodeBase64(text(node), Base64Blanks::skipped);
+  if (!bytes) invalid(node);
   return {bytes->begin(), bytes->end()};
 }
 
-pugi::xml_node novoElemento(pugi::xml_node pai, std::string_view nome) {
-  auto no = pai.append_child(pugi::node_element);
-  anexarNome(no, nome);
-  return no;
+pugi::xml_node appendElement(pugi::xml_node parent, std::string_view name) {
+  auto node = parent.append_child(pugi::node_element);
+  withName(node, name);
+  return node;
 }
 
-void escrever(pugi::xml_node pai, std::string_view nome, std::string_view valor) {
-  auto no = novoElemento(pai, nome);
-  if (!valor.empty()) no.append_child(pugi::node_pcdata).set_value(std::string(valor).c_str());
+void writeValue(pugi::xml_node parent, std::string_view name, std::string_view value) {
+  auto node = appendElement(parent, name);
+  if (!value.empty()) node.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
 }
 
-void escrever(pugi::xml_node pai, std::string_view nome, std::int16_t valor) {
-  escrever(pai, nome, std::string_view(std::to_string(valor)));
+void writeValue(pugi::xml_node parent, std::string_view name, std::int16_t value) {
+  writeValue(parent, name, std::string_view(std::to_string(value)));
 }
-void escrever(pugi::xml_node pai, std::string_view nome, std::int32_t valor) {
-  escrever(pai, nome, std::string_view(std::to_string(valor)));
+void writeValue(pugi::xml_node parent, std::string_view name, std::int32_t value) {
+  writeValue(parent, name, std::string_view(std::to_string(value)));
 }
-void escrever(pugi::xml_node pai, std::string_view nome, std::int64_t valor) {
-  escrever(pai, nome, std::string_view(std::to_string(valor)));
+void writeValue(pugi::xml_node parent, std::string_view name, std::int64_t value) {
+  writeValue(parent, name, std::string_view(std::to_string(value)));
 }
-void escrever(pugi::xml_node pai, std::string_view nome, double valor) {
-  escrever(pai, nome, std::string_view(textoDouble(valor)));
+void writeValue(pugi::xml_node parent, std::string_view name, double value) {
+  writeValue(parent, name, std::string_view(doubleText(value)));
 }
-void escrever(pugi::xml_node pai, std::string_view nome, bool valor) {
-  escrever(pai, nome, std::string_view(valor ? "true" : "false"));
+void writeValue(pugi::xml_node parent, std::string_view name, bool value) {
+  writeValue(parent, name, std::string_view(value ? "true" : "false"));
 }
-void escrever(pugi::xml_node pai, std::string_view nome, std::span<const std::uint8_t> valor) {
-  escrever(pai, nome, std::string_view(encodeBase64(valor)));
+void writeValue(pugi::xml_node parent, std::string_view name, std::span<const std::uint8_t> value) {
+  writeValue(parent, name, std::string_view(encodeBase64(value)));
 }
 
-void escrever(pugi::xml_node pai, std::string_view nome, const std::optional<DateTime>& valor, bool nillable) {
-  if (valor)
-    escrever(pai, nome, std::string_view(textoData(*valor)));
+void writeValue(pugi::xml_node parent, std::string_view name, const std::optional<DateTime>& value, bool nillable) {
+  if (value)
+    writeValue(parent, name, std::string_view(dateText(*value)));
   else if (nillable)
-    platform::soap::setNil(novoElemento(pai, nome));
+    platform::soap::setNil(appendElement(parent, name));
 }
 
 }  // namespace korvo::soap::xml

@@ -12,60 +12,59 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool existe(const fs::path& arquivo) {
+bool existsQuietly(const fs::path& file) {
   std::error_code erro;
-  return fs::is_regular_file(arquivo, erro);
+  return fs::is_regular_file(file, erro);
 }
 
-void apagar(const fs::path& arquivo) {
-  std::error_code ignorado;
-  fs::remove(arquivo, ignorado);
+void removeFile(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
 }
 
 // A rename that does not happen is a failure here: going on would delete the
 // only remaining copy in the last step.
-void renomear(const fs::path& de, const fs::path& para) {
+void renameFile(const fs::path& de, const fs::path& to) {
   std::error_code erro;
-  fs::rename(de, para, erro);
-  if (erro) throw Error("Cannot rename " + de.string() + " to " + para.string() + ": " + erro.message());
+  fs::rename(de, to, erro);
+  if (erro) throw Error("Cannot rename " + de.string() + " to " + to.string() + ": " + erro.message());
 }
 
 }  // namespace
 
-void atualizarPrograma(const TSistema& sistema, const std::string& pastaGeral, const std::string& pastaSistema,
+void atualizarPrograma(const TSistema& sistema, const std::string& generalFolder, const std::string& systemFolder,
                        std::string_view nome) noexcept {
-  const fs::path instalada = pastaGeral + std::string(nome);
-  const fs::path atualizacao = pastaSistema + std::string(nome);
-  auto antiga = instalada;
-  antiga += ".old";
+  const fs::path installed = generalFolder + std::string(nome);
+  const fs::path update = systemFolder + std::string(nome);
+  auto previous = installed;
+  previous += ".old";
   {
     std::error_code erro;
-    if (instalada.lexically_normal() == atualizacao.lexically_normal() ||
-        fs::equivalent(instalada, atualizacao, erro)) {
+    if (installed.lexically_normal() == update.lexically_normal() || fs::equivalent(installed, update, erro)) {
       return;
     }
   }
 
   try {
-    std::uint32_t processo = 0;
-    if (existe(atualizacao)) {
-      apagar(antiga);
-      processo = sistema.FindProcess(nome);
-      if (processo != 0) sistema.KillProcess(nome);
-      if (existe(instalada)) {
-        renomear(instalada, antiga);
-        renomear(atualizacao, instalada);
+    std::uint32_t process = 0;
+    if (existsQuietly(update)) {
+      removeFile(previous);
+      process = sistema.FindProcess(nome);
+      if (process != 0) sistema.KillProcess(nome);
+      if (existsQuietly(installed)) {
+        renameFile(installed, previous);
+        renameFile(update, installed);
       } else {
-        apagar(atualizacao);
+        removeFile(update);
       }
     }
-    if (existe(instalada) && processo != 0) platform::startDetached(instalada);
-    apagar(antiga);
+    if (existsQuietly(installed) && process != 0) platform::startDetached(installed);
+    removeFile(previous);
   } catch (...) {
     try {
-      std::error_code ignorado;
-      fs::rename(antiga, instalada, ignorado);
-      if (existe(instalada)) platform::startDetached(instalada);
+      std::error_code ignored;
+      fs::rename(previous, installed, ignored);
+      if (existsQuietly(installed)) platform::startDetached(installed);
     } catch (...) {
       // Nothing more can be done; the caller is never disturbed.
     }

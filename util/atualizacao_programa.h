@@ -7,8 +7,8 @@ namespace korvo::util {
 
 class TSistema;
 
-// Replaces the installed copy of a companion program (`pastaGeral` + `nome`)
-// by an update copy dropped beside the running executable (`pastaSistema` +
+// Replaces the installed copy of a companion program (`generalFolder` + `nome`)
+// by an update copy dropped beside the running executable (`systemFolder` +
 // `nome`), the way the backup program is updated:
 //  1. when the update copy exists: delete the installed copy + ".old"; end
 //     every running process of that program name; rename the installed copy
@@ -20,7 +20,7 @@ class TSistema;
 // ".old" copy is renamed back over the installed copy and started. Nothing
 // is ever raised. When both folders are the same there is no separate update
 // copy and nothing is done. `sistema` finds and ends the processes.
-void atualizarPrograma(const TSistema& sistema, const std::string& pastaGeral, const std::string& pastaSistema,
+void atualizarPrograma(const TSistema& sistema, const std::string& generalFolder, const std::string& systemFolder,
                        std::string_view nome) noexcept;
 
 }  // namespace korvo::util

@@ -7,36 +7,36 @@
 namespace korvo::util {
 namespace {
 
-std::string comBarra(std::string pasta) {
+std::string withSlash(std::string pasta) {
   if (pasta.empty() || pasta.back() != '/') pasta += '/';
   return pasta;
 }
 
 }  // namespace
 
-CaminhosPrograma::CaminhosPrograma(std::filesystem::path executavel) : executavel_(std::move(executavel)) {}
+ProgramPaths::ProgramPaths(std::filesystem::path executable) : executable_(std::move(executable)) {}
 
-std::string CaminhosPrograma::pathNomeSistema() const { return executavel_.filename().string(); }
+std::string ProgramPaths::programFileName() const { return executable_.filename().string(); }
 
-std::string CaminhosPrograma::nomeSistema() const {
-  auto nome = pathNomeSistema();
-  const auto ponto = nome.rfind('.');
-  if (ponto == std::string::npos) return nome;
-  const auto extensao = nome.substr(ponto);
-  nome.erase(nome.find(extensao), extensao.size());
+std::string ProgramPaths::systemName() const {
+  auto nome = programFileName();
+  const auto dot = nome.rfind('.');
+  if (dot == std::string::npos) return nome;
+  const auto extension = nome.substr(dot);
+  nome.erase(nome.find(extension), extension.size());
   return nome;
 }
 
-std::string CaminhosPrograma::pathSistema() const { return comBarra(executavel_.parent_path().string()); }
+std::string ProgramPaths::programFolder() const { return withSlash(executable_.parent_path().string()); }
 
-std::string CaminhosPrograma::pathGeral() const {
-  const auto pasta = executavel_.parent_path();
-  const auto nome = nomeSistema();
+std::string ProgramPaths::generalPath() const {
+  const auto pasta = executable_.parent_path();
+  const auto nome = systemName();
   if (!nome.empty() && pasta.has_relative_path() &&
       platform::equalsIgnoringAsciiCase(pasta.filename().string(), nome)) {
-    return comBarra(pasta.parent_path().string());
+    return withSlash(pasta.parent_path().string());
   }
-  return pathSistema();
+  return programFolder();
 }
 
 }  // namespace korvo::util

@@ -11,22 +11,22 @@ namespace korvo::util {
 // Programs of the family are installed either straight in the product folder
 // or each in a folder named after itself under it: the "general" folder is the
 // product folder in both layouts, where the family's shared files live.
-class CaminhosPrograma {
+class ProgramPaths {
  public:
-  explicit CaminhosPrograma(std::filesystem::path executavel);
+  explicit ProgramPaths(std::filesystem::path executable);
 
   // File name of the executable ("davudizevurazidiz", "KorvoBackup.exe").
-  std::string pathNomeSistema() const;
+  std::string programFileName() const;
   // The file name with the first occurrence of its extension removed.
-  std::string nomeSistema() const;
+  std::string systemName() const;
   // The executable's folder.
-  std::string pathSistema() const;
+  std::string programFolder() const;
   // The parent of the executable's folder when that folder's name is
-  // nomeSistema() (ASCII case ignored), else the executable's folder.
-  std::string pathGeral() const;
+  // systemName() (ASCII case ignored), else the executable's folder.
+  std::string generalPath() const;
 
  private:
-  std::filesystem::path executavel_;
+  std::filesystem::path executable_;
 };
 
 }  // namespace korvo::util

@@ -3,40 +3,40 @@
 namespace korvo::util {
 namespace {
 
-// From the 0-based position `inicio` to the end; empty past the end.
-std::string aPartirDe(std::string_view texto, std::size_t inicio) {
-  return inicio < texto.size() ? std::string(texto.substr(inicio)) : std::string();
+// From the 0-based position `start` to the end; empty past the end.
+std::string fromPosition(std::string_view text, std::size_t start) {
+  return start < text.size() ? std::string(text.substr(start)) : std::string();
 }
 
-// The longest address that, followed by `sufixo`, begins `conexao`.
-const std::string* enderecoInicial(std::string_view conexao, std::span<const std::string> enderecos,
-                                   std::string_view sufixo) {
-  const std::string* melhor = nullptr;
-  for (const auto& endereco : enderecos) {
-    if (endereco.empty() || !conexao.starts_with(endereco) || !conexao.substr(endereco.size()).starts_with(sufixo)) {
+// The longest address that, followed by `suffix`, begins `conexao`.
+const std::string* leadingAddress(std::string_view conexao, std::span<const std::string> addresses,
+                                  std::string_view suffix) {
+  const std::string* best = nullptr;
+  for (const auto& address : addresses) {
+    if (address.empty() || !conexao.starts_with(address) || !conexao.substr(address.size()).starts_with(suffix)) {
       continue;
     }
-    if (melhor == nullptr || endereco.size() > melhor->size()) melhor = &endereco;
+    if (best == nullptr || address.size() > best->size()) best = &address;
   }
-  return melhor;
+  return best;
 }
 
 }  // namespace
 
-std::string caminhoDoBanco(std::string_view conexao, std::span<const std::string> enderecosLocais) {
-  constexpr std::string_view kPorta = "/305";
+std::string databasePathOf(std::string_view conexao, std::span<const std::string> localAddresses) {
+  constexpr std::string_view kPortPrefix = "/305";
   constexpr std::string_view kLocal = "LOCALHOST";
-  if (conexao.find(kPorta) != std::string_view::npos) {
+  if (conexao.find(kPortPrefix) != std::string_view::npos) {
     // Host, "/305", one more digit and ":" come before the path.
-    if (conexao.starts_with("LOCALHOST/305")) return aPartirDe(conexao, kLocal.size() + kPorta.size() + 2);
-    if (const auto* endereco = enderecoInicial(conexao, enderecosLocais, kPorta)) {
-      return aPartirDe(conexao, endereco->size() + kPorta.size() + 2);
+    if (conexao.starts_with("LOCALHOST/305")) return fromPosition(conexao, kLocal.size() + kPortPrefix.size() + 2);
+    if (const auto* address = leadingAddress(conexao, localAddresses, kPortPrefix)) {
+      return fromPosition(conexao, address->size() + kPortPrefix.size() + 2);
     }
     return {};
   }
-  if (conexao.starts_with(kLocal)) return aPartirDe(conexao, kLocal.size() + 1);
-  if (const auto* endereco = enderecoInicial(conexao, enderecosLocais, "")) {
-    return aPartirDe(conexao, endereco->size() + 1);
+  if (conexao.starts_with(kLocal)) return fromPosition(conexao, kLocal.size() + 1);
+  if (const auto* address = leadingAddress(conexao, localAddresses, "")) {
+    return fromPosition(conexao, address->size() + 1);
   }
   return std::string(conexao);
 }

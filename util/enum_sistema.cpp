@@ -6,16 +6,16 @@
 namespace korvo::util {
 namespace {
 
-struct Entrada {
+struct Entry {
   std::string_view descricao;
-  std::string_view arquivoLog;
-  std::string_view processo;
+  std::string_view logFile;
+  std::string_view process;
   std::string_view servico;
   std::string_view download;
 };
 
 // Indexed by code.
-constexpr std::array<Entrada, 10> kCatalogo{{
+constexpr std::array<Entry, 10> kCatalogue{{
     {"RAVIDUDA", "LogRaviduda.log", "raviduda.exe", "Korvoguardian", "guardian"},
     {"KORVO CONFIGURADOR", "LogKorvoConfigurador.log", "korvoconfigurador.exe", "Korvokorvoconfigurador",
      "korvo_configurador"},
@@ -33,30 +33,30 @@ constexpr std::array<Entrada, 10> kCatalogo{{
      "integrador_service"},
 }};
 
-constexpr Entrada kExcecao{"EXCEPTION", "LogException.log", "", "", ""};
+constexpr Entry kException{"EXCEPTION", "LogException.log", "", "", ""};
 
-const Entrada& entrada(TEnumSistema sistema) {
+const Entry& entrada(TEnumSistema sistema) {
   const auto codigo = static_cast<int>(sistema);
-  return codigo >= 0 && codigo < static_cast<int>(kCatalogo.size()) ? kCatalogo[static_cast<std::size_t>(codigo)]
-                                                                    : kExcecao;
+  return codigo >= 0 && codigo < static_cast<int>(kCatalogue.size()) ? kCatalogue[static_cast<std::size_t>(codigo)]
+                                                                     : kException;
 }
 
 }  // namespace
 
 std::string descricaoSistema(TEnumSistema sistema) { return std::string(entrada(sistema).descricao); }
 
-std::string arquivoLogSistema(TEnumSistema sistema) { return std::string(entrada(sistema).arquivoLog); }
+std::string arquivoLogSistema(TEnumSistema sistema) { return std::string(entrada(sistema).logFile); }
 
-std::string processoSistema(TEnumSistema sistema) { return std::string(entrada(sistema).processo); }
+std::string processoSistema(TEnumSistema sistema) { return std::string(entrada(sistema).process); }
 
 std::string servicoSistema(TEnumSistema sistema) { return std::string(entrada(sistema).servico); }
 
 std::string downloadSistema(TEnumSistema sistema) { return std::string(entrada(sistema).download); }
 
 TEnumSistema sistemaPorDescricao(std::string_view descricao) {
-  const auto maiusculas = platform::toAsciiUpper(descricao);
-  for (std::size_t codigo = 0; codigo < kCatalogo.size(); ++codigo) {
-    if (kCatalogo[codigo].descricao == maiusculas) return static_cast<TEnumSistema>(codigo);
+  const auto upper = platform::toAsciiUpper(descricao);
+  for (std::size_t codigo = 0; codigo < kCatalogue.size(); ++codigo) {
+    if (kCatalogue[codigo].descricao == upper) return static_cast<TEnumSistema>(codigo);
   }
   return kSistemaDesconhecido;
 }

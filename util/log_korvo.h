@@ -16,9 +16,9 @@
 namespace korvo::util {
 
 // How a log line's timestamp is written: the machine's regional separators.
-struct FormatoLog {
-  std::string separadorData = "/";
-  std::string separadorHora = ":";
+struct LogFormat {
+  std::string dateSeparator = "/";
+  std::string timeSeparator = ":";
 };
 
 // The text log of one system of the family, in a file beside its executable.
@@ -36,7 +36,7 @@ struct FormatoLog {
 // line is appended to it through the descriptor kept open; otherwise (after a failed write, or when someone else
 // changed the file) the whole line list is written again. Either way, after each call the file equals the line list.
 //
-// A write that fails is reported once through the Aviso, and again only
+// A write that fails is reported once through the WarningSink, and again only
 // after a write has succeeded in between.
 //
 // Registra never raises and may be called from any thread; one lock orders
@@ -47,63 +47,64 @@ struct FormatoLog {
 // write carries to the file stays counted as failed).
 class TLogKorvo {
  public:
-  static constexpr std::uintmax_t kTamanhoMaximo = 1'024'000;
-  static constexpr std::size_t kTamanhoMensagem = 254;
+  static constexpr std::uintmax_t kMaxFileSize = 1'024'000;
+  static constexpr std::size_t kMaxMessageLength = 254;
 
-  using Formato = FormatoLog;
-  using Relogio = std::function<DateTime()>;
+  using Format = LogFormat;
+  using Clock = std::function<DateTime()>;
   // Told, once per run of failures, that the file cannot be written; by
   // default standard error, which is the journal under systemd.
-  using Aviso = std::function<void(std::string_view)>;
-  static void avisarNaSaidaDeErros(std::string_view aviso);
+  using WarningSink = std::function<void(std::string_view)>;
+  static void warnOnStandardError(std::string_view warningSink);
 
-  // `diretorio` ends with a path separator; nothing is read or written yet.
-  TLogKorvo(std::string diretorio, TEnumSistema sistema, Formato formato = {}, Relogio relogio = DateTime::now,
-            Aviso aviso = avisarNaSaidaDeErros);
+  // `directory` ends with a path separator; nothing is read or written yet.
+  TLogKorvo(std::string directory, TEnumSistema sistema, Format format = {}, Clock clock = DateTime::now,
+            WarningSink warningSink = warnOnStandardError);
 
-  void Registra(std::string_view valor) noexcept;
+  // NOLINTNEXTLINE(readability-identifier-naming): the original's name
+  void Registra(std::string_view value) noexcept;
 
   // The calls of Registra so far, by outcome.
-  struct Contagem {
-    std::uint64_t gravadas = 0;
-    std::uint64_t falhas = 0;
+  struct Counts {
+    std::uint64_t written = 0;
+    std::uint64_t failed = 0;
   };
   // Each count is read on its own; the two may be one call apart.
-  Contagem contagem() const noexcept;
+  Counts counts() const noexcept;
 
-  const std::filesystem::path& arquivo() const { return arquivo_; }
+  const std::filesystem::path& file() const { return path_; }
 
   // The timestamp text of a line, in the writer's format.
-  static std::string carimbo(const DateTime& momento, const Formato& formato);
+  static std::string stamp(const DateTime& moment, const Format& format);
   // The message as the line shows it: control characters escaped, then its
   // first 254 bytes, never ending inside a UTF-8 sequence or an escape.
-  static std::string mensagemDaLinha(std::string_view valor);
+  static std::string messageOfLine(std::string_view value);
 
  private:
   // Mode of a log file this writer creates.
-  static constexpr unsigned kModoArquivo = 0644;
+  static constexpr unsigned kFileMode = 0644;
 
   // Whether the line reached the file.
-  bool gravarLinha(std::string_view valor);
+  bool writeLine(std::string_view value);
 
-  const std::filesystem::path arquivo_;  // directory + file name, nothing in between
-  const Formato formato_;
-  const Relogio relogio_;
-  const Aviso aviso_;
+  const std::filesystem::path path_;  // directory + file name, nothing in between
+  const Format format_;
+  const Clock clock_;
+  const WarningSink warningSink_;
 
   std::mutex lock_;
-  std::string linhas_;  // the line list, each line with its CR LF
+  std::string lines_;  // the line list, each line with its CR LF
   // The file of our last successful write, kept open so that a line costs
   // one look at the path and one write.
-  platform::FileDescriptor aberto_;
+  platform::FileDescriptor file_;
   // What that file looked like right after the write; empty when it no
   // longer matches the line list.
-  std::optional<platform::FileStamp> estado_;
+  std::optional<platform::FileStamp> lastStamp_;
   // Whether the current run of failed writes was already reported.
-  bool falhaAvisada_ = false;
+  bool failureWarned_ = false;
   // Outside the lock, so that metrics never wait on a slow disk.
-  std::atomic<std::uint64_t> gravadas_ = 0;
-  std::atomic<std::uint64_t> falhas_ = 0;
+  std::atomic<std::uint64_t> written_ = 0;
+  std::atomic<std::uint64_t> failed_ = 0;
 };
 
 }  // namespace korvo::util

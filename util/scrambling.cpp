@@ -1,4 +1,4 @@
-#include "util/embaralhamento.h"
+#include "util/scrambling.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,115 +7,115 @@
 
 #include "platform/error.h"
 
-namespace korvo::util::embaralhamento {
+namespace korvo::util::scrambling {
 namespace {
 
 // A per-thread generator seeded from the system's entropy: callers on
 // different threads never share or lock it.
-std::mt19937& gerador() {
-  thread_local std::mt19937 instancia{std::random_device{}()};
-  return instancia;
+std::mt19937& generator() {
+  thread_local std::mt19937 instance{std::random_device{}()};
+  return instance;
 }
 
-// A random integer in 0..limite-1; 0 when limite is 0.
-std::size_t aleatorio(std::size_t limite) {
-  if (limite == 0) return 0;
-  return std::uniform_int_distribution<std::size_t>(0, limite - 1)(gerador());
+// A random integer in 0..limit-1; 0 when limit is 0.
+std::size_t random(std::size_t limit) {
+  if (limit == 0) return 0;
+  return std::uniform_int_distribution<std::size_t>(0, limit - 1)(generator());
 }
 
-std::vector<std::uint8_t> caracteresLatin1(std::string_view texto) {
-  std::vector<std::uint8_t> caracteres;
-  caracteres.reserve(texto.size());
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(texto[i]);
+std::vector<std::uint8_t> latin1Characters(std::string_view text) {
+  std::vector<std::uint8_t> characters;
+  characters.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
     if (byte < 0x80) {
-      caracteres.push_back(byte);
-    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < texto.size() &&
-               (static_cast<std::uint8_t>(texto[i + 1]) & 0xC0) == 0x80) {
-      caracteres.push_back(static_cast<std::uint8_t>(((byte & 0x03) << 6) | (texto[++i] & 0x3F)));
+      characters.push_back(byte);
+    } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < text.size() &&
+               (static_cast<std::uint8_t>(text[i + 1]) & 0xC0) == 0x80) {
+      characters.push_back(static_cast<std::uint8_t>(((byte & 0x03) << 6) | (text[++i] & 0x3F)));
     } else {
       throw Error("EncodePWDEx takes only characters U+0000 to U+00FF in UTF-8");
     }
   }
-  return caracteres;
+  return characters;
 }
 
-void acrescentarUtf8(std::string& texto, unsigned codigo) {
+void appendUtf8(std::string& text, unsigned codigo) {
   if (codigo < 0x80) {
-    texto += static_cast<char>(codigo);
+    text += static_cast<char>(codigo);
   } else {
-    texto += static_cast<char>(0xC0 | (codigo >> 6));
-    texto += static_cast<char>(0x80 | (codigo & 0x3F));
+    text += static_cast<char>(0xC0 | (codigo >> 6));
+    text += static_cast<char>(0x80 | (codigo & 0x3F));
   }
 }
 
-void girarDireita(std::string& tabela) { std::rotate(tabela.rbegin(), tabela.rbegin() + 1, tabela.rend()); }
+void turnRight(std::string& table) { std::rotate(table.rbegin(), table.rbegin() + 1, table.rend()); }
 
-// `tamanho` distinct filler characters, each drawn from what is left of the pool.
-void acrescentarPreenchimento(std::string& saida, std::size_t tamanho, const std::string& pool) {
-  std::string copia = pool;
-  for (std::size_t i = 0; i < tamanho && !copia.empty(); ++i) {
-    const auto posicao = copia.size() - 1 - aleatorio(copia.size());
-    saida += copia[posicao];
-    copia.erase(posicao, 1);
+// `size` distinct filler characters, each drawn from what is left of the pool.
+void appendFiller(std::string& output, std::size_t size, const std::string& pool) {
+  std::string copy = pool;
+  for (std::size_t i = 0; i < size && !copy.empty(); ++i) {
+    const auto position = copy.size() - 1 - random(copy.size());
+    output += copy[position];
+    copy.erase(position, 1);
   }
 }
 
 }  // namespace
 
-std::string preenchimento() {
+std::string fillerCharacters() {
   std::string pool;
-  for (char c : kAlfabeto) {
-    if (kTabelaChave.find(c) == std::string_view::npos) pool += c;
+  for (char c : kAlphabet) {
+    if (kKeyTable.find(c) == std::string_view::npos) pool += c;
   }
   return pool;
 }
 
-std::string codificar(std::string_view dados, int minimo, int maximo) {
-  if (minimo > maximo) std::swap(minimo, maximo);
-  minimo = std::max(minimo, 0);
-  maximo = std::clamp(maximo, minimo, 100);
+std::string encode(std::string_view text, int minimum, int maximum) {
+  if (minimum > maximum) std::swap(minimum, maximum);
+  minimum = std::max(minimum, 0);
+  maximum = std::clamp(maximum, minimum, 100);
 
-  const auto caracteres = caracteresLatin1(dados);
-  std::string tabela(kTabelaChave);
-  std::string digitos;
-  digitos.reserve(caracteres.size() * 2);
-  for (const auto c : caracteres) {
-    digitos += tabela[c & 15];
-    girarDireita(tabela);
-    digitos += tabela[c >> 4];
-    girarDireita(tabela);
+  const auto characters = latin1Characters(text);
+  std::string table(kKeyTable);
+  std::string digits;
+  digits.reserve(characters.size() * 2);
+  for (const auto c : characters) {
+    digits += table[c & 15];
+    turnRight(table);
+    digits += table[c >> 4];
+    turnRight(table);
   }
 
-  const auto pool = preenchimento();
-  const auto faixa = static_cast<std::size_t>(maximo - minimo);
-  const auto piso = static_cast<std::size_t>(minimo);
-  std::string saida;
-  acrescentarPreenchimento(saida, aleatorio(faixa) + piso + 1, pool);
-  for (const char digito : digitos) {
-    saida += digito;
-    acrescentarPreenchimento(saida, aleatorio(faixa) + piso, pool);
+  const auto pool = fillerCharacters();
+  const auto range = static_cast<std::size_t>(maximum - minimum);
+  const auto floor = static_cast<std::size_t>(minimum);
+  std::string output;
+  appendFiller(output, random(range) + floor + 1, pool);
+  for (const char digit : digits) {
+    output += digit;
+    appendFiller(output, random(range) + floor, pool);
   }
-  return saida;
+  return output;
 }
 
-std::string decodificar(std::string_view dados) {
-  std::string chaves;
-  for (const char c : dados) {
-    if (kTabelaChave.find(c) != std::string_view::npos) chaves += c;
+std::string decode(std::string_view text) {
+  std::string keys;
+  for (const char c : text) {
+    if (kKeyTable.find(c) != std::string_view::npos) keys += c;
   }
-  if (chaves.size() % 2 != 0) return std::string(kFalha);
+  if (keys.size() % 2 != 0) return std::string(kFailure);
 
-  std::string tabela(kTabelaChave);
-  std::string texto;
-  for (std::size_t i = 0; i < chaves.size(); i += 2) {
-    const auto baixo = static_cast<unsigned>(tabela.find(chaves[i]));
-    girarDireita(tabela);
-    const auto alto = static_cast<unsigned>(tabela.find(chaves[i + 1]));
-    girarDireita(tabela);
-    acrescentarUtf8(texto, baixo + 16 * alto);
+  std::string table(kKeyTable);
+  std::string decoded;
+  for (std::size_t i = 0; i < keys.size(); i += 2) {
+    const auto low = static_cast<unsigned>(table.find(keys[i]));
+    turnRight(table);
+    const auto high = static_cast<unsigned>(table.find(keys[i + 1]));
+    turnRight(table);
+    appendUtf8(decoded, low + 16 * high);
   }
-  return texto;
+  return decoded;
 }
 
-}  // namespace korvo::util::embaralhamento
+}  // namespace korvo::util::scrambling

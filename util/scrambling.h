@@ -13,44 +13,44 @@ namespace korvo::util {
 // nibble, written with a key table that turns right by one after every digit;
 // runs of distinct filler characters, which never occur in the key table, go
 // before and between the digits.
-namespace embaralhamento {
+namespace scrambling {
 
-inline constexpr std::string_view kAlfabeto = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // Position i stands for the nibble value i. Other programs of the family read
 // and write these texts: this value must stay the one they are built with.
-inline constexpr std::string_view kTabelaChave = "7Q2M9XKC4TF0WHB5";
+inline constexpr std::string_view kKeyTable = "7Q2M9XKC4TF0WHB5";
 
-inline constexpr std::size_t kTamanhoPreenchimento = 20;
+inline constexpr std::size_t kFillerLength = 20;
 
 // Every character of the table occurs once and belongs to the alphabet.
-constexpr bool tabelaValida(std::string_view tabela) {
-  if (tabela.size() != 16) return false;
-  for (std::size_t i = 0; i < tabela.size(); ++i) {
-    if (kAlfabeto.find(tabela[i]) == std::string_view::npos) return false;
-    if (tabela.find(tabela[i], i + 1) != std::string_view::npos) return false;
+constexpr bool validKeyTable(std::string_view table) {
+  if (table.size() != 16) return false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (kAlphabet.find(table[i]) == std::string_view::npos) return false;
+    if (table.find(table[i], i + 1) != std::string_view::npos) return false;
   }
   return true;
 }
-static_assert(tabelaValida(kTabelaChave), "the key table needs 16 distinct characters of the alphabet");
+static_assert(validKeyTable(kKeyTable), "the key table needs 16 distinct characters of the alphabet");
 
 // The characters of the alphabet that are not in the key table, in alphabet order.
-std::string preenchimento();
+std::string fillerCharacters();
 
-// `dados` is UTF-8 text of characters U+0000 to U+00FF; a filler run before
+// `text` is UTF-8 text of characters U+0000 to U+00FF; a filler run before
 // the digits is R(max - min) + min + 1 long, one after each digit
-// R(max - min) + min, with R(m) random in 0..m-1 (0 for m = 0). `minimo`
-// greater than `maximo` is taken as the two swapped; a negative `minimo`
-// counts as 0 and `maximo` as at least `minimo`; a run never exceeds the 20
+// R(max - min) + min, with R(m) random in 0..m-1 (0 for m = 0). `minimum`
+// greater than `maximum` is taken as the two swapped; a negative `minimum`
+// counts as 0 and `maximum` as at least `minimum`; a run never exceeds the 20
 // filler characters. Throws korvo::Error for text that is not UTF-8 or holds
 // a character above U+00FF.
-std::string codificar(std::string_view dados, int minimo, int maximo);
+std::string encode(std::string_view text, int minimum, int maximum);
 
-// Keeps only key-table characters of `dados` and reads them in pairs. An odd
-// count gives kFalha; none gives the empty text. The result is UTF-8.
-std::string decodificar(std::string_view dados);
+// Keeps only key-table characters of `text` and reads them in pairs. An odd
+// count gives kFailure; none gives the empty text. The result is UTF-8.
+std::string decode(std::string_view text);
 
-inline constexpr std::string_view kFalha = "\x01";
+inline constexpr std::string_view kFailure = "\x01";
 
-}  // namespace embaralhamento
+}  // namespace scrambling
 }  // namespace korvo::util

@@ -20,6 +20,8 @@ namespace korvo::util {
 // "\"); names appended to them use "/" as well.
 class TSistema {
  public:
+  // The operations keep the names the family's programs published for them.
+  // NOLINTBEGIN(readability-identifier-naming)
   TSistema() = default;
 
   // The id of a running process whose program has the name `ProcessName`,
@@ -43,7 +45,7 @@ class TSistema {
   bool KillProcess(WindowHandle hWindowHandle) const;
 
   // EncodePWDEx / DecodePWDEx: the family's scrambled form of short texts
-  // (see util/embaralhamento.h). Texts are UTF-8; EncodePWDEx takes
+  // (see util/scrambling.h). Texts are UTF-8; EncodePWDEx takes
   // characters U+0000 to U+00FF only (korvo::Error otherwise). DecodePWDEx
   // answers "\x01" for an input it cannot read.
   std::string EncodePWDEx(std::string_view Data, int MinV, int MaxV) const;
@@ -119,6 +121,7 @@ class TSistema {
   // by a newer copy beside this executable and restarts it if it was running;
   // see util/atualizacao_programa.h. Never raises.
   void AtualizaKorvoBackup() const;
+  // NOLINTEND(readability-identifier-naming)
 
   TSistema(const TSistema&) = delete;
   TSistema& operator=(const TSistema&) = delete;

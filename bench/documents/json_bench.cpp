@@ -36,14 +36,14 @@ TCategoriaFinanceiraRootClass categoryAnswer() {
   categoria.FCTF_DIA = 5;
   categoria.FCTF_LIM = Money::parse("2500");
   categoria.FCTF_NOM = "CLIENTE OURO";
-  auto& cliente = root.FCliente.emplace_back();
-  cliente.FCOL_INF = "123.456.789-00";
-  cliente.FCOL_TIP = "F";
-  cliente.FCheque = amount(7, 1);
-  cliente.FReceber = amount(11, 2);
-  cliente.FDiasVencimento = 12;
-  cliente.FCrediarioVencido = amount(3, 3);
-  for (int i = 1; i <= kBranches; ++i) cliente.FFilial.push_back({amount(i, 1), amount(i, 2), i, amount(i, 3)});
+  auto& customer = root.FCliente.emplace_back();
+  customer.FCOL_INF = "123.456.789-00";
+  customer.FCOL_TIP = "F";
+  customer.FCheque = amount(7, 1);
+  customer.FReceber = amount(11, 2);
+  customer.FDiasVencimento = 12;
+  customer.FCrediarioVencido = amount(3, 3);
+  for (int i = 1; i <= kBranches; ++i) customer.FFilial.push_back({amount(i, 1), amount(i, 2), i, amount(i, 3)});
   return root;
 }
 
@@ -169,14 +169,11 @@ BENCHMARK(ReadCloudAnswer_NlohmannParseAndExtract);
 }  // namespace korvo::documents
 
 int main(int argc, char** argv) {
-  using korvo::bench::RunTimes;
-  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
-    constexpr auto cpu = RunTimes::Clock::Cpu;
-    const std::string write = "WriteCategoryAnswer_";
-    const std::string read = "ReadCloudAnswer_";
-    times.printRatio("json-write-vs-nlohmann", write + "Ours", write + "NlohmannBuildAndDump", cpu);
-    times.printRatio("json-read-vs-nlohmann", read + "Ours", read + "NlohmannParseAndExtract", cpu);
-    times.printRatio("json-write-vs-nlohmann-dump-only", write + "Ours", write + "NlohmannDumpOnly", cpu);
-    times.printRatio("json-read-vs-nlohmann-parse-only", read + "Ours", read + "NlohmannParseOnly", cpu);
-  });
+  const std::string write = "WriteCategoryAnswer_";
+  const std::string read = "ReadCloudAnswer_";
+  return korvo::bench::runBenchmarks(argc, argv,
+                                     {{"json-write-vs-nlohmann", write + "Ours", write + "NlohmannBuildAndDump"},
+                                      {"json-read-vs-nlohmann", read + "Ours", read + "NlohmannParseAndExtract"},
+                                      {"json-write-vs-nlohmann-dump-only", write + "Ours", write + "NlohmannDumpOnly"},
+                                      {"json-read-vs-nlohmann-parse-only", read + "Ours", read + "NlohmannParseOnly"}});
 }

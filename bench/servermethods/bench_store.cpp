@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/controller_versao_sistema.h"
@@ -73,10 +75,10 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
     dependencies.registrar = [this](const IntegradorLine& line) { log_->Registra(line.text); };
     dependencies.listarEstacoesAtivas = configurationReads_.activeStations();
     dependencies.podeExecutar = configurationReads_.runFlag();
-    dependencies.conexaoERP = server_.options;
-    dependencies.conexaoERP.pool = pool_;
-    dependencies.conexaoERP.watch = watch_;
-    dependencies.conexaoCloud = cloudFactory;
+    dependencies.erpConnection = server_.options;
+    dependencies.erpConnection.pool = pool_;
+    dependencies.erpConnection.watch = watch_;
+    dependencies.cloudConnection = cloudFactory;
     return std::make_unique<TIntegrador>(settings_, std::move(dependencies));
   });
   remote_->setHttpPort(0);
@@ -114,6 +116,22 @@ double percentile(std::vector<double> samples, double p) {
   std::sort(samples.begin(), samples.end());
   const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(samples.size())));
   return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
+}
+
+void parseCommandLine(int argc, char** argv, StoreOptions& store, OptionHandlers handlers, const char* usage) {
+  handlers.try_emplace("--database", [&store](const std::string& value) { store.database = value; });
+  handlers.try_emplace("--scale", [&store](const std::string& value) { store.scale = std::stod(value); });
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help") {
+      std::puts(usage);
+      std::exit(0);
+    }
+    const auto handler = handlers.find(option);
+    if (handler == handlers.end()) throw std::runtime_error("unknown option " + option);
+    if (i + 1 >= argc) throw std::runtime_error(option + " needs a value");
+    handler->second(argv[++i]);
+  }
 }
 
 }  // namespace korvo::bench

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +77,14 @@ class BenchStore {
 };
 
 using RestSession = testing::RestSession;
+
+// What a benchmark does with the value of each of its own options.
+using OptionHandlers = std::map<std::string, std::function<void(const std::string& value)>, std::less<>>;
+
+// Reads a store benchmark's command line of "--option value" pairs: its own
+// options go to `handlers`, --database and --scale to `store`; --help prints
+// `usage` and exits, and anything else throws.
+void parseCommandLine(int argc, char** argv, StoreOptions& store, OptionHandlers handlers, const char* usage);
 
 // The p-th percentile (0 to 100) of `samples`, nearest rank.
 double percentile(std::vector<double> samples, double p);

@@ -50,31 +50,13 @@ struct Arguments {
 
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw std::runtime_error(option + " needs a value");
-      return argv[++i];
-    };
-    if (option == "--database") {
-      arguments.store.database = value();
-    } else if (option == "--scale") {
-      arguments.store.scale = std::stod(value());
-    } else if (option == "--only") {
-      arguments.only = value();
-    } else if (option == "--iterations") {
-      arguments.iterations = std::stoi(value());
-    } else if (option == "--budget-seconds") {
-      arguments.budgetSeconds = std::stod(value());
-    } else if (option == "--help") {
-      std::puts(
-          "korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] "
-          "[--budget-seconds S] [--only Method]");
-      std::exit(0);
-    } else {
-      throw std::runtime_error("unknown option " + option);
-    }
-  }
+  bench::parseCommandLine(
+      argc, argv, arguments.store,
+      {{"--only", [&](const std::string& value) { arguments.only = value; }},
+       {"--iterations", [&](const std::string& value) { arguments.iterations = std::stoi(value); }},
+       {"--budget-seconds", [&](const std::string& value) { arguments.budgetSeconds = std::stod(value); }}},
+      "korvo_methods_latency_bench [--database host/port:path | --scale S] [--iterations N] "
+      "[--budget-seconds S] [--only Method]");
   if (arguments.iterations < 1) throw std::runtime_error("--iterations must be positive");
   if (arguments.budgetSeconds < 0) throw std::runtime_error("--budget-seconds must not be negative");
   return arguments;
@@ -99,7 +81,7 @@ Lote loteDeReceber(const platform::firebird::ConnectionOptions& options, std::in
       "select first 5 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
       "where REC_EMP = 1 and REC_GUID is null order by REC_MCX desc");
   query.open();
-  Lote lote;
+  Lote batch;
   nlohmann::json items = nlohmann::json::array();
   const auto& rows = query.result();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -119,10 +101,10 @@ Lote loteDeReceber(const platform::firebird::ConnectionOptions& options, std::in
                      {"rEC_GUID", guid},
                      {"rEC_PAR", entrada.par},
                      {"rEC_PER", entrada.per}});
-    lote.entradas.push_back(entrada);
+    batch.entradas.push_back(entrada);
   }
-  lote.json = nlohmann::json{{"items", {{"listHelper", {items.size()}}, {"items", items}}}}.dump();
-  return lote;
+  batch.json = nlohmann::json{{"items", {{"listHelper", {items.size()}}, {"items", items}}}}.dump();
+  return batch;
 }
 
 struct Metodo {
@@ -140,7 +122,7 @@ int main(int argc, char** argv) try {
   std::fprintf(stderr, "preparing the store...\n");
   bench::BenchStore store(arguments.store);
   constexpr std::int32_t kGuid = 987654;
-  const auto lote = loteDeReceber(store.erp(), kGuid);
+  const auto batch = loteDeReceber(store.erp(), kGuid);
 
   const auto tipoInscricao = [](const erp_testing::DemoCustomer& c) {
     return std::vector<std::string>{c.tipo, c.inscricao};
@@ -148,7 +130,7 @@ int main(int argc, char** argv) try {
   const auto comFilial = [](const erp_testing::DemoCustomer& c) {
     return std::vector<std::string>{c.tipo, c.inscricao, "1"};
   };
-  const auto oLote = [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{lote.json}; };
+  const auto oLote = [&](const erp_testing::DemoCustomer&) { return std::vector<std::string>{batch.json}; };
   // The receivable writes run their statements in one transaction, as the methods do.
   const auto emTransacao = [](Connection& connection, const auto& gravar) {
     platform::firebird::Transaction transaction(connection);
@@ -166,18 +148,18 @@ int main(int argc, char** argv) try {
        }},
       {"GetSaldoCategoriaFinanceiraFilial", comFilial,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
-         Query filtro(connection);
+         Query filter(connection);
          Query filiais(connection);
          Query categoria(connection);
-         erp::readFilterBranches(filtro, c.tipo, c.inscricao);
+         erp::readFilterBranches(filter, c.tipo, c.inscricao);
          erp::readBranchBalances(filiais, erp::branchBalanceSql(c.tipo, c.inscricao));
          erp::readCategoryCredit(categoria, erp::categoryCreditSql(c.tipo, c.inscricao));
        }},
       {"GetSaldoCrediarioCliente", comFilial,
        [](Connection& connection, const erp_testing::DemoCustomer& c) {
-         Query cliente(connection);
+         Query customer(connection);
          Query filiais(connection);
-         erp::readCustomerReceivables(cliente, c.tipo, c.inscricao);
+         erp::readCustomerReceivables(customer, c.tipo, c.inscricao);
          erp::readActiveBranches(filiais);
        }},
       {"GetCadCategoriaFinanceira", tipoInscricao,
@@ -193,13 +175,13 @@ int main(int argc, char** argv) try {
       {"SetReceberUpdateGuid", oLote,
        [&](Connection& connection, const erp_testing::DemoCustomer&) {
          emTransacao(connection, [&](Query& query) {
-           for (const auto& entrada : lote.entradas) erp::writeReceivableGuid(query, entrada);
+           for (const auto& entrada : batch.entradas) erp::writeReceivableGuid(query, entrada);
          });
        }},
       {"SetReceberRemoveGuid", oLote,
        [&](Connection& connection, const erp_testing::DemoCustomer&) {
          emTransacao(connection, [&](Query& query) {
-           for (const auto& entrada : lote.entradas) erp::clearReceivableGuid(query, entrada.guid);
+           for (const auto& entrada : batch.entradas) erp::clearReceivableGuid(query, entrada.guid);
          });
        }},
   };
@@ -222,25 +204,25 @@ int main(int argc, char** argv) try {
   std::printf("%-36s %12s %12s %10s %8s %6s\n", "method (median of each)", "call ms", "ERP ms", "rest ms", "ratio",
               "calls");
   std::fflush(stdout);
-  for (const auto& metodo : metodos) {
-    if (!arguments.only.empty() && metodo.nome != arguments.only) continue;
+  for (const auto& method : metodos) {
+    if (!arguments.only.empty() && method.nome != arguments.only) continue;
     std::vector<double> chamadas;
     std::vector<double> consultas;
     // Warm both paths (plans, caches, the session's attachment) first.
     for (int i = 0; i < 3; ++i) {
-      session.call(metodo.nome, metodo.argumentos(customers[0]));
-      metodo.consultas(direct, customers[0]);
+      session.call(method.nome, method.argumentos(customers[0]));
+      method.consultas(direct, customers[0]);
     }
     const auto started = Clock::now();
     const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
     for (int i = 0; i < arguments.iterations; ++i) {
       if (arguments.budgetSeconds > 0 && i >= kMinimumIterations && spent() > arguments.budgetSeconds) break;
       const auto& customer = customers[static_cast<std::size_t>(i) % customers.size()];
-      const auto args = metodo.argumentos(customer);
+      const auto args = method.argumentos(customer);
       std::string answer;
       // Alternate which goes first, so neither always finds the caches warm.
-      const auto call = [&] { chamadas.push_back(millisecondsOf([&] { answer = session.call(metodo.nome, args); })); };
-      const auto queries = [&] { consultas.push_back(millisecondsOf([&] { metodo.consultas(direct, customer); })); };
+      const auto call = [&] { chamadas.push_back(millisecondsOf([&] { answer = session.call(method.nome, args); })); };
+      const auto queries = [&] { consultas.push_back(millisecondsOf([&] { method.consultas(direct, customer); })); };
       if (i % 2 == 0) {
         call();
         queries();
@@ -248,16 +230,16 @@ int main(int argc, char** argv) try {
         queries();
         call();
       }
-      if (answer.empty() && metodo.nome.rfind("Get", 0) == 0) {
-        throw std::runtime_error(metodo.nome + " answered empty text: see the log in the scratch folder");
+      if (answer.empty() && method.nome.rfind("Get", 0) == 0) {
+        throw std::runtime_error(method.nome + " answered empty text: see the log in the scratch folder");
       }
     }
     const double call = bench::percentile(chamadas, 50);
     const double erp = bench::percentile(consultas, 50);
-    std::printf("%-36s %12.3f %12.3f %10.3f %8.3f %6zu\n", metodo.nome.c_str(), call, erp, call - erp, call / erp,
+    std::printf("%-36s %12.3f %12.3f %10.3f %8.3f %6zu\n", method.nome.c_str(), call, erp, call - erp, call / erp,
                 chamadas.size());
-    std::printf("RESULT method-vs-erp:%s %.3f\n", metodo.nome.c_str(), call / erp);
-    std::printf("RESULT method-p50-ms:%s %.2f\n", metodo.nome.c_str(), call);
+    std::printf("RESULT method-vs-erp:%s %.3f\n", method.nome.c_str(), call / erp);
+    std::printf("RESULT method-p50-ms:%s %.2f\n", method.nome.c_str(), call);
     std::fflush(stdout);  // a time-out later keeps this method's figures
   }
   return 0;

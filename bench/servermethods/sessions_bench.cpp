@@ -44,33 +44,15 @@ struct Arguments {
 Arguments parse(int argc, char** argv) {
   Arguments arguments;
   arguments.store.cloudDelay = std::chrono::milliseconds(20);
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw std::runtime_error(option + " needs a value");
-      return argv[++i];
-    };
-    if (option == "--sessions") {
-      arguments.sessions = std::stoi(value());
-    } else if (option == "--seconds") {
-      arguments.seconds = std::stoi(value());
-    } else if (option == "--cloud-ms") {
-      arguments.store.cloudDelay = std::chrono::milliseconds(std::stoi(value()));
-    } else if (option == "--call-threads") {
-      arguments.store.callThreads = std::stoi(value());
-    } else if (option == "--database") {
-      arguments.store.database = value();
-    } else if (option == "--scale") {
-      arguments.store.scale = std::stod(value());
-    } else if (option == "--help") {
-      std::puts(
-          "korvo_methods_sessions_bench [--sessions N] [--seconds S] [--cloud-ms MS] [--call-threads N] "
-          "[--database host/port:path | --scale S]");
-      std::exit(0);
-    } else {
-      throw std::runtime_error("unknown option " + option);
-    }
-  }
+  bench::parseCommandLine(
+      argc, argv, arguments.store,
+      {{"--sessions", [&](const std::string& value) { arguments.sessions = std::stoi(value); }},
+       {"--seconds", [&](const std::string& value) { arguments.seconds = std::stoi(value); }},
+       {"--cloud-ms",
+        [&](const std::string& value) { arguments.store.cloudDelay = std::chrono::milliseconds(std::stoi(value)); }},
+       {"--call-threads", [&](const std::string& value) { arguments.store.callThreads = std::stoi(value); }}},
+      "korvo_methods_sessions_bench [--sessions N] [--seconds S] [--cloud-ms MS] [--call-threads N] "
+      "[--database host/port:path | --scale S]");
   if (arguments.sessions < 1 || arguments.seconds < 1)
     throw std::runtime_error("--sessions and --seconds must be positive");
   return arguments;

@@ -30,7 +30,7 @@ void LinhasPorSegundo(benchmark::State& state) {
     state.SkipWithError("mkdtemp failed");
     return;
   }
-  const std::string diretorio = pattern + "/";
+  const std::string directory = pattern + "/";
   std::optional<korvo::util::TLogKorvo> log;
   std::size_t escritas = 0;
 
@@ -41,7 +41,7 @@ void LinhasPorSegundo(benchmark::State& state) {
   for (auto _ : state) {
     if (escritas % 100 == 0) {
       state.PauseTiming();
-      log.emplace(diretorio, korvo::util::TEnumSistema::DavudizevuRazidiz);
+      log.emplace(directory, korvo::util::TEnumSistema::DavudizevuRazidiz);
       const std::string enchimento(250, 'x');
       std::size_t tamanho = 0;
       do {
@@ -64,8 +64,8 @@ BENCHMARK(LinhasPorSegundo)->Arg(0)->Arg(1'000'000)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char** argv) {
   using korvo::bench::RunTimes;
-  return korvo::bench::runBenchmarks(argc, argv, [](const RunTimes& times) {
-    times.printRatio("log-1mb-vs-empty", "LinhasPorSegundo/1000000", "LinhasPorSegundo/0", RunTimes::Clock::Real);
-    times.printRatio("log-1mb-vs-empty-cpu", "LinhasPorSegundo/1000000", "LinhasPorSegundo/0", RunTimes::Clock::Cpu);
-  });
+  return korvo::bench::runBenchmarks(
+      argc, argv,
+      {{"log-1mb-vs-empty", "LinhasPorSegundo/1000000", "LinhasPorSegundo/0", RunTimes::Clock::Real},
+       {"log-1mb-vs-empty-cpu", "LinhasPorSegundo/1000000", "LinhasPorSegundo/0", RunTimes::Clock::Cpu}});
 }

@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
     auto resposta = platform::soap::SoapResponse::read(text, "GetListagemSistemas");
-    auto resultado = platform::soap::childElement(resposta.element(), "GetListagemSistemasResult");
-    auto lista = soap::xml::readArray<soap::ArrayOfAzureVersaoSistema>(resultado);
+    auto result = platform::soap::childElement(resposta.element(), "GetListagemSistemasResult");
+    auto lista = soap::xml::readArray<soap::ArrayOfAzureVersaoSistema>(result);
     for (const auto& sistema : lista) {
       if (sistema) idaEVolta(*sistema);  // a nil item is an entry without record
     }
-    if (resultado) idaEVolta(soap::xml::readRecord<soap::MaloteBusiness>(resultado));
+    if (result) idaEVolta(soap::xml::readRecord<soap::MaloteBusiness>(result));
   } catch (const Error&) {
   }
   return 0;

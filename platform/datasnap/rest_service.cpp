@@ -92,7 +92,7 @@ std::optional<OperatorRequest::Endpoint> operatorPath(std::string_view target) {
 std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
   // Pragma is a list of `name [= value]` items; blanks (spaces and tabs) may
   // stand around each item and around its '=', and a value may be quoted.
-  constexpr auto trim = [](std::string_view text) {
+  const auto trim = [](std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;

@@ -28,7 +28,7 @@ char32_t decodeByte(unsigned char byte, CodePage codePage) {
 
 std::optional<unsigned char> encodeCharacter(char32_t character, CodePage codePage) {
   if (character < 0x80) return static_cast<unsigned char>(character);
-  if (codePage == CodePage::iso8859_1) {
+  if (codePage == CodePage::latin1) {
     if (character <= 0xFF) return static_cast<unsigned char>(character);
     return std::nullopt;
   }
@@ -54,7 +54,7 @@ CodePage parseCodePage(std::string_view name) {
   auto key = toAsciiUpper(name);
   if (key == "WIN1252" || key == "WINDOWS-1252" || key == "CP1252") return CodePage::windows1252;
   if (key == "ISO8859_1" || key == "ISO-8859-1" || key == "LATIN-1" || key == "LATIN1") {
-    return CodePage::iso8859_1;
+    return CodePage::latin1;
   }
   throw Error("Unknown ERP text code page '" + std::string(name) + "' (WIN1252 or ISO8859_1)");
 }

@@ -7,7 +7,7 @@ namespace korvo::platform::firebird {
 
 // The 8-bit code page in which a store's ERP programs write text. Our strings
 // are UTF-8; text crosses to and from the ERP database in one of these.
-enum class CodePage { windows1252, iso8859_1 };
+enum class CodePage { windows1252, latin1 };
 
 // Accepts the Firebird names (WIN1252, ISO8859_1) and the common ones
 // (Windows-1252, ISO-8859-1, Latin-1), in any letter case. Throws korvo::Error.

@@ -18,7 +18,7 @@ constexpr unsigned kCharSetOctets = 1;
 constexpr unsigned kCharSetAscii = 2;
 constexpr unsigned kCharSetUnicodeFss = 3;
 constexpr unsigned kCharSetUtf8 = 4;
-constexpr unsigned kCharSetIso8859_1 = 21;
+constexpr unsigned kCharSetLatin1 = 21;
 constexpr unsigned kCharSetWin1252 = 53;
 constexpr int kTextBlob = 1;
 
@@ -34,8 +34,8 @@ std::string decodeText(std::string_view bytes, unsigned charSet, CodePage erpCod
     case kCharSetUtf8:
     case kCharSetUnicodeFss:
       return std::string(bytes);
-    case kCharSetIso8859_1:
-      return decodeCodePage(bytes, CodePage::iso8859_1);
+    case kCharSetLatin1:
+      return decodeCodePage(bytes, CodePage::latin1);
     case kCharSetWin1252:
       return decodeCodePage(bytes, CodePage::windows1252);
     case kCharSetNone:

@@ -17,7 +17,7 @@ class CachedReadTest : public DataModuloTest {
   void SetUp() override {
     DataModuloTest::SetUp();
     TControllerVersaoSistema(dm()).AtualizarBancoDados();
-    executarSql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
+    executeSql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
   }
 
   CachedRead<bool> flag_{dm(), [this] {
@@ -34,7 +34,7 @@ TEST_F(CachedReadTest, ReadsAgainOnlyAfterTheStoreChanged) {
 
   // A sibling program's commit, through a connection of its own.
   {
-    platform::SqliteDatabase sibling(banco(), {});
+    platform::SqliteDatabase sibling(databasePath(), {});
     sibling.execute("UPDATE SERVICO SET EXECUTAR = 'N' WHERE CODIGO = 9");
   }
   EXPECT_FALSE(flag_());
@@ -43,7 +43,7 @@ TEST_F(CachedReadTest, ReadsAgainOnlyAfterTheStoreChanged) {
   EXPECT_EQ(reads_, 2);
 
   // A change through the shared connection itself, which PRAGMA data_version alone would miss.
-  executarSql("UPDATE SERVICO SET EXECUTAR = 'S' WHERE CODIGO = 9");
+  executeSql("UPDATE SERVICO SET EXECUTAR = 'S' WHERE CODIGO = 9");
   EXPECT_TRUE(flag_());
   EXPECT_EQ(reads_, 3);
 

@@ -15,24 +15,24 @@ namespace korvo::core {
 // are collected instead of printed.
 class DataModuloTest : public ::testing::Test {
  protected:
-  DataModuloTest() { criar(platform::Settings{}); }
+  DataModuloTest() { recreate(platform::Settings{}); }
 
-  void criar(const platform::Settings& settings) {
+  void recreate(const platform::Settings& settings) {
     dm_.reset();
     dm_ = std::make_unique<TFrmDM>(settings, [this](const std::string& message) { notices_.push_back(message); });
-    dm_->abrir(banco());
+    dm_->abrir(databasePath());
   }
 
-  std::filesystem::path banco() const { return dir_.path() / "raviduda.sqlite"; }
+  std::filesystem::path databasePath() const { return dir_.path() / "raviduda.sqlite"; }
   TFrmDM& dm() { return *dm_; }
 
-  void executarSql(const std::string& sql) {
+  void executeSql(const std::string& sql) {
     auto guard = dm().bloquear();
     dm().SQLiteConnection().execute(sql);
   }
 
   // Runs a query on the shared connection and returns column 0 of every row as text.
-  std::vector<std::string> coluna(const std::string& sql) {
+  std::vector<std::string> column(const std::string& sql) {
     auto guard = dm().bloquear();
     platform::SqliteStatement statement(dm().SQLiteConnection(), sql);
     std::vector<std::string> values;

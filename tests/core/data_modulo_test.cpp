@@ -21,7 +21,7 @@ using korvo::testing::fileText;
 TEST_F(DataModuloTest, OpensBesideTheGivenDirectoryInWriteAheadMode) {
   dm().abrirAoLado(dir_.path());
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "raviduda.sqlite"));
-  EXPECT_EQ(coluna("PRAGMA journal_mode;"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(column("PRAGMA journal_mode;"), std::vector<std::string>{"wal"});
 }
 
 TEST_F(DataModuloTest, RefusesACorruptFileAndLeavesItUntouched) {
@@ -62,21 +62,21 @@ TEST_F(DataModuloTest, ANewFileGetsTheConfiguredModeAndAnExistingFileKeepsItsOwn
   int numero = 0;
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.setting) + " #" + std::to_string(numero));
-    const auto arquivo = dir_.path() / ("modo" + std::to_string(numero++) + ".sqlite");
+    const auto file = dir_.path() / ("modo" + std::to_string(numero++) + ".sqlite");
     if (caso.modoAntes) {
-      std::ofstream{arquivo};
-      std::filesystem::permissions(arquivo, static_cast<std::filesystem::perms>(*caso.modoAntes));
+      std::ofstream{file};
+      std::filesystem::permissions(file, static_cast<std::filesystem::perms>(*caso.modoAntes));
     }
     platform::Settings settings;
     settings.set(platform::setting::kDatabaseFileMode, caso.setting);
-    criar(settings);
-    dm().abrir(arquivo);
-    executarSql("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);");
-    EXPECT_EQ(modo(arquivo), caso.esperado);
+    recreate(settings);
+    dm().abrir(file);
+    executeSql("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);");
+    EXPECT_EQ(modo(file), caso.esperado);
     // SQLite gives its journal files the database's own mode.
-    EXPECT_EQ(modo(arquivo.string() + "-wal"), caso.esperado);
+    EXPECT_EQ(modo(file.string() + "-wal"), caso.esperado);
     dm().fechar();
-    EXPECT_EQ(modo(arquivo), caso.esperado);
+    EXPECT_EQ(modo(file), caso.esperado);
   }
   ::umask(antigo);
 }
@@ -114,7 +114,7 @@ TEST_F(DataModuloTest, TextsTravelAsBytesAndEmptyResultsReadAsBlankAndZero) {
 }
 
 TEST_F(DataModuloTest, GravarCommitsAWholeChangeOrNothingOfIt) {
-  executarSql("CREATE TABLE T (V INTEGER NOT NULL)");
+  executeSql("CREATE TABLE T (V INTEGER NOT NULL)");
   const auto inserir = [](platform::SqliteQuery& query, std::int64_t value) {
     query.setSql("INSERT INTO T (V) VALUES (:V)");
     query.param("V", value);
@@ -124,7 +124,7 @@ TEST_F(DataModuloTest, GravarCommitsAWholeChangeOrNothingOfIt) {
     inserir(query, 1);
     inserir(query, 2);
   });
-  EXPECT_EQ(coluna("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(column("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2"}));
 
   // The second statement fails: the first is rolled back with it, and the
   // error does not leave gravar.
@@ -133,13 +133,13 @@ TEST_F(DataModuloTest, GravarCommitsAWholeChangeOrNothingOfIt) {
     query.setSql("INSERT INTO T (V) VALUES (NULL)");
     query.execute();
   });
-  EXPECT_EQ(coluna("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(column("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2"}));
   EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
 
   // A transaction left open is committed as it stood before the change runs.
-  executarSql("BEGIN; INSERT INTO T (V) VALUES (4);");
+  executeSql("BEGIN; INSERT INTO T (V) VALUES (4);");
   dm().gravar([&](platform::SqliteQuery&) { throw Error("a change that fails"); });
-  EXPECT_EQ(coluna("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2", "4"}));
+  EXPECT_EQ(column("SELECT V FROM T ORDER BY V"), (std::vector<std::string>{"1", "2", "4"}));
   EXPECT_FALSE(dm().SQLiteConnection().inTransaction());
 }
 

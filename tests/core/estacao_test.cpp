@@ -29,12 +29,12 @@ class EstacaoTest : public DataModuloTest {
                                                             .webDodoDodo = web});
   }
 
-  static std::vector<std::string> chaves(const std::vector<TModelEstacao>& estacoes) {
-    std::vector<std::string> resultado;
-    for (const auto& e : estacoes) {
-      resultado.push_back(e.FContrato + "/" + std::to_string(e.FFilial) + "/" + std::to_string(e.FPlataforma));
+  static std::vector<std::string> chaves(const std::vector<TModelEstacao>& stations) {
+    std::vector<std::string> result;
+    for (const auto& e : stations) {
+      result.push_back(e.FContrato + "/" + std::to_string(e.FFilial) + "/" + std::to_string(e.FPlataforma));
     }
-    return resultado;
+    return result;
   }
 };
 
@@ -53,12 +53,12 @@ TEST_F(EstacaoTest, ActiveStationsComeByPlatformDescendingAndOnlyWithSituacaoA) 
 
 TEST_F(EstacaoTest, MontarEstacaoReadsEveryColumnByNameWithDefaultsForNull) {
   inserir("LOJA01", 1, 1, "A", "S");
-  executarSql(
+  executeSql(
       "UPDATE ESTACAO SET ARQ_FDB = 'C:\\Dados\\DODODODO.FDB', DIVISAO = 8, FINANCEIRO = 'S', "
       "PORTA_WEBDODODODO = 8081, SERVER_WEBDODODODO = 'caixa', DATASNAP_SERVER = NULL");
-  const auto estacoes = TControllerEstacao(dm()).listagemAtivas();
-  ASSERT_EQ(estacoes.size(), 1u);
-  const auto& e = estacoes[0];
+  const auto stations = TControllerEstacao(dm()).listagemAtivas();
+  ASSERT_EQ(stations.size(), 1u);
+  const auto& e = stations[0];
   EXPECT_TRUE(e.isKorvoWebServiceDodoDodo());
   EXPECT_TRUE(e.isKorvoIntegrador());
   EXPECT_TRUE(e.isKorvoChequeReceber());
@@ -86,9 +86,9 @@ TEST_F(EstacaoTest, BytesThatAreNotUtf8AreReadBackUnchanged) {
     update.bind(":A", latin1);
     update.step();
   }
-  const auto estacao = TControllerEstacao(dm()).listagemAtivas().at(0);
-  EXPECT_EQ(estacao.FArquivoFDB, latin1);
-  EXPECT_EQ(estacao.identificarSistema(), "JOS\xC9");
+  const auto station = TControllerEstacao(dm()).listagemAtivas().at(0);
+  EXPECT_EQ(station.FArquivoFDB, latin1);
+  EXPECT_EQ(station.identificarSistema(), "JOS\xC9");
 }
 
 TEST_F(EstacaoTest, TotalRegistroPorIdCountsTheExactKey) {
@@ -108,24 +108,24 @@ TEST_F(EstacaoTest, InativarEstacaoSwitchesOffOnlyThatStationAndDropsErrors) {
   TControllerEstacao(dm()).inativarEstacao(alvo);
   EXPECT_EQ(chaves(TControllerEstacao(dm()).listagemAtivas()), std::vector<std::string>{"C1/1/0"});
 
-  executarSql("DROP TABLE ESTACAO");
+  executeSql("DROP TABLE ESTACAO");
   EXPECT_NO_THROW(TControllerEstacao(dm()).inativarEstacao(alvo));
   EXPECT_THROW(TControllerEstacao(dm()).listagemAtivas(), Error);
 }
 
 TEST_F(EstacaoTest, AnUnmigratedTableIsAnErrorForTheCaller) {
-  executarSql("ALTER TABLE ESTACAO DROP COLUMN ECOMMERCE");
+  executeSql("ALTER TABLE ESTACAO DROP COLUMN ECOMMERCE");
   inserir("C1", 1, 0, "A");
   EXPECT_THROW(TControllerEstacao(dm()).listagemAtivas(), Error);
 }
 
 TEST(ModelEstacao, DerivedValues) {
   struct Sistema {
-    const char* arquivo;
+    const char* file;
     const char* nome;
     int codigo;
   };
-  const Sistema sistemas[] = {
+  const Sistema systems[] = {
       {"C:\\Dados\\DODODODO.FDB", "DODODODO", 5},
       {"D:\\x\\loja.fdb", "LOJA.FDB", 99},
       {"RUVERUR.FDB", "RUVERUR", 6},
@@ -134,19 +134,19 @@ TEST(ModelEstacao, DerivedValues) {
       {"C:\\PEDIDO_DODODODO.FDB", "PEDIDO_DODODODO", 5},
       {"", "", 99},
   };
-  for (const auto& s : sistemas) {
+  for (const auto& s : systems) {
     TModelEstacao e;
-    e.FArquivoFDB = s.arquivo;
-    EXPECT_EQ(e.identificarSistema(), s.nome) << s.arquivo;
-    EXPECT_EQ(e.identificarSistemaPorCodigo(), s.codigo) << s.arquivo;
+    e.FArquivoFDB = s.file;
+    EXPECT_EQ(e.identificarSistema(), s.nome) << s.file;
+    EXPECT_EQ(e.identificarSistemaPorCodigo(), s.codigo) << s.file;
   }
 
   const std::pair<const char*, int> unidades[] = {{"C:\\b", 3}, {"D:\\backup", 4}, {"d:\\backup", 3},
                                                   {"I:\\", 9},  {"J:\\", 3},       {"", 3}};
-  for (const auto& [diretorio, unidade] : unidades) {
+  for (const auto& [directory, drive] : unidades) {
     TModelEstacao e;
-    e.FDiretorioBKP = diretorio;
-    EXPECT_EQ(e.identificarUnidadeBackup(), unidade) << diretorio;
+    e.FDiretorioBKP = directory;
+    EXPECT_EQ(e.identificarUnidadeBackup(), drive) << directory;
   }
 
   const std::pair<int, int> threads[] = {{1, 10}, {2, 6}, {3, 1}, {4, 5}, {8, 3}, {16, 2}, {32, 2}, {64, 1}, {0, 1}};

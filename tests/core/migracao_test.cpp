@@ -42,7 +42,7 @@ class MigracaoTest : public DataModuloTest {
   }
 
   Linhas colunas(const std::string& tabela) {
-    return coluna(
+    return column(
         "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || "
         "coalesce(dflt_value, '-'), ', ') FROM pragma_table_info('" +
         tabela + "')");
@@ -59,9 +59,9 @@ class MigracaoTest : public DataModuloTest {
   }
 
   Linhas temporizadores() {
-    return coluna("SELECT CODIGO || '|' || DESCRICAO || '|' || TEMPO FROM TEMPORIZADOR ORDER BY CODIGO");
+    return column("SELECT CODIGO || '|' || DESCRICAO || '|' || TEMPO FROM TEMPORIZADOR ORDER BY CODIGO");
   }
-  Linhas versoes() { return coluna("SELECT VERSAO || '|' || DESCRICAO FROM VERSAO ORDER BY VERSAO"); }
+  Linhas versoes() { return column("SELECT VERSAO || '|' || DESCRICAO FROM VERSAO ORDER BY VERSAO"); }
 };
 
 TEST_F(MigracaoTest, ANewDatabaseReachesVersion18WithTheTwelveTimerRows) {
@@ -89,8 +89,8 @@ TEST_F(MigracaoTest, ANewDatabaseReachesVersion18WithTheTwelveTimerRows) {
       "18|campos novos ECOMMERCE tabela estacao "};
   EXPECT_EQ(versoes(), esperadas);
   EXPECT_EQ(temporizadores(), kTemporizadores);
-  EXPECT_EQ(coluna("SELECT count(*) FROM ESTACAO"), Linhas{"0"});
-  EXPECT_EQ(coluna("SELECT count(*) FROM SERVICO"), Linhas{"0"});
+  EXPECT_EQ(column("SELECT count(*) FROM ESTACAO"), Linhas{"0"});
+  EXPECT_EQ(column("SELECT count(*) FROM SERVICO"), Linhas{"0"});
   EXPECT_EQ(colunas("ESTACAO")[0],
             "CONTRATO NVARCHAR(8) 1 -, FILIAL INTEGER 1 1, PLATAFORMA INTEGER 1 0, ARQ_FDB VARCHAR(500) 0 -, "
             "DIR_BKP VARCHAR(500) 0 -, DIR_NVM VARCHAR(500) 0 -, SITUACAO CHAR(1) 1 A, DIVISAO INTEGER 1 4, "
@@ -114,8 +114,8 @@ TEST_F(MigracaoTest, ASecondRunRewritesOnlyVersionRowOne) {
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(esquema(), antes);
   EXPECT_EQ(temporizadores(), timers);
-  EXPECT_EQ(coluna("SELECT VERSAO FROM VERSAO WHERE DATA <> '2000-01-01 00:00:00'"), Linhas{"1"});
-  EXPECT_EQ(coluna("SELECT count(*) FROM VERSAO"), Linhas{"18"});
+  EXPECT_EQ(column("SELECT VERSAO FROM VERSAO WHERE DATA <> '2000-01-01 00:00:00'"), Linhas{"1"});
+  EXPECT_EQ(column("SELECT count(*) FROM VERSAO"), Linhas{"18"});
 }
 
 TEST_F(MigracaoTest, EveryEarlierVersionIsBroughtToTheSameSchema) {
@@ -123,7 +123,7 @@ TEST_F(MigracaoTest, EveryEarlierVersionIsBroughtToTheSameSchema) {
   const auto referencia = esquema();
   for (int k = 1; k < 18; ++k) {
     SCOPED_TRACE("version " + std::to_string(k));
-    criar(platform::Settings{});
+    recreate(platform::Settings{});
     dm().abrir(dir_.path() / ("versao" + std::to_string(k) + ".sqlite"));
     construirAte(k);
     TControllerVersaoSistema(dm()).AtualizarBancoDados();
@@ -144,7 +144,7 @@ TEST_F(MigracaoTest, AFailedVersionRowStopsTheChainUntilTheNextStart) {
   TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_EQ(notices_, Linhas{"parado"});
   EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 8);
-  EXPECT_EQ(coluna("SELECT count(*) FROM sqlite_master WHERE name = 'TEMPORIZADOR'"), Linhas{"0"});
+  EXPECT_EQ(column("SELECT count(*) FROM sqlite_master WHERE name = 'TEMPORIZADOR'"), Linhas{"0"});
 
   // The next start runs step 9 again: its columns exist already, the chain goes on.
   notices_.clear();
@@ -163,7 +163,7 @@ TEST_F(MigracaoTest, AHigherVersionRunsOnlyStepOne) {
   executar("INSERT INTO VERSAO (VERSAO, DESCRICAO) VALUES (25, 'futura')");
   TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_EQ(versoes(), (Linhas{"1|Tabela VERSAO", "25|futura"}));
-  EXPECT_EQ(coluna("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'VERSAO'"), Linhas{"0"});
+  EXPECT_EQ(column("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'VERSAO'"), Linhas{"0"});
 }
 
 TEST_F(MigracaoTest, ADuplicateColumnIsANoticeAndTheChainGoesOn) {
@@ -173,36 +173,36 @@ TEST_F(MigracaoTest, ADuplicateColumnIsANoticeAndTheChainGoesOn) {
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_EQ(notices_[0], "duplicate column name: BUSINESS");
   EXPECT_EQ(TDAOVersao(dm()).versaoAtual(), 18);
-  EXPECT_EQ(coluna("SELECT count(*) FROM VERSAO"), Linhas{"18"});
+  EXPECT_EQ(column("SELECT count(*) FROM VERSAO"), Linhas{"18"});
 }
 
 TEST_F(MigracaoTest, StepThirteenWritesTheConfiguredHostIntoExistingStations) {
   platform::Settings settings;
   settings.set(platform::setting::kMigrationCloudHost, "nuvem.o'loja.example");
-  criar(settings);
+  recreate(settings);
   construirAte(12);
   executar(
       "INSERT INTO ESTACAO (CONTRATO, FILIAL, MAC, MAQUINA, IPLOCAL) VALUES "
       "('C1', 1, 'm', 'srv', '127.0.0.1'), ('C1', 2, 'm', 'srv', '127.0.0.1')");
   TControllerVersaoSistema(dm()).AtualizarBancoDados();
   EXPECT_TRUE(notices_.empty());
-  EXPECT_EQ(coluna("SELECT FILIAL || '|' || DATASNAP_SERVER || '|' || KORVO_IP FROM ESTACAO ORDER BY FILIAL"),
+  EXPECT_EQ(column("SELECT FILIAL || '|' || DATASNAP_SERVER || '|' || KORVO_IP FROM ESTACAO ORDER BY FILIAL"),
             (Linhas{"1|nuvem.o'loja.example|S", "2|nuvem.o'loja.example|N"}));
 
   executar("INSERT INTO ESTACAO (CONTRATO, FILIAL, MAC, MAQUINA, IPLOCAL) VALUES ('C1', 3, 'm', 's', 'i')");
-  EXPECT_EQ(coluna("SELECT KORVO_IP FROM ESTACAO WHERE FILIAL = 3 AND DATASNAP_SERVER IS NULL"), Linhas{"S"});
+  EXPECT_EQ(column("SELECT KORVO_IP FROM ESTACAO WHERE FILIAL = 3 AND DATASNAP_SERVER IS NULL"), Linhas{"S"});
 }
 
 TEST_F(MigracaoTest, APasswordThatIsNoPlainWordStillGivesItsTextAsTheDefault) {
   for (const std::string senha : {"null", "s3nh@ 'x'; DROP TABLE VERSAO", "vantiroce"}) {
     platform::Settings settings;
     settings.set(platform::setting::kErpAdminPassword, senha);
-    criar(settings);
+    recreate(settings);
     dm().abrir(dir_.path() / (std::to_string(notices_.size()) + senha.substr(0, 4) + ".sqlite"));
     TControllerVersaoSistema(dm()).AtualizarBancoDados();
     EXPECT_TRUE(notices_.empty()) << senha;
     executar("INSERT INTO ESTACAO (CONTRATO, MAC, MAQUINA, IPLOCAL) VALUES ('C', 'm', 's', 'i')");
-    EXPECT_EQ(coluna("SELECT SENHA FROM ESTACAO"), Linhas{senha});
+    EXPECT_EQ(column("SELECT SENHA FROM ESTACAO"), Linhas{senha});
   }
 }
 
@@ -225,9 +225,9 @@ TEST_F(MigracaoTest, ADatabaseLockedByAnotherProgramGivesNoticesWithinTheBusyTim
   TControllerVersaoSistema(dm()).AtualizarBancoDados();
   platform::Settings settings;
   settings.set(platform::setting::kDatabaseBusyTimeout, "100");
-  criar(settings);
+  recreate(settings);
 
-  platform::SqliteDatabase outro(banco(), {});
+  platform::SqliteDatabase outro(databasePath(), {});
   outro.execute("BEGIN IMMEDIATE;");
   TControllerVersaoSistema(dm()).AtualizarBancoDados();
   outro.execute("ROLLBACK;");

@@ -22,7 +22,7 @@ std::vector<std::string> keys(const std::vector<TModelEstacao>& stations) {
 
 TEST_F(DataModuloTest, AConnectionOfTheCallersOwnReadsWhatTheDataModuleReads) {
   TControllerVersaoSistema(dm()).AtualizarBancoDados();
-  executarSql(
+  executeSql(
       "INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S'), (6, 'RAVIDUDA SERVICE', "
       "'N');"
       "INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, SITUACAO, MAC, MAQUINA, IPLOCAL, ARQ_FDB) VALUES "
@@ -31,7 +31,7 @@ TEST_F(DataModuloTest, AConnectionOfTheCallersOwnReadsWhatTheDataModuleReads) {
 
   platform::SqliteDatabase::Options options;
   options.readOnly = true;
-  platform::SqliteDatabase own(banco(), options);
+  platform::SqliteDatabase own(databasePath(), options);
   platform::SqliteQuery query(own);
   EXPECT_EQ(TDAOVersao::versaoAtual(query), TDAOVersao(dm()).versaoAtual());
   EXPECT_EQ(TDAOVersao::versaoAtual(query), TDAOVersao::kVersaoFinal);

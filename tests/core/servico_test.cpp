@@ -38,7 +38,7 @@ TEST_F(ServicoTest, PodeExecutarNeedsTheRowWithAnExactS) {
   EXPECT_FALSE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz));
   inserirServico(9, "INTEGRADOR SERVICE", "s");
   EXPECT_FALSE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz));
-  executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
+  executeSql("UPDATE SERVICO SET EXECUTAR = 'S'");
   EXPECT_TRUE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::DavudizevuRazidiz));
   EXPECT_FALSE(TControllerServico(dm()).podeExecutar(util::TEnumSistema::RivudiziRururer));
 }
@@ -55,7 +55,7 @@ TEST_F(ServicoTest, AtualizarVersaoServicoWritesOnlyItsOwnRow) {
 }
 
 TEST_F(ServicoTest, WritesBeforeTheTableExistsFailSilently) {
-  criar(platform::Settings{});
+  recreate(platform::Settings{});
   dm().abrir(dir_.path() / "novo.sqlite");
   EXPECT_NO_THROW(TControllerServico(dm()).atualizarVersaoServico(util::TEnumSistema::DavudizevuRazidiz, "20.008.01"));
   EXPECT_NO_THROW(TControllerServico(dm()).inativarTodos());
@@ -69,11 +69,11 @@ TEST_F(ServicoTest, WritesBeforeTheTableExistsFailSilently) {
 TEST_F(ServicoTest, ListingsAndFlagUpdates) {
   inserirServico(9, "INTEGRADOR SERVICE", "S");
   inserirServico(6, "RAVIDUDA SERVICE", "N");
-  auto sistemas = TControllerServico(dm()).listagemSistemas();
-  ASSERT_EQ(sistemas.size(), 2u);
+  auto systems = TControllerServico(dm()).listagemSistemas();
+  ASSERT_EQ(systems.size(), 2u);
   EXPECT_TRUE(TControllerServico(dm()).listagemMonitor().empty());
 
-  auto servico = sistemas[0].FCodigo == 6 ? sistemas[0] : sistemas[1];
+  auto servico = systems[0].FCodigo == 6 ? systems[0] : systems[1];
   servico.FMonitorar = "S";
   TControllerServico(dm()).efetuarMonitoramento(servico);
   ASSERT_EQ(TControllerServico(dm()).listagemMonitor().size(), 1u);
@@ -87,13 +87,13 @@ TEST_F(ServicoTest, ListingsAndFlagUpdates) {
   EXPECT_TRUE(TControllerServico(dm()).listagemMonitor().empty());
 
   TControllerServico(dm()).inativarTodos();
-  EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
+  EXPECT_EQ(column("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
 }
 
 TEST(ModelServico, NamesDerivedFromTheDisplayName) {
   struct Case {
     const char* descricao;
-    const char* processo;
+    const char* process;
     const char* servico;
     const char* download;
   };
@@ -110,7 +110,7 @@ TEST(ModelServico, NamesDerivedFromTheDisplayName) {
   for (const auto& c : cases) {
     TModelServico s;
     s.FDescricao = c.descricao;
-    EXPECT_EQ(s.DescricaoProcesso(), c.processo);
+    EXPECT_EQ(s.DescricaoProcesso(), c.process);
     EXPECT_EQ(s.DescricaoServico(), c.servico);
     EXPECT_EQ(s.DescricaoDownload(), c.download);
   }
@@ -138,7 +138,7 @@ TEST(ModelServico, VersionTextToInteger) {
       {"20.008.01", 2000801}, {"18.001.01", 1800101}, {"2000801", 2000801}, {"20.0A8.01", 0}, {"", 0}, {"...", 0},
       {"99999999999", 0},     {" 20.008.01", 0},
   };
-  for (const auto& [texto, valor] : cases) EXPECT_EQ(TModelServico::versaoComoInteiro(texto), valor) << texto;
+  for (const auto& [text, valor] : cases) EXPECT_EQ(TModelServico::versaoComoInteiro(text), valor) << text;
 }
 
 // The watchdog check with real processes; the service manager command is a
@@ -155,7 +155,7 @@ class VigiaTest : public ServicoTest {
     unidades_ = dir_.path() / "unidades";
     std::filesystem::create_directories(unidades_);
     std::ofstream(unidades_ / "KorvoRivudiziRururer.service") << "[Service]\n";
-    criar(ajustes());
+    recreate(ajustes());
   }
 
   platform::Settings ajustes() const {
@@ -173,9 +173,9 @@ class VigiaTest : public ServicoTest {
   // The recorder runs in the background: the file may exist before its line
   // is written, so wait for the whole expected text, within bounds.
   bool registroChega(const std::string& esperado, std::chrono::milliseconds limite) const {
-    const auto fim = std::chrono::steady_clock::now() + limite;
+    const auto end = std::chrono::steady_clock::now() + limite;
     while (registro() != esperado) {
-      if (std::chrono::steady_clock::now() > fim) return false;
+      if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
@@ -208,7 +208,7 @@ TEST_F(VigiaTest, AStoppedWatchdogIsStartedOnlyWhenItsRowMayRun) {
   TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer);
   EXPECT_EQ(registroApos(std::chrono::milliseconds(300)), "");
 
-  executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
+  executeSql("UPDATE SERVICO SET EXECUTAR = 'S'");
   TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer);
   EXPECT_TRUE(registroChega("start --no-block KorvoRivudiziRururer\n", std::chrono::seconds(10))) << registro();
 }
@@ -231,7 +231,7 @@ TEST_F(VigiaTest, TheInstalledUnitIsFoundWhateverItsCase) {
     SCOPED_TRACE(caso.arquivos.empty() ? "none" : caso.arquivos.front());
     std::filesystem::remove_all(unidades_);
     std::filesystem::create_directories(unidades_);
-    for (const auto& arquivo : caso.arquivos) std::ofstream(unidades_ / arquivo) << "[Service]\n";
+    for (const auto& file : caso.arquivos) std::ofstream(unidades_ / file) << "[Service]\n";
     std::filesystem::remove(registro_);
     std::vector<std::string> avisos;
     TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer,
@@ -252,7 +252,7 @@ TEST_F(VigiaTest, ErrorsComeBackAsPlainErrorsWithTheirMessage) {
   inserirServico(6, "RAVIDUDA SERVICE", "S");
   auto settings = ajustes();
   settings.set(platform::setting::kServiceStartCommand, "/nao/existe/systemctl start");
-  criar(settings);
+  recreate(settings);
   try {
     TControllerServico(dm()).iniciarServicoParado(util::TSistema(), util::TEnumSistema::RivudiziRururer);
     ADD_FAILURE();

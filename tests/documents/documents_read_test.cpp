@@ -330,24 +330,24 @@ TEST(DocumentRead, EveryRecordRoundTrips) {
   root.FCategoriaFinanceira.push_back(
       {"S", "N", "a/b", "\xC3\xA9", 1, 2, "x\"y", "\\", "\t", Money::parse("-0.0001"), "\xF0\x9F\x98\x80", ""});
   root.FCategoriaFinanceira.emplace_back();
-  auto& cliente = root.FCliente.emplace_back();
-  cliente = {Money::parse("1"),
-             "123",
-             "F",
-             Money::parse("2.5"),
-             Money::parse("-3"),
-             4,
-             {},
-             Money::parse("5"),
-             Money::parse("6"),
-             Money::parse("7"),
-             Money::parse("8.1234"),
-             Money::parse("-99999999999.9999")};
-  cliente.FFilial.push_back({Money::parse("1"), Money::parse("2"), 3, Money::parse("4")});
-  cliente.FFilial.emplace_back();
+  auto& customer = root.FCliente.emplace_back();
+  customer = {Money::parse("1"),
+              "123",
+              "F",
+              Money::parse("2.5"),
+              Money::parse("-3"),
+              4,
+              {},
+              Money::parse("5"),
+              Money::parse("6"),
+              Money::parse("7"),
+              Money::parse("8.1234"),
+              Money::parse("-99999999999.9999")};
+  customer.FFilial.push_back({Money::parse("1"), Money::parse("2"), 3, Money::parse("4")});
+  customer.FFilial.emplace_back();
   EXPECT_EQ(TCategoriaFinanceiraRootClass::FromJsonString(root.ToJsonString()), root);
-  EXPECT_EQ(TClienteClass::FromJsonString(cliente.ToJsonString()), cliente);
-  EXPECT_EQ(TFilialClass::FromJsonString(cliente.FFilial[0].ToJsonString()), cliente.FFilial[0]);
+  EXPECT_EQ(TClienteClass::FromJsonString(customer.ToJsonString()), customer);
+  EXPECT_EQ(TFilialClass::FromJsonString(customer.FFilial[0].ToJsonString()), customer.FFilial[0]);
   EXPECT_EQ(TCategoriaFinanceiraClass::FromJsonString(root.FCategoriaFinanceira[0].ToJsonString()),
             root.FCategoriaFinanceira[0]);
 

@@ -27,14 +27,14 @@ TEST(DocumentWrite, FullCategoryAnswerInFieldOrder) {
   categoria.FCTF_DIA = 5;
   categoria.FCTF_LIM = Money::parse("1500.5");
   categoria.FCTF_NOM = "OURO/VIP";
-  auto& cliente = root.FCliente.emplace_back();
-  cliente.FCheque = Money::parse("100");
-  cliente.FCOL_INF = "123.456.789-00";
-  cliente.FCOL_TIP = "F";
-  cliente.FReceber = Money::parse("1234.5");
-  cliente.FDiasVencimento = -2;
-  cliente.FFilial.push_back({Money::parse("0.0001"), Money::parse("-0.75"), 7, Money::parse("0")});
-  cliente.FCrediarioPago = Money::parse("-3.25");
+  auto& customer = root.FCliente.emplace_back();
+  customer.FCheque = Money::parse("100");
+  customer.FCOL_INF = "123.456.789-00";
+  customer.FCOL_TIP = "F";
+  customer.FReceber = Money::parse("1234.5");
+  customer.FDiasVencimento = -2;
+  customer.FFilial.push_back({Money::parse("0.0001"), Money::parse("-0.75"), 7, Money::parse("0")});
+  customer.FCrediarioPago = Money::parse("-3.25");
   EXPECT_EQ(root.ToJsonString(),
             R"({"categoriaFinanceira":[{"cTF_APE":"S","cTF_BCS":"","cTF_CKD":"","cTF_CKL":"","cTF_COD":3,)"
             R"("cTF_DIA":5,"cTF_LCC":"","cTF_LCR":"","cTF_LCVC":"","cTF_LIM":1500.5,"cTF_NOM":"OURO\/VIP",)"

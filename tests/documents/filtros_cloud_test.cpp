@@ -26,16 +26,16 @@ TEST(FiltrosCloud, ZeroFilterWritesEverySubFilter) {
 }
 
 TEST(FiltrosCloud, CategoryBalanceFilterAsSentByTheBranchBreakdown) {
-  TLibFiltrosCategoriaFinanceira filtro;
-  filtro.FContrato = "C-0042";
-  filtro.FTipo = "F";
-  filtro.FInscricao = "123/456";
-  filtro.FFilial = 2;
-  filtro.FCategoriaDia = 5;
-  filtro.FCategoriaFinanceiraSaldo.push_back({1, 3, 1, DateTime{2023, 12, 14}});
-  filtro.FCategoriaFinanceiraSaldo.push_back({2, 1, 1, DateTime{2023, 12, 13, 18, 30}});
-  filtro.FCategoriaFinanceiraSaldo.push_back({3, 0, 1, DateTime{2000, 1, 1}});  // a branch without cash records
-  EXPECT_EQ(filtro.ToJsonString(),
+  TLibFiltrosCategoriaFinanceira filter;
+  filter.FContrato = "C-0042";
+  filter.FTipo = "F";
+  filter.FInscricao = "123/456";
+  filter.FFilial = 2;
+  filter.FCategoriaDia = 5;
+  filter.FCategoriaFinanceiraSaldo.push_back({1, 3, 1, DateTime{2023, 12, 14}});
+  filter.FCategoriaFinanceiraSaldo.push_back({2, 1, 1, DateTime{2023, 12, 13, 18, 30}});
+  filter.FCategoriaFinanceiraSaldo.push_back({3, 0, 1, DateTime{2000, 1, 1}});  // a branch without cash records
+  EXPECT_EQ(filter.ToJsonString(),
             R"({"inscricao":"123\/456","tipo":"F","categoriaDia":5,"categoriaFinanceiraSaldo":{"listHelper":[3],)"
             R"("items":[{"filial":1,"periodoCaixa":3,"retornoLista":1,"dataCaixa":"2023-12-14T00:00:00.000Z"},)"
             R"({"filial":2,"periodoCaixa":1,"retornoLista":1,"dataCaixa":"2023-12-13T18:30:00.000Z"},)"
@@ -48,12 +48,12 @@ TEST(FiltrosCloud, CategoryBalanceFilterAsSentByTheBranchBreakdown) {
 }
 
 TEST(FiltrosCloud, SubFiltersWriteEveryKind) {
-  TLibFiltrosCloud filtro;
-  filtro.FLibReceber = {-9'000'000'000,         TSituacao::stTodos,
+  TLibFiltrosCloud filter;
+  filter.FLibReceber = {-9'000'000'000,         TSituacao::stTodos,
                         TTipoData::tdPagamento, DateTime{2024, 2, 29, 23, 59, 59, 999},
                         DateTime{2024, 1, 1},   true};
-  filtro.FColaboradorEmpresaOcorrencia.FCodigo = 9'000'000'000;
-  const auto json = filtro.ToJsonString();
+  filter.FColaboradorEmpresaOcorrencia.FCodigo = 9'000'000'000;
+  const auto json = filter.ToJsonString();
   EXPECT_NE(json.find(R"("libReceber":{"guid":-9000000000,"situacao":"stTodos","tipoData":"tdPagamento",)"
                       R"("dataFinal":"2024-02-29T23:59:59.999Z","dataInicial":"2024-01-01T00:00:00.000Z",)"
                       R"("pagamentosDia":true})"),
@@ -63,16 +63,16 @@ TEST(FiltrosCloud, SubFiltersWriteEveryKind) {
 }
 
 TEST(FiltrosCloud, RoundTrip) {
-  TLibFiltrosCategoriaFinanceira filtro;
-  filtro.FInscricao = "a/b";
-  filtro.FLibReceber.FSituacao = TSituacao::stADividir;
-  filtro.FLibReceber.FTipoData = TTipoData::tdVencimento;
-  filtro.FLibReceber.FPagamentosDia = true;
-  filtro.FLibReceber.FGuid = INT64_MIN;
-  filtro.FLanctoCaixaFilial = {1, 2, 3};
-  filtro.FCategoriaFinanceiraSaldo.push_back({4, 5, 0, DateTime{2000, 1, 1}});
-  EXPECT_EQ(TLibFiltrosCategoriaFinanceira::FromJsonString(filtro.ToJsonString()), filtro);
-  const TLibFiltrosCloud& base = filtro;
+  TLibFiltrosCategoriaFinanceira filter;
+  filter.FInscricao = "a/b";
+  filter.FLibReceber.FSituacao = TSituacao::stADividir;
+  filter.FLibReceber.FTipoData = TTipoData::tdVencimento;
+  filter.FLibReceber.FPagamentosDia = true;
+  filter.FLibReceber.FGuid = INT64_MIN;
+  filter.FLanctoCaixaFilial = {1, 2, 3};
+  filter.FCategoriaFinanceiraSaldo.push_back({4, 5, 0, DateTime{2000, 1, 1}});
+  EXPECT_EQ(TLibFiltrosCategoriaFinanceira::FromJsonString(filter.ToJsonString()), filter);
+  const TLibFiltrosCloud& base = filter;
   EXPECT_EQ(TLibFiltrosCloud::FromJsonString(base.ToJsonString()), base);
 }
 

@@ -202,7 +202,7 @@ class DemoWriter {
       auto saleDay = plusDays(options_.today, -random_.between(0, 720));
       auto period = random_.between(1, 3);
       auto instalments = std::min<std::int64_t>(random_.between(1, 6), scale_.receivables - written);
-      bool crediario = random_.percent(70);
+      bool credit = random_.percent(70);
       bool control2 = random_.percent(10);
       for (std::int64_t instalment = 1; instalment <= instalments; ++instalment) {
         auto due = plusDays(saleDay, 30 * instalment);
@@ -215,8 +215,8 @@ class DemoWriter {
         if (random_.percent(5)) prorrogation = plusDays(due, random_.between(5, 30));
         Value cloudId;
         if (random_.percent(30)) cloudId = ++guid;
-        insert.add({1, branch, saleDay, period, movement, instalment, customer, crediario ? Value(saleDay) : Value(),
-                    due, prorrogation, cents(value), cents(paid), cents(value - paid), control2 ? 2 : 1, cloudId});
+        insert.add({1, branch, saleDay, period, movement, instalment, customer, credit ? Value(saleDay) : Value(), due,
+                    prorrogation, cents(value), cents(paid), cents(value - paid), control2 ? 2 : 1, cloudId});
         batch.rowDone(insert);
         ++written;
       }

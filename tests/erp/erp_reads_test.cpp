@@ -72,11 +72,11 @@ TEST_F(ErpReadsTest, EveryReaderFillsItsRecordAndReadsNoRowAsZeros) {
   std::sort(ativas.begin(), ativas.end(), [](const auto& a, const auto& b) { return a.fil < b.fil; });
   EXPECT_EQ(ativas, (std::vector<FilialCaixaRow>{{1, date(2024, 3, 2), 2}, {2, date(2000, 1, 1), 0}}));
 
-  auto filtro = readFilterBranches(query, "F", "123'4");
-  std::sort(filtro.begin(), filtro.end(), [](const auto& a, const auto& b) { return a.fil < b.fil; });
-  ASSERT_EQ(filtro.size(), 2U);
-  EXPECT_EQ(filtro[0], (FilialDoFiltroRow{1, date(2024, 3, 2), 2, 5, 0}));
-  EXPECT_EQ(filtro[1], (FilialDoFiltroRow{2, date(2000, 1, 1), 0, 5, 30}));
+  auto filter = readFilterBranches(query, "F", "123'4");
+  std::sort(filter.begin(), filter.end(), [](const auto& a, const auto& b) { return a.fil < b.fil; });
+  ASSERT_EQ(filter.size(), 2U);
+  EXPECT_EQ(filter[0], (FilialDoFiltroRow{1, date(2024, 3, 2), 2, 5, 0}));
+  EXPECT_EQ(filter[1], (FilialDoFiltroRow{2, date(2000, 1, 1), 0, 5, 30}));
 
   EXPECT_EQ(readReturnedCheques(query, "F", "123'4"), (ChequesCliente{1, 0}));
   EXPECT_EQ(readReturnedCheques(query, "F", "0"), (ChequesCliente{0, 0}));

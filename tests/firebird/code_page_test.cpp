@@ -39,9 +39,9 @@ TEST(CodePage, UnassignedWindows1252BytesSurviveARoundTrip) {
 }
 
 TEST(CodePage, Latin1MapsEveryByteToTheSameCodePoint) {
-  EXPECT_EQ(decodeCodePage("\x80\xC9", CodePage::iso8859_1), "\u0080É");
-  EXPECT_EQ(encodeCodePage("\u0080É", CodePage::iso8859_1), "\x80\xC9");
-  EXPECT_THROW(encodeCodePage("€", CodePage::iso8859_1), Error);
+  EXPECT_EQ(decodeCodePage("\x80\xC9", CodePage::latin1), "\u0080É");
+  EXPECT_EQ(encodeCodePage("\u0080É", CodePage::latin1), "\x80\xC9");
+  EXPECT_THROW(encodeCodePage("€", CodePage::latin1), Error);
 }
 
 TEST(CodePage, RefusesCharactersTheCodePageCannotHold) {
@@ -64,8 +64,8 @@ TEST(CodePage, RefusesTextThatIsNotUtf8) {
 TEST(CodePage, ParsesTheNamesOperatorsWrite) {
   EXPECT_EQ(parseCodePage("WIN1252"), CodePage::windows1252);
   EXPECT_EQ(parseCodePage("windows-1252"), CodePage::windows1252);
-  EXPECT_EQ(parseCodePage("ISO8859_1"), CodePage::iso8859_1);
-  EXPECT_EQ(parseCodePage("latin1"), CodePage::iso8859_1);
+  EXPECT_EQ(parseCodePage("ISO8859_1"), CodePage::latin1);
+  EXPECT_EQ(parseCodePage("latin1"), CodePage::latin1);
   EXPECT_THROW(parseCodePage("UTF8"), Error);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/firebird/query.h"
 #include "platform/settings.h"
 #include "tests/erp/erp_server_test.h"
+#include "tests/support/first_row.h"
 
 namespace korvo::platform::firebird {
 namespace {
@@ -21,11 +22,9 @@ class ConnectionTest : public ErpServerTest {
   bool withSchema() const override { return false; }
 };
 
+// The value of the one column V that `sql` selects.
 std::string firstValue(Connection& connection, const std::string& sql) {
-  Query query(connection);
-  query.setSql(sql);
-  query.open();
-  return query.field("V").asText();
+  return korvo::testing::firstRowText(connection, sql, "V");
 }
 
 TEST(ConnectionOptions, ComeFromTheSettings) {
@@ -37,7 +36,7 @@ TEST(ConnectionOptions, ComeFromTheSettings) {
   EXPECT_EQ(options.userName, "sysdba");
   EXPECT_EQ(options.password, "segredo");
   EXPECT_EQ(options.roleName, "RoleName");
-  EXPECT_EQ(options.codePage, CodePage::iso8859_1);
+  EXPECT_EQ(options.codePage, CodePage::latin1);
 }
 
 TEST(ConnectionParams, DatabaseIsMatchedWithoutRegardToCase) {

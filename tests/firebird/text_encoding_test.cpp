@@ -16,9 +16,7 @@ class TextEncodingTest : public ErpServerTest {
  protected:
   bool withSchema() const override { return false; }
 
-  void SetUp() override {
-    ErpServerTest::SetUp();
-    if (HasFatalFailure()) return;
+  void prepareDatabase() override {
     run("create table PESSOA (ID integer not null, NOME_NONE varchar(40) character set NONE, "
         "NOME_WIN varchar(40) character set WIN1252, NOME_LATIN varchar(40) character set ISO8859_1, "
         "NOME_UTF8 varchar(40) character set UTF8, FIXO char(6) character set UTF8)");
@@ -107,7 +105,7 @@ TEST_F(TextEncodingTest, Utf8ColumnsAreTakenAsTheyAre) {
 TEST_F(TextEncodingTest, ALatin1ErpReadsNoneColumnsAsLatin1) {
   run("insert into PESSOA (ID, NOME_NONE) values (1, cast(x'80C9' as varchar(40) character set NONE))");
   auto options = database().options();
-  options.codePage = CodePage::iso8859_1;
+  options.codePage = CodePage::latin1;
   Connection latin(options);
   Query query(latin);
   query.setSql("select NOME_NONE from PESSOA");

@@ -17,9 +17,9 @@ Environment ambiente(std::map<std::string, std::string> valores) { return {valor
 
 class UserDesktopFolder : public ::testing::Test {
  protected:
-  void userDirs(const fs::path& pasta, const std::string& texto) {
+  void userDirs(const fs::path& pasta, const std::string& text) {
     fs::create_directories(pasta);
-    std::ofstream(pasta / "user-dirs.dirs") << texto;
+    std::ofstream(pasta / "user-dirs.dirs") << text;
   }
   korvo::testing::TempDir home_;
 };
@@ -49,8 +49,8 @@ TEST_F(UserDesktopFolder, NeedsHome) {
 }
 
 TEST(DesktopEntry, QuotesEveryArgumentSoNoneIsReadAsSomethingElse) {
-  const auto texto = desktopEntryText({"Backup $1", "/opt/meu prog/bkp", R"(-a "b c" 50% $HOME `x` \d)", "/opt"});
-  EXPECT_EQ(texto,
+  const auto text = desktopEntryText({"Backup $1", "/opt/meu prog/bkp", R"(-a "b c" 50% $HOME `x` \d)", "/opt"});
+  EXPECT_EQ(text,
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Version=1.0\n"
@@ -70,14 +70,14 @@ TEST(DesktopEntry, RefusesLineBreaksThatWouldAddKeys) {
 
 TEST(DesktopEntry, WritesAnExecutableFileAndReplacesAnOldOne) {
   korvo::testing::TempDir dir;
-  const auto arquivo = dir.path() / "x.desktop";
-  std::ofstream(arquivo) << "antigo";
-  writeDesktopEntry(arquivo, {"X", "/bin/true", "", ""});
-  std::ifstream entrada(arquivo);
+  const auto file = dir.path() / "x.desktop";
+  std::ofstream(file) << "antigo";
+  writeDesktopEntry(file, {"X", "/bin/true", "", ""});
+  std::ifstream entrada(file);
   std::string primeira;
   std::getline(entrada, primeira);
   EXPECT_EQ(primeira, "[Desktop Entry]");
-  EXPECT_NE(fs::status(arquivo).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_FALSE(fs::exists(dir.path() / "x.desktop.tmp"));
   EXPECT_THROW(writeDesktopEntry(dir.path() / "ausente" / "x.desktop", {"X", "/bin/true", "", ""}), Error);
 }

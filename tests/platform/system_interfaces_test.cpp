@@ -24,12 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(NetworkInterfaces, ListsThisMachinesIPv4AddressesOnce) {
-  const auto enderecos = localIPv4Addresses();
-  EXPECT_NE(std::find(enderecos.begin(), enderecos.end(), "127.0.0.1"), enderecos.end());
-  for (const auto& endereco : enderecos) {
+  const auto addresses = localIPv4Addresses();
+  EXPECT_NE(std::find(addresses.begin(), addresses.end(), "127.0.0.1"), addresses.end());
+  for (const auto& address : addresses) {
     in_addr lido{};
-    EXPECT_EQ(::inet_pton(AF_INET, endereco.c_str(), &lido), 1) << endereco;
-    EXPECT_EQ(std::count(enderecos.begin(), enderecos.end(), endereco), 1) << endereco;
+    EXPECT_EQ(::inet_pton(AF_INET, address.c_str(), &lido), 1) << address;
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), address), 1) << address;
   }
 }
 
@@ -45,21 +45,21 @@ TEST(ProcessTermination, SignalsOnlyTheProgramThatWasListed) {
   korvo::testing::TempDir dir;
   korvo::testing::ChildProcess filho(korvo::testing::programaChamado(dir.path(), "termina"), {"30"});
   const auto id = static_cast<std::uint32_t>(filho.pid());
-  std::optional<std::string> programa;
+  std::optional<std::string> program;
   for (int tentativa = 0; tentativa < 500; ++tentativa) {
-    programa = processExecutable(id);
-    if (programa && programa->ends_with("/termina")) break;
+    program = processExecutable(id);
+    if (program && program->ends_with("/termina")) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(programa && programa->ends_with("/termina"));
+  ASSERT_TRUE(program && program->ends_with("/termina"));
 
   EXPECT_FALSE(terminateProcess({id, "/outro/programa"}));  // its id now runs something else
-  EXPECT_EQ(processExecutable(id), programa);
-  EXPECT_TRUE(terminateProcess({id, *programa}));
+  EXPECT_EQ(processExecutable(id), program);
+  EXPECT_TRUE(terminateProcess({id, *program}));
   siginfo_t info{};
   ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(filho.pid()), &info, WEXITED | WNOWAIT), 0);
   EXPECT_EQ(info.si_status, SIGKILL);
-  EXPECT_FALSE(terminateProcess({id, *programa}));  // ended: no program to check any more
+  EXPECT_FALSE(terminateProcess({id, *program}));  // ended: no program to check any more
   EXPECT_EQ(currentProcessId(), static_cast<std::uint32_t>(::getpid()));
 }
 
@@ -68,12 +68,12 @@ TEST(ProcessLaunch, NamesTheProgramThatCannotStart) {
   const auto semPermissao = dir.path() / "sem-permissao";
   std::ofstream(semPermissao) << "#!/bin/sh\n";
   fs::permissions(semPermissao, fs::perms::owner_read | fs::perms::owner_write);
-  for (const auto& programa : {semPermissao, dir.path() / "ausente"}) {
+  for (const auto& program : {semPermissao, dir.path() / "ausente"}) {
     try {
-      startDetached(programa);
-      ADD_FAILURE() << "started " << programa;
+      startDetached(program);
+      ADD_FAILURE() << "started " << program;
     } catch (const Error& erro) {
-      EXPECT_NE(std::string(erro.what()).find(programa.string()), std::string::npos) << erro.what();
+      EXPECT_NE(std::string(erro.what()).find(program.string()), std::string::npos) << erro.what();
     }
   }
 }
@@ -81,13 +81,13 @@ TEST(ProcessLaunch, NamesTheProgramThatCannotStart) {
 TEST(ProcessLaunch, StartsAProgramThatIsNoChildOfOurs) {
   korvo::testing::TempDir dir;
   const auto marca = dir.path() / "rodou";
-  const auto programa = dir.path() / "marca.sh";
+  const auto program = dir.path() / "marca.sh";
   // Leaves a file saying who its parent is.
-  std::ofstream(programa) << "#!/bin/sh\necho \"$PPID\" > '" << marca.string() << ".tmp' && mv '" << marca.string()
-                          << ".tmp' '" << marca.string() << "'\n";
-  fs::permissions(programa, fs::perms::owner_all);
+  std::ofstream(program) << "#!/bin/sh\necho \"$PPID\" > '" << marca.string() << ".tmp' && mv '" << marca.string()
+                         << ".tmp' '" << marca.string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
 
-  startDetached(programa);
+  startDetached(program);
   for (int tentativa = 0; tentativa < 500 && !fs::exists(marca); ++tentativa) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -16,7 +16,7 @@ namespace {
 
 TEST(Utf8, OnlyWellFormedSequencesAreAccepted) {
   struct Caso {
-    std::string texto;
+    std::string text;
     bool bemFormado;
     std::string reparado;
   };
@@ -32,18 +32,18 @@ TEST(Utf8, OnlyWellFormedSequencesAreAccepted) {
       {"M\xC1QUINA", false, "M\xEF\xBF\xBDQUINA"},                                      // Latin-1
   };
   for (const auto& caso : casos) {
-    EXPECT_EQ(isWellFormedUtf8(caso.texto), caso.bemFormado) << caso.texto;
-    EXPECT_EQ(repairUtf8(caso.texto), caso.reparado) << caso.texto;
+    EXPECT_EQ(isWellFormedUtf8(caso.text), caso.bemFormado) << caso.text;
+    EXPECT_EQ(repairUtf8(caso.text), caso.reparado) << caso.text;
   }
 }
 
 TEST(Utf8, DecodingAndEncodingAgree) {
-  for (char32_t ponto : {U'A', U'\u00E9', U'\u65E5', U'\U0001D11E', U'\U0010FFFF'}) {
-    std::string texto;
-    appendUtf8(texto, ponto);
+  for (char32_t dot : {U'A', U'\u00E9', U'\u65E5', U'\U0001D11E', U'\U0010FFFF'}) {
+    std::string text;
+    appendUtf8(text, dot);
     char32_t lido = 0;
-    EXPECT_EQ(decodeUtf8(texto, 0, lido), texto.size());
-    EXPECT_EQ(lido, ponto);
+    EXPECT_EQ(decodeUtf8(text, 0, lido), text.size());
+    EXPECT_EQ(lido, dot);
   }
 }
 
@@ -56,28 +56,28 @@ TEST(DateTimeText, DayMonthYearWithTheRegionalSeparators) {
 
 TEST(File, WholeWritesAppendsAndStamps) {
   korvo::testing::TempDir dir;
-  const auto arquivo = dir.path() / "log.txt";
-  EXPECT_FALSE(fileStamp(arquivo));
-  auto aberto = writeWholeFile(arquivo, "abc", 0640);
+  const auto file = dir.path() / "log.txt";
+  EXPECT_FALSE(fileStamp(file));
+  auto aberto = writeWholeFile(file, "abc", 0640);
   ASSERT_TRUE(aberto);
-  const auto primeiro = fileStamp(arquivo);
+  const auto primeiro = fileStamp(file);
   ASSERT_TRUE(primeiro);
   EXPECT_EQ(primeiro->size, 3u);
   EXPECT_EQ(fileStamp(aberto), primeiro) << "the path names the open file";
   ASSERT_TRUE(appendToFile(aberto, "de"));
-  EXPECT_EQ(fileStamp(arquivo)->size, 5u);
-  EXPECT_NE(fileStamp(arquivo), primeiro);
-  EXPECT_EQ(fileStamp(aberto), fileStamp(arquivo));
+  EXPECT_EQ(fileStamp(file)->size, 5u);
+  EXPECT_NE(fileStamp(file), primeiro);
+  EXPECT_EQ(fileStamp(aberto), fileStamp(file));
 
   // Moved away: the open file lives on, and the path names another file or none.
-  std::filesystem::rename(arquivo, dir.path() / "movido.txt");
-  EXPECT_FALSE(fileStamp(arquivo));
-  ASSERT_TRUE(writeWholeFile(arquivo, "z", 0640));
-  EXPECT_NE(fileStamp(aberto), fileStamp(arquivo));
-  std::ifstream leitura(arquivo);
+  std::filesystem::rename(file, dir.path() / "movido.txt");
+  EXPECT_FALSE(fileStamp(file));
+  ASSERT_TRUE(writeWholeFile(file, "z", 0640));
+  EXPECT_NE(fileStamp(aberto), fileStamp(file));
+  std::ifstream leitura(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(leitura), {}), "z");
-  removeFile(arquivo);
-  EXPECT_FALSE(fileStamp(arquivo));
+  removeFile(file);
+  EXPECT_FALSE(fileStamp(file));
   EXPECT_FALSE(writeWholeFile(dir.path() / "nao-existe" / "log.txt", "x", 0640));
   EXPECT_FALSE(appendToFile(FileDescriptor{}, "x"));
 }

@@ -34,9 +34,12 @@
 #include "tests/reliability/tcp_proxy.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/first_row.h"
 #include "tests/support/rest_session.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+#include "tests/support/wait_until.h"
 
 namespace korvo::testing {
 namespace {
@@ -47,12 +50,14 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 std::chrono::seconds duracaoDaCarga() {
-  const char* texto = std::getenv("KORVO_RELIABILITY_SECONDS");
-  const int segundos = texto ? std::atoi(texto) : 60;
+  const char* text = std::getenv("KORVO_RELIABILITY_SECONDS");
+  const int segundos = text ? std::atoi(text) : 60;
   return std::chrono::seconds(std::max(segundos, 1));
 }
 
 using korvo::testing::fileText;
+using korvo::testing::firstRowInteger;
+using korvo::testing::waitUntil;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -69,20 +74,10 @@ long memoriaResidenteKiB() {
   return -1;
 }
 
-template <typename Condicao>
-bool aguardar(Condicao condicao, std::chrono::milliseconds limite = 20s) {
-  const auto fim = Clock::now() + limite;
-  while (!condicao()) {
-    if (Clock::now() > fim) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // One call the load makes and what it must answer; an empty `esperado` with
 // `prefixo` set only checks the start (korvo's answer carries the time).
 struct Pedido {
-  std::string metodo;
+  std::string method;
   std::vector<std::string> argumentos;
   std::string esperado;
   bool prefixo = false;
@@ -102,9 +97,7 @@ CloudTestServer::Options nuvemComNumeros() {
 class Loja : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidorFirebird_ = erp_testing::testServer();
-    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
-    banco_.emplace(servidorFirebird_, "loja.fdb");
+    if (auto problem = openTestDatabase(servidorFirebird_, banco_, "loja.fdb")) FAIL() << *problem;
     {
       platform::firebird::Connection conexao(banco_->options());
       erp_testing::DemoOptions demo;
@@ -115,32 +108,32 @@ class Loja : public ::testing::Test {
     }
     firebird_ = std::make_unique<TcpProxy>(servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port));
     portaFirebird_ = firebird_->port();
-    nuvem_ = std::make_unique<CloudTestServer>(nuvemComNumeros());
+    cloudPart_ = std::make_unique<CloudTestServer>(nuvemComNumeros());
 
     settings_.set(platform::setting::kRemoteTcpPort, "0");
     settings_.set(platform::setting::kRemoteListenAddress, "127.0.0.1");
     settings_.set(platform::setting::kRemoteStopWaitMs, "1000");
     settings_.set(platform::setting::kRegistryRoot, (dir_.path() / "registro").string());
     settings_.set(platform::setting::kErpAdminPassword, servidorFirebird_.options.password);
-    settings_.set(platform::setting::kCloudUser, nuvem_->options().user);
-    settings_.set(platform::setting::kCloudPassword, nuvem_->options().password);
+    settings_.set(platform::setting::kCloudUser, cloudPart_->options().user);
+    settings_.set(platform::setting::kCloudPassword, cloudPart_->options().password);
     // Short enough for a fault to show within its few seconds, long enough
     // for a quiet call under a sanitizer.
     settings_.set(platform::setting::kCloudTimeoutMs, "2000");
     settings_.set(platform::setting::kDatabaseBusyTimeout, "1000");
 
-    const auto& texto = banco_->connectionText();
+    const auto& text = banco_->connectionText();
     writeStoreConfiguration(dir_.path(),
-                            {"127.0.0.1", portaFirebird_, texto.substr(texto.find(':') + 1), nuvem_->httpPort()});
+                            {"127.0.0.1", portaFirebird_, text.substr(text.find(':') + 1), cloudPart_->httpPort()});
 
     servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
     servico_->start();
-    ASSERT_TRUE(servico_->servidor().running()) << log();
+    ASSERT_TRUE(servico_->server().running()) << log();
   }
 
   void TearDown() override {
     servico_.reset();
-    nuvem_.reset();
+    cloudPart_.reset();
     firebird_.reset();
     banco_.reset();
   }
@@ -151,12 +144,12 @@ class Loja : public ::testing::Test {
     settings_.set(chave, std::move(valor));
     servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
     servico_->start();
-    ASSERT_TRUE(servico_->servidor().running()) << log();
+    ASSERT_TRUE(servico_->server().running()) << log();
   }
 
   std::string log() const { return fileText(dir_.path() / "LogDavudizevuRazidiz.log"); }
-  std::uint16_t portaHttp() { return servico_->servidor().httpPort(); }
-  std::uint16_t portaTcp() { return servico_->servidor().tcpPort(); }
+  std::uint16_t portaHttp() { return servico_->server().httpPort(); }
+  std::uint16_t portaTcp() { return servico_->server().tcpPort(); }
 
   // Every method for every demo customer and one the ERP does not hold,
   // with the answer a quiet service gives; the writes name receivables that
@@ -174,21 +167,21 @@ class Loja : public ::testing::Test {
         {"SetReceberUpdateGuid", {loteSemEfeito}, ""},
         {"SetReceberRemoveGuid", {loteSemEfeito}, ""},
     };
-    for (const auto& cliente : clientes) {
-      for (const char* metodo :
+    for (const auto& customer : clientes) {
+      for (const char* method :
            {"GetSaldoCategoriaFinanceira", "GetSaldoCategoriaFinanceiraFilial", "GetSaldoCrediarioCliente"}) {
-        pedidos.push_back({metodo, {cliente.tipo, cliente.inscricao, "1"}, ""});
+        pedidos.push_back({method, {customer.tipo, customer.inscricao, "1"}, ""});
       }
-      for (const char* metodo : {"GetCadCategoriaFinanceira", "GetChequeDevolvidoCliente"}) {
-        pedidos.push_back({metodo, {cliente.tipo, cliente.inscricao}, ""});
+      for (const char* method : {"GetCadCategoriaFinanceira", "GetChequeDevolvidoCliente"}) {
+        pedidos.push_back({method, {customer.tipo, customer.inscricao}, ""});
       }
     }
     RestSession sessao(portaHttp());
-    for (auto& pedido : pedidos) {
-      if (pedido.prefixo || pedido.metodo == "mongo") continue;
-      pedido.esperado = sessao.call(pedido.metodo, pedido.argumentos);
-      if (pedido.metodo.rfind("Get", 0) == 0) {
-        EXPECT_FALSE(pedido.esperado.empty()) << pedido.metodo << "\n" << log();
+    for (auto& request : pedidos) {
+      if (request.prefixo || request.method == "mongo") continue;
+      request.esperado = sessao.call(request.method, request.argumentos);
+      if (request.method.rfind("Get", 0) == 0) {
+        EXPECT_FALSE(request.esperado.empty()) << request.method << "\n" << log();
       }
     }
     return pedidos;
@@ -201,7 +194,7 @@ class Loja : public ::testing::Test {
   std::vector<erp_testing::DemoCustomer> clientes_;
   std::unique_ptr<TcpProxy> firebird_;
   std::uint16_t portaFirebird_ = 0;
-  std::unique_ptr<CloudTestServer> nuvem_;
+  std::unique_ptr<CloudTestServer> cloudPart_;
   std::unique_ptr<service::TKorvoDavudizevuRazidiz> servico_;
 };
 
@@ -244,17 +237,17 @@ class Carga {
     std::optional<RestSession> http;
     std::optional<platform::datasnap::TcpClient> tcp;
     for (std::size_t n = static_cast<std::size_t>(numero); !parar_; ++n) {
-      const auto& pedido = pedidos_[n % pedidos_.size()];
+      const auto& request = pedidos_[n % pedidos_.size()];
       const bool faltaNoInicio = tolerante_;
       std::optional<std::string> resposta;
       std::string erro;
       try {
         if (viaTcp) {
           if (!tcp) tcp.emplace("127.0.0.1", porta, "korvo", "qelun7362=");
-          resposta = tcp->execute("TIntegrador." + pedido.metodo, pedido.argumentos).value_or("");
+          resposta = tcp->execute("TIntegrador." + request.method, request.argumentos).value_or("");
         } else {
           if (!http) http.emplace(porta);
-          resposta = http->call(pedido.metodo, pedido.argumentos);
+          resposta = http->call(request.method, request.argumentos);
         }
       } catch (const std::exception& e) {
         erro = e.what();
@@ -266,9 +259,9 @@ class Carga {
       const bool tolerante = faltaNoInicio || tolerante_;
       const char* fase = fase_;
       const bool certa =
-          resposta && (pedido.prefixo ? resposta->rfind(pedido.esperado, 0) == 0 : *resposta == pedido.esperado);
+          resposta && (request.prefixo ? resposta->rfind(request.esperado, 0) == 0 : *resposta == request.esperado);
       if (certa) continue;
-      const bool relatouFalha = resposta && !pedido.naFalha.empty() && resposta->rfind(pedido.naFalha, 0) == 0;
+      const bool relatouFalha = resposta && !request.naFalha.empty() && resposta->rfind(request.naFalha, 0) == 0;
       if (tolerante && (!resposta || resposta->empty() || relatouFalha)) {
         ++toleradas_;
         continue;
@@ -276,7 +269,7 @@ class Carga {
       std::lock_guard guard(lock_);
       if (falhas_.size() < 20) {
         falhas_.push_back(std::string(tolerante ? "during " : "after ") + fase + ": " + (viaTcp ? "TCP " : "HTTP ") +
-                          pedido.metodo + " " + json(pedido.argumentos).dump() + ": " +
+                          request.method + " " + json(request.argumentos).dump() + ": " +
                           (resposta ? "answered " + *resposta : "failed " + erro));
       }
     }
@@ -293,12 +286,12 @@ class Carga {
   std::vector<std::thread> sessoes_;
 };
 
-// Whether `texto` holds a log time stamp, "dd/mm/yyyy hh:mm:ss -> ", at `posicao`.
-bool carimboEm(std::string_view texto, std::size_t posicao) {
+// Whether `text` holds a log time stamp, "dd/mm/yyyy hh:mm:ss -> ", at `position`.
+bool carimboEm(std::string_view text, std::size_t position) {
   constexpr std::string_view forma = "00/00/0000 00:00:00 -> ";
-  if (texto.size() < posicao + forma.size()) return false;
+  if (text.size() < position + forma.size()) return false;
   for (std::size_t i = 0; i < forma.size(); ++i) {
-    const char c = texto[posicao + i];
+    const char c = text[position + i];
     if (forma[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != forma[i]) return false;
   }
   return true;
@@ -306,18 +299,18 @@ bool carimboEm(std::string_view texto, std::size_t posicao) {
 
 // "TIntegrador --> <Method> --> " and one of the frame's own texts.
 bool linhaDeMetodo(std::string_view resto) {
-  constexpr std::string_view inicio = "TIntegrador --> ";
-  if (resto.substr(0, inicio.size()) != inicio) return false;
-  resto.remove_prefix(inicio.size());
+  constexpr std::string_view start = "TIntegrador --> ";
+  if (resto.substr(0, start.size()) != start) return false;
+  resto.remove_prefix(start.size());
   const auto fimDoNome = resto.find(" --> ");
   if (fimDoNome == 0 || fimDoNome == std::string_view::npos) return false;
   for (char c : resto.substr(0, fimDoNome)) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   }
   resto.remove_prefix(fimDoNome + 5);
-  for (std::string_view texto :
+  for (std::string_view text :
        {"Inicio", "Fim", "RootClass.ToJsonString --> Inicio", "RootClass.ToJsonString --> Fim"}) {
-    if (resto == texto) return true;
+    if (resto == text) return true;
   }
   constexpr std::string_view mongo = "Conectar Mongo: 127.0.0.1 Porta: ";
   if (resto.substr(0, mongo.size()) != mongo || resto.size() == mongo.size()) return false;
@@ -327,8 +320,8 @@ bool linhaDeMetodo(std::string_view resto) {
 
 // Every line starts with its own time stamp and holds no other one; the
 // method lines have their full shape.
-void verificarLinhas(const std::string& texto) {
-  std::istringstream linhas(texto);
+void verificarLinhas(const std::string& text) {
+  std::istringstream linhas(text);
   std::string linha;
   int vistas = 0;
   while (std::getline(linhas, linha)) {
@@ -337,8 +330,8 @@ void verificarLinhas(const std::string& texto) {
     ++vistas;
     ASSERT_TRUE(carimboEm(linha, 0)) << linha;
     const std::string_view resto = std::string_view(linha).substr(23);
-    for (std::size_t posicao = 0; posicao < resto.size(); ++posicao) {
-      EXPECT_FALSE(carimboEm(resto, posicao)) << "two lines in one: " << linha;
+    for (std::size_t position = 0; position < resto.size(); ++position) {
+      EXPECT_FALSE(carimboEm(resto, position)) << "two lines in one: " << linha;
     }
     if (resto.substr(0, 16) == "TIntegrador --> ") {
       EXPECT_TRUE(linhaDeMetodo(resto)) << linha;
@@ -349,8 +342,8 @@ void verificarLinhas(const std::string& texto) {
 }
 
 // The log's error lines, at most twenty, for a failure's text.
-std::string linhasDeErro(const std::string& texto) {
-  std::istringstream linhas(texto);
+std::string linhasDeErro(const std::string& text) {
+  std::istringstream linhas(text);
   std::string linha;
   std::string erros;
   for (int vistas = 0; std::getline(linhas, linha) && vistas < 20;) {
@@ -416,11 +409,11 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
   Carga carga(portaHttp(), portaTcp(), pedidos, 16, 4);
   std::optional<RestSession> sonda(std::in_place, portaHttp());
   const auto& saldo = pedidos[5];  // the first balance request: ERP and cloud
-  ASSERT_EQ(saldo.metodo, "GetSaldoCategoriaFinanceira");
+  ASSERT_EQ(saldo.method, "GetSaldoCategoriaFinanceira");
   const auto respondeCerto = [&] {
     try {
       if (!sonda) sonda.emplace(portaHttp());
-      return sonda->call(saldo.metodo, saldo.argumentos) == saldo.esperado;
+      return sonda->call(saldo.method, saldo.argumentos) == saldo.esperado;
     } catch (const std::exception&) {
       sonda.reset();
       return false;
@@ -428,18 +421,18 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
   };
   // Runs a fault for a while under load, then ends it and waits until the
   // service answers correctly again before judging strictly once more.
-  const auto sob = [&](const char* falha, auto comecar, auto terminar) {
-    SCOPED_TRACE(falha);
-    carga.tolerar(true, falha);
+  const auto sob = [&](const char* failure, auto comecar, auto terminar) {
+    SCOPED_TRACE(failure);
+    carga.tolerar(true, failure);
     comecar();
     std::this_thread::sleep_for(1500ms);
     const auto antes = carga.chamadas();
     std::this_thread::sleep_for(1500ms);
     EXPECT_GT(carga.chamadas(), antes) << "no call ended during the fault";
     terminar();
-    EXPECT_TRUE(aguardar(respondeCerto)) << "did not recover\n"
-                                         << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
-    carga.tolerar(false, falha);
+    EXPECT_TRUE(waitUntil(respondeCerto)) << "did not recover\n"
+                                          << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
+    carga.tolerar(false, failure);
     std::this_thread::sleep_for(1500ms);
   };
 
@@ -450,27 +443,27 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
         firebird_ = std::make_unique<TcpProxy>(servidorFirebird_.host,
                                                static_cast<std::uint16_t>(servidorFirebird_.port), portaFirebird_);
       });
-  const auto portaDaNuvem = nuvem_->httpPort();
+  const auto portaDaNuvem = cloudPart_->httpPort();
   sob(
       "the cloud hanging past its time-out",
       [&] {
-        for (const char* metodo : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
-          nuvem_->script(metodo, CloudScript::after(30s));
+        for (const char* method : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
+          cloudPart_->script(method, CloudScript::after(30s));
         }
       },
       [&] {
-        for (const char* metodo : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
-          nuvem_->script(metodo, CloudScript{});
+        for (const char* method : {"FindDocumentCategoriaFinanceiraSaldo", "FindDocumentSaldoCrediarioCliente"}) {
+          cloudPart_->script(method, CloudScript{});
         }
       });
   sob(
-      "the cloud refusing connections", [&] { nuvem_.reset(); },
+      "the cloud refusing connections", [&] { cloudPart_.reset(); },
       [&] {
         // The figures are there before the port opens: a call that reaches
         // the new server must get them.
         auto opcoes = nuvemComNumeros();
         opcoes.httpPort = portaDaNuvem;
-        nuvem_ = std::make_unique<CloudTestServer>(opcoes);
+        cloudPart_ = std::make_unique<CloudTestServer>(opcoes);
       });
   {
     std::optional<ChildProcess> trava;
@@ -484,17 +477,17 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
   }
   {
     SCOPED_TRACE("the log file made unwritable: calls still answer");
-    const auto arquivo = dir_.path() / "LogDavudizevuRazidiz.log";
-    fs::rename(arquivo, dir_.path() / "antes.log");
-    fs::create_directory(arquivo);
+    const auto file = dir_.path() / "LogDavudizevuRazidiz.log";
+    fs::rename(file, dir_.path() / "antes.log");
+    fs::create_directory(file);
     std::this_thread::sleep_for(2s);
-    fs::remove(arquivo);
-    ASSERT_TRUE(aguardar([&] { return respondeCerto() && fs::is_regular_file(arquivo); })) << "no new log";
+    fs::remove(file);
+    ASSERT_TRUE(waitUntil([&] { return respondeCerto() && fs::is_regular_file(file); })) << "no new log";
     std::this_thread::sleep_for(1s);
   }
   carga.parar();
   const auto falhas = carga.falhas();
-  for (const auto& falha : falhas) ADD_FAILURE() << falha;
+  for (const auto& failure : falhas) ADD_FAILURE() << failure;
   if (!falhas.empty()) ADD_FAILURE() << "the service's errors:\n" << linhasDeErro(log());
   EXPECT_GT(carga.toleradas(), 0) << "no fault was ever seen by a call";
 
@@ -524,17 +517,17 @@ TEST_F(Loja, BadInputInEveryParameterOfEveryMethodGetsAnAnswerAndNeverACrash) {
       {"invalid UTF-8", std::string("\xc3\x28\xa0\xa1\xff\xfe", 6)},
   };
   RestSession sessao(portaHttp());
-  for (const auto& [metodo, parametros] : metodos) {
-    for (int posicao = 0; posicao < std::max(parametros, 1); ++posicao) {
+  for (const auto& [method, parametros] : metodos) {
+    for (int position = 0; position < std::max(parametros, 1); ++position) {
       for (const auto& [nome, valor] : valores) {
-        SCOPED_TRACE(metodo + " parameter " + std::to_string(posicao) + ": " + nome);
+        SCOPED_TRACE(method + " parameter " + std::to_string(position) + ": " + nome);
         std::string corpo = R"({"_parameters":[)";
         for (int p = 0; p < parametros; ++p) {
           if (p) corpo += ",";
-          corpo += "\"" + (p == posicao ? valor : std::string("1")) + "\"";
+          corpo += "\"" + (p == position ? valor : std::string("1")) + "\"";
         }
         corpo += "]}";
-        const auto resposta = sessao.post(metodo, corpo);
+        const auto resposta = sessao.post(method, corpo);
         EXPECT_TRUE(resposta.status == 200 || resposta.status == 400 || resposta.status == 413 ||
                     resposta.status == 500)
             << resposta.status;
@@ -548,9 +541,9 @@ TEST_F(Loja, BadInputInEveryParameterOfEveryMethodGetsAnAnswerAndNeverACrash) {
     for (const auto& valor : {std::string(1 << 20, '7'), std::string("\0\x01\x7f\xc3\xa9", 5)}) {
       std::vector<std::string> argumentos(static_cast<std::size_t>(parametros), valor);
       try {
-        tcp.execute("TIntegrador." + metodo, argumentos);
+        tcp.execute("TIntegrador." + method, argumentos);
       } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()), "") << metodo;
+        EXPECT_NE(std::string(e.what()), "") << method;
       }
     }
   }
@@ -569,42 +562,42 @@ TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
   std::vector<Lote> lotes;
   {
     platform::firebird::Connection conexao(banco_->options());
-    platform::firebird::Query consulta(conexao);
-    consulta.setSql(
+    platform::firebird::Query query(conexao);
+    query.setSql(
         "select first 100 REC_FIL, REC_DTA, REC_PER, REC_MCX, REC_PAR from RECEBER "
         "where REC_EMP = 1 and REC_GUID is null");
-    consulta.open();
-    const auto& linhas = consulta.result();
+    query.open();
+    const auto& linhas = query.result();
     ASSERT_EQ(linhas.size(), 100U);
     for (std::size_t i = 0; i < linhas.size(); ++i) {
       if (i % 5 == 0) lotes.push_back({static_cast<std::int32_t>(800000 + i / 5), {}, {}});
       const auto linha = linhas.row(i);
       const auto data = linha.field("REC_DTA").asDateTime();
-      char texto[32];
-      std::snprintf(texto, sizeof texto, "%04d-%02d-%02d", data.year, data.month, data.day);
-      lotes.back().chaves.push_back("(REC_FIL = " + linha.field("REC_FIL").asText() + " and REC_DTA = '" + texto +
+      char text[32];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", data.year, data.month, data.day);
+      lotes.back().chaves.push_back("(REC_FIL = " + linha.field("REC_FIL").asText() + " and REC_DTA = '" + text +
                                     "' and REC_PER = " + linha.field("REC_PER").asText() +
                                     " and REC_MCX = " + linha.field("REC_MCX").asText() +
                                     " and REC_PAR = " + linha.field("REC_PAR").asText() + ")");
       auto& itens = lotes.back().json;
       itens += std::string(itens.empty() ? "" : ",") +
-               json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},    {"rEC_FIL", linha.field("REC_FIL").asInteger()},
-                    {"rEC_DTA", std::string(texto) + "T00:00:00.000Z"}, {"rEC_GUID", lotes.back().guid},
-                    {"rEC_PAR", linha.field("REC_PAR").asInteger()},    {"rEC_PER", linha.field("REC_PER").asInteger()}}
+               json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},   {"rEC_FIL", linha.field("REC_FIL").asInteger()},
+                    {"rEC_DTA", std::string(text) + "T00:00:00.000Z"}, {"rEC_GUID", lotes.back().guid},
+                    {"rEC_PAR", linha.field("REC_PAR").asInteger()},   {"rEC_PER", linha.field("REC_PER").asInteger()}}
                    .dump();
     }
-    for (auto& lote : lotes) lote.json = R"({"items":{"listHelper":[5],"items":[)" + lote.json + "]}}";
+    for (auto& batch : lotes) batch.json = R"({"items":{"listHelper":[5],"items":[)" + batch.json + "]}}";
   }
 
   std::atomic<bool> parar{false};
   std::atomic<long> gravacoes{0};
   std::vector<std::thread> sessoes;
-  for (const auto& lote : lotes) {
+  for (const auto& batch : lotes) {
     sessoes.emplace_back([&, porta = portaHttp()] {
       try {
         RestSession sessao(porta);
         for (int n = 0; !parar; ++n) {
-          sessao.call(n % 2 == 0 ? "SetReceberUpdateGuid" : "SetReceberRemoveGuid", {lote.json});
+          sessao.call(n % 2 == 0 ? "SetReceberUpdateGuid" : "SetReceberRemoveGuid", {batch.json});
           ++gravacoes;
         }
       } catch (const std::exception&) {
@@ -612,29 +605,27 @@ TEST_F(Loja, AStopWithWritesInFlightLeavesEveryBatchWholeOrUntouched) {
       }
     });
   }
-  ASSERT_TRUE(aguardar([&] { return gravacoes > 100; })) << log();
+  ASSERT_TRUE(waitUntil([&] { return gravacoes > 100; })) << log();
   servico_->stop();
   parar = true;
   for (auto& sessao : sessoes) sessao.join();
   servico_.reset();  // every call over, everything released
 
   platform::firebird::Connection conexao(banco_->options());
-  for (const auto& lote : lotes) {
+  for (const auto& batch : lotes) {
     std::string onde;
-    for (const auto& chave : lote.chaves) onde += (onde.empty() ? "" : " or ") + chave;
-    platform::firebird::Query consulta(conexao);
-    consulta.setSql("select count(*) as N from RECEBER where REC_EMP = 1 and REC_GUID = " + std::to_string(lote.guid) +
-                    " and (" + onde + ")");
-    consulta.open();
-    const auto marcados = consulta.field("N").asInteger();
-    EXPECT_TRUE(marcados == 0 || marcados == 5) << "batch " << lote.guid << " half written: " << marcados;
+    for (const auto& chave : batch.chaves) onde += (onde.empty() ? "" : " or ") + chave;
+    const auto marcados = firstRowInteger(
+        conexao, "select count(*) as N from RECEBER where REC_EMP = 1 and REC_GUID = " + std::to_string(batch.guid) +
+                     " and (" + onde + ")");
+    EXPECT_TRUE(marcados == 0 || marcados == 5) << "batch " << batch.guid << " half written: " << marcados;
   }
 }
 
-// How many times `parte` occurs in `texto`.
-std::size_t ocorrencias(const std::string& texto, std::string_view parte) {
+// How many times `parte` occurs in `text`.
+std::size_t ocorrencias(const std::string& text, std::string_view parte) {
   std::size_t vistas = 0;
-  for (auto posicao = texto.find(parte); posicao != std::string::npos; posicao = texto.find(parte, posicao + 1)) {
+  for (auto position = text.find(parte); position != std::string::npos; position = text.find(parte, position + 1)) {
     ++vistas;
   }
   return vistas;
@@ -643,8 +634,8 @@ std::size_t ocorrencias(const std::string& texto, std::string_view parte) {
 TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
   constexpr std::size_t kPresas = 4;
   constexpr std::string_view kConectando = "Conexão DodoDodo --> ";
-  const auto& cliente = clientes_.front();
-  const std::vector<std::string> argumentos = {cliente.tipo, cliente.inscricao};
+  const auto& customer = clientes_.front();
+  const std::vector<std::string> argumentos = {customer.tipo, customer.inscricao};
   std::vector<std::unique_ptr<RestSession>> sessoes;
   for (std::size_t i = 0; i < kPresas; ++i) sessoes.push_back(std::make_unique<RestSession>(portaHttp()));
 
@@ -665,7 +656,7 @@ TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
     return chamadas;
   };
   const auto aguardarConectando = [&](std::size_t antes) {
-    return aguardar([&] { return ocorrencias(log(), kConectando) >= antes + kPresas; }, 60s);
+    return waitUntil([&] { return ocorrencias(log(), kConectando) >= antes + kPresas; }, 60s);
   };
 
   // Four calls held together, then let go: four attachments at once, which
@@ -687,20 +678,20 @@ TEST_F(Loja, AStopWithFourCallsStuckOnAStalledErpEndsWithinItsWaitAndAMargin) {
   chamadas = chamarTodas(respostas);
   ASSERT_TRUE(aguardarConectando(antes)) << log();
 
-  const auto inicio = Clock::now();
+  const auto start = Clock::now();
   servico_->stop();
   const auto parado = Clock::now();
   servico_.reset();  // waits for every call still running
-  const auto fim = Clock::now();
+  const auto end = Clock::now();
   for (auto& chamada : chamadas) chamada.join();
   firebird_->stall(false);
 
   const auto ms = [](auto duracao) { return std::chrono::duration_cast<std::chrono::milliseconds>(duracao).count(); };
   std::cout << "[ figure ] stop with " << kPresas << " calls stuck on a stalled ERP (stop wait 1000 ms): stop "
-            << ms(parado - inicio) << " ms, every call over after " << ms(fim - inicio) << " ms" << std::endl;
-  const auto texto = log();
-  EXPECT_NE(texto.find("chamada(s) em andamento após 1000 ms; cancelando"), std::string::npos) << texto;
-  EXPECT_EQ(texto.find("log e banco de configuração mantidos"), std::string::npos) << texto;
+            << ms(parado - start) << " ms, every call over after " << ms(end - start) << " ms" << std::endl;
+  const auto text = log();
+  EXPECT_NE(text.find("chamada(s) em andamento após 1000 ms; cancelando"), std::string::npos) << text;
+  EXPECT_EQ(text.find("log e banco de configuração mantidos"), std::string::npos) << text;
   // Each stuck call ended through its method's error path: no answer text.
   for (const auto& resposta : respostas) EXPECT_NE(resposta, esperada);
 }
@@ -717,12 +708,12 @@ class RecebivelTravado {
         "where REC_EMP = 1 and REC_GUID is null");
     linha.open();
     const auto data = linha.field("REC_DTA").asDateTime();
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT00:00:00.000Z", data.year, data.month, data.day);
     lote_ = R"({"items":{"listHelper":[1],"items":[)" +
             json{{"rEC_MCX", linha.field("REC_MCX").asInteger()},
                  {"rEC_FIL", linha.field("REC_FIL").asInteger()},
-                 {"rEC_DTA", texto},
+                 {"rEC_DTA", text},
                  {"rEC_GUID", guid},
                  {"rEC_PAR", linha.field("REC_PAR").asInteger()},
                  {"rEC_PER", linha.field("REC_PER").asInteger()}}
@@ -735,7 +726,7 @@ class RecebivelTravado {
     trava.execute();
   }
 
-  const std::string& lote() const { return lote_; }
+  const std::string& batch() const { return lote_; }
   void soltar() { dono_.rollback(); }
 
  private:
@@ -750,7 +741,7 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
   const auto chamadas = static_cast<std::size_t>(settings_.integer(platform::setting::kRemoteCallThreads));
 
   RecebivelTravado travado(banco_->options(), 4242);
-  const auto& lote = travado.lote();
+  const auto& batch = travado.batch();
 
   // As many writes as there are call threads, each from its own session.
   std::atomic<std::size_t> recusadas{0};
@@ -759,7 +750,7 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
   for (std::size_t i = 0; i < chamadas; ++i) {
     gravacoes.emplace_back([&, i, porta = portaHttp()] {
       try {
-        RestSession(porta).call("SetReceberUpdateGuid", {lote});
+        RestSession(porta).call("SetReceberUpdateGuid", {batch});
       } catch (const std::exception& erro) {
         erros[i] = erro.what();
         if (erros[i].find("em andamento no ERP; nada foi alterado") != std::string::npos) ++recusadas;
@@ -769,15 +760,13 @@ TEST_F(Loja, WritesWaitingOnALockedRowLeaveTheReadsTheirThreadsAndTheRestAreRefu
   // Half of them wait on the lock; the others are refused at once.
   const auto esperando = [&] {
     platform::firebird::Connection observador(banco_->options());
-    platform::firebird::Query consulta(observador);
-    consulta.setSql(
-        "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and "
-        "MON$SQL_TEXT containing 'REC_GUID' and MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-    consulta.open();
-    return static_cast<std::size_t>(consulta.field("N").asInteger());
+    return static_cast<std::size_t>(
+        firstRowInteger(observador,
+                        "select count(*) as N from MON$STATEMENTS where MON$STATE = 1 and "
+                        "MON$SQL_TEXT containing 'REC_GUID' and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
   };
   const bool travadas =
-      aguardar([&] { return esperando() >= chamadas / 2 && recusadas >= chamadas - chamadas / 2; }, 60s);
+      waitUntil([&] { return esperando() >= chamadas / 2 && recusadas >= chamadas - chamadas / 2; }, 60s);
 
   // A read from another session still gets its whole answer.
   std::string leitura;
@@ -801,10 +790,10 @@ TEST_F(Loja, AWriteOnARowHeldElsewhereFailsAtTheLockTimeoutThroughItsErrorPath) 
   reiniciarCom(platform::setting::kErpLockTimeoutMs, "1000");
   if (HasFatalFailure()) return;
   RecebivelTravado travado(banco_->options(), 4243);
-  const auto& lote = travado.lote();
+  const auto& batch = travado.batch();
 
   // The procedure answers as after any ERP failure; the log says why.
-  EXPECT_EQ(RestSession(portaHttp()).call("SetReceberUpdateGuid", {lote}), "");
+  EXPECT_EQ(RestSession(portaHttp()).call("SetReceberUpdateGuid", {batch}), "");
   travado.soltar();
   const auto texto2 = log();
   EXPECT_NE(texto2.find("Erro --> SetReceberUpdateGuid -->"), std::string::npos) << texto2;

@@ -33,6 +33,14 @@ std::uint16_t closedPort() {
   return gone.port();
 }
 
+// A station whose cloud server listens on this machine at `porta`.
+core::TModelEstacao estacaoNaPorta(std::uint16_t porta) {
+  core::TModelEstacao station;
+  station.FDatasnapServidor = "127.0.0.1";
+  station.FDatasnapPorta = porta;
+  return station;
+}
+
 class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithParamInterface<cloud::CloudTransport> {
  protected:
   void SetUp() override {
@@ -44,14 +52,14 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
     return GetParam() == cloud::CloudTransport::Rest ? server_.httpPort() : server_.tcpPort();
   }
 
-  void estacao(const std::string& contrato, int filial, int plataforma, const std::string& web,
-               const std::string& servidor, int porta) {
+  void station(const std::string& contrato, int filial, int plataforma, const std::string& web,
+               const std::string& server, int porta) {
     auto guard = dm().bloquear();
     korvo::testing::insertStation(dm().SQLiteConnection(), {.contract = contrato,
                                                             .branch = filial,
                                                             .platform = plataforma,
                                                             .webDodoDodo = web,
-                                                            .datasnapServer = servidor,
+                                                            .datasnapServer = server,
                                                             .datasnapPort = porta});
   }
 
@@ -61,14 +69,14 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
     options.timeout = std::chrono::milliseconds(3000);
     options.user = server_.options().user;
     options.password = server_.options().password;
-    TIntegradorDependencias dependencias;
-    dependencias.conexaoCloud = [options] { return std::make_unique<cloud::ConexaoMongoWebService>(options); };
-    dependencias.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm()).listagemAtivas(); };
-    dependencias.registrar = [this](const IntegradorLine& linha) {
+    TIntegradorDependencias dependencies;
+    dependencies.cloudConnection = [options] { return std::make_unique<cloud::ConexaoMongoWebService>(options); };
+    dependencies.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm()).listagemAtivas(); };
+    dependencies.registrar = [this](const IntegradorLine& linha) {
       std::lock_guard lock(mutex_);
       linhas_.emplace_back(linha.text);
     };
-    return TIntegrador(settings_, std::move(dependencias));
+    return TIntegrador(settings_, std::move(dependencies));
   }
 
   std::vector<std::string> linhas() {
@@ -83,15 +91,15 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
 };
 
 TEST_P(IntegradorCloudTest, MongoWithoutAServingStationAnswersZero) {
-  estacao("C1", 2, 1, "S", "127.0.0.1", serverPort());  // branch 2: not serving
-  estacao("C1", 1, 0, "N", "127.0.0.1", serverPort());  // web service off
+  station("C1", 2, 1, "S", "127.0.0.1", serverPort());  // branch 2: not serving
+  station("C1", 1, 0, "N", "127.0.0.1", serverPort());  // web service off
   auto objeto = integrador();
   EXPECT_EQ(objeto.mongo(), "Connected --> 0");
   EXPECT_TRUE(linhas().empty());
 }
 
 TEST_P(IntegradorCloudTest, MongoWithALiveServerAnswersMinusOne) {
-  estacao("C1", 1, 0, "S", "127.0.0.1", serverPort());
+  station("C1", 1, 0, "S", "127.0.0.1", serverPort());
   auto objeto = integrador();
   EXPECT_EQ(objeto.mongo(), "Connected --> -1");
   EXPECT_EQ(objeto.mongo(), "Connected --> -1");
@@ -100,32 +108,30 @@ TEST_P(IntegradorCloudTest, MongoWithALiveServerAnswersMinusOne) {
 
 TEST_P(IntegradorCloudTest, MongoWithAnUnreachableServerAnswersTheException) {
   const auto porta = closedPort();
-  estacao("C1", 1, 0, "S", "127.0.0.1", porta);
+  station("C1", 1, 0, "S", "127.0.0.1", porta);
   auto objeto = integrador();
   const auto resposta = objeto.mongo();
-  const std::string inicio = "Exception --> \r127.0.0.1\r" + std::to_string(porta) + "\r";
-  ASSERT_EQ(resposta.rfind(inicio, 0), 0u) << resposta;
+  const std::string start = "Exception --> \r127.0.0.1\r" + std::to_string(porta) + "\r";
+  ASSERT_EQ(resposta.rfind(start, 0), 0u) << resposta;
   EXPECT_NE(resposta.find("Cannot connect to 127.0.0.1:" + std::to_string(porta)), std::string::npos) << resposta;
 }
 
 TEST_P(IntegradorCloudTest, MongoGoesThroughEveryServingStationAndTellsOfTheLast) {
-  estacao("C1", 1, 2, "S", "127.0.0.1", closedPort());  // first in the list (PLATAFORMA descending)
-  estacao("C1", 1, 0, "S", "127.0.0.1", serverPort());
+  station("C1", 1, 2, "S", "127.0.0.1", closedPort());  // first in the list (PLATAFORMA descending)
+  station("C1", 1, 0, "S", "127.0.0.1", serverPort());
   auto objeto = integrador();
   // The first station's failure ends the loop, as the original's error guard does.
   EXPECT_EQ(objeto.mongo().rfind("Exception --> \r127.0.0.1\r", 0), 0u);
 }
 
 TEST_P(IntegradorCloudTest, ConectarCloudLogsAndOpensTheStationsServer) {
-  core::TModelEstacao estacao;
-  estacao.FDatasnapServidor = "127.0.0.1";
-  estacao.FDatasnapPorta = serverPort();
+  const auto station = estacaoNaPorta(serverPort());
   auto objeto = integrador();
-  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCrediarioCliente", estacao);
+  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCrediarioCliente", station);
   auto& conexao = TIntegradorPassos::conexao(objeto);
   ASSERT_TRUE(conexao.Connected());
-  cloud::TServerMethodsClient cliente(conexao.DBXConnection());
-  EXPECT_EQ(cliente.FindDocumentSaldoCrediarioCliente("{}"), "{}");
+  cloud::TServerMethodsClient customer(conexao.DBXConnection());
+  EXPECT_EQ(customer.FindDocumentSaldoCrediarioCliente("{}"), "{}");
   TIntegradorPassos::fecharCloud(objeto);
   EXPECT_FALSE(TIntegradorPassos::conexao(objeto).Connected());
   EXPECT_EQ(linhas(), std::vector<std::string>{"TIntegrador --> GetSaldoCrediarioCliente --> Conectar Mongo: 127.0.0.1 "
@@ -134,19 +140,17 @@ TEST_P(IntegradorCloudTest, ConectarCloudLogsAndOpensTheStationsServer) {
 }
 
 TEST_P(IntegradorCloudTest, ConectarCloudLogsAFailedOpenAndTheClientThenCannotBeMade) {
-  core::TModelEstacao estacao;
-  estacao.FDatasnapServidor = "127.0.0.1";
-  estacao.FDatasnapPorta = closedPort();
+  const auto station = estacaoNaPorta(closedPort());
   auto objeto = integrador();
-  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCategoriaFinanceira", estacao);
+  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCategoriaFinanceira", station);
   EXPECT_FALSE(TIntegradorPassos::conexao(objeto).Connected());
   const auto log = linhas();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "TIntegrador --> GetSaldoCategoriaFinanceira --> Conectar Mongo: 127.0.0.1 Porta: " +
-                        std::to_string(estacao.FDatasnapPorta));
+                        std::to_string(station.FDatasnapPorta));
   EXPECT_EQ(log[1].rfind("Conectar Mongo --> Cannot connect to 127.0.0.1:", 0), 0u) << log[1];
   try {
-    cloud::TServerMethodsClient cliente(TIntegradorPassos::conexao(objeto).DBXConnection());
+    cloud::TServerMethodsClient customer(TIntegradorPassos::conexao(objeto).DBXConnection());
     FAIL();
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Connection cannot be nil.  Make sure the connection has been opened.");
@@ -162,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Transports, IntegradorCloudTest,
 
 TEST(IntegradorMongo, AStationListThatCannotBeReadBecomesTheAnswer) {
   platform::Settings settings;
-  TIntegradorDependencias dependencias;
-  dependencias.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> {
+  TIntegradorDependencias dependencies;
+  dependencies.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> {
     throw Error("no such table: ESTACAO");
   };
-  TIntegrador objeto(settings, std::move(dependencias));
+  TIntegrador objeto(settings, std::move(dependencies));
   EXPECT_EQ(objeto.mongo(), "Exception --> \r\r\rno such table: ESTACAO");
 }
 

@@ -40,20 +40,9 @@ std::string cheques(const std::string& tipo, const std::string& inscricao, int t
 // hold single quotes (category 1), with one cheque.
 class MetodosDeLeitura : public IntegradorErpTest {
  protected:
-  void SetUp() override {
-    IntegradorErpTest::SetUp();
-    if (HasFatalFailure()) return;
-    inserirEstacao(estacaoDoBanco());
+  void preencherErp() override {
     fixture().add(CategoriaFinanceira{.cod = 1});
-    fixture().add(CategoriaFinanceira{.cod = 2,
-                                      .nom = "Crédito Especial",
-                                      .ape = std::nullopt,
-                                      .ckl = "S",
-                                      .lim = money("1500.50"),
-                                      .dia = 5,
-                                      .lcvc = "S"});
-    fixture().addCustomer(10, "F", "12345678909", 2);
-    fixture().addCustomer(11, "'", "987'654", 1);
+    adicionarCategoriaEspecialEClientes();
     for (int cheque = 1; cheque <= 5; ++cheque) {
       fixture().add(Cheque{.cod = cheque,
                            .col = 10,
@@ -83,18 +72,13 @@ TEST_F(MetodosDeLeitura, CategoryRegisterAnswersExactDocumentsAndLogsEveryStep) 
     SCOPED_TRACE(caso.descricao);
     const auto marca = log_.marca();
     EXPECT_EQ(chamarHttp("GetCadCategoriaFinanceira", caso.argumentos), caso.resposta);
-    auto esperadas = linhasDeConexao();
-    esperadas.insert(esperadas.begin(), "TIntegrador --> GetCadCategoriaFinanceira --> Inicio");
-    esperadas.push_back("TIntegrador --> GetCadCategoriaFinanceira --> RootClass.ToJsonString --> Inicio");
-    esperadas.push_back("TIntegrador --> GetCadCategoriaFinanceira --> RootClass.ToJsonString --> Fim");
-    esperadas.push_back("TIntegrador --> GetCadCategoriaFinanceira --> Fim");
-    EXPECT_EQ(log_.desde(marca), esperadas);
+    EXPECT_EQ(log_.desde(marca), linhasDaResposta("GetCadCategoriaFinanceira"));
   }
 
   // The path form of the REST call reaches the same method.
   using namespace platform::datasnap::testing;
   const auto resposta =
-      httpGet(servidor().httpPort(), "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/12345678909/",
+      httpGet(server().httpPort(), "/datasnap/rest/TIntegrador/GetCadCategoriaFinanceira/F/12345678909/",
               {{"Authorization", goodCredentials()}});
   EXPECT_EQ(nlohmann::json::parse(resposta.body)["result"][0], categorias(kCategoriaEspecial));
 }
@@ -102,12 +86,7 @@ TEST_F(MetodosDeLeitura, CategoryRegisterAnswersExactDocumentsAndLogsEveryStep) 
 TEST_F(MetodosDeLeitura, ReturnedChequesCountOnlyCompanyOneAndQuoteTheArguments) {
   const auto marca = log_.marca();
   EXPECT_EQ(chamarHttp("GetChequeDevolvidoCliente", {"F", "12345678909"}), cheques("F", "12345678909", 5, 2));
-  auto esperadas = linhasDeConexao();
-  esperadas.insert(esperadas.begin(), "TIntegrador --> GetChequeDevolvidoCliente --> Inicio");
-  esperadas.push_back("TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Inicio");
-  esperadas.push_back("TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Fim");
-  esperadas.push_back("TIntegrador --> GetChequeDevolvidoCliente --> Fim");
-  EXPECT_EQ(log_.desde(marca), esperadas);
+  EXPECT_EQ(log_.desde(marca), linhasDaResposta("GetChequeDevolvidoCliente"));
 
   EXPECT_EQ(chamarHttp("GetChequeDevolvidoCliente", {"'", "987'654"}), cheques("'", "987'654", 1, 0));
   EXPECT_EQ(chamarHttp("GetChequeDevolvidoCliente", {"F", "00000000000"}), cheques("F", "00000000000", 0, 0));
@@ -127,8 +106,8 @@ TEST_F(MetodosDeLeitura, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnAnswers) 
 // Stations, run flag and an unreachable ERP server, on the register method.
 TEST_F(MetodosDeLeitura, EveryServingStationRunsAndTheRunFlagGatesOnlyTheConnect) {
   const std::vector<std::string> argumentos = {"F", "12345678909"};
-  const auto inicio = "TIntegrador --> GetCadCategoriaFinanceira --> Inicio";
-  const auto fim = "TIntegrador --> GetCadCategoriaFinanceira --> Fim";
+  const auto start = "TIntegrador --> GetCadCategoriaFinanceira --> Inicio";
+  const auto end = "TIntegrador --> GetCadCategoriaFinanceira --> Fim";
   const auto jsonInicio = "TIntegrador --> GetCadCategoriaFinanceira --> RootClass.ToJsonString --> Inicio";
   const auto jsonFim = "TIntegrador --> GetCadCategoriaFinanceira --> RootClass.ToJsonString --> Fim";
 
@@ -144,10 +123,8 @@ TEST_F(MetodosDeLeitura, EveryServingStationRunsAndTheRunFlagGatesOnlyTheConnect
     inserirEstacao(naoServe);
     const auto marca = log_.marca();
     EXPECT_EQ(chamarHttp("GetCadCategoriaFinanceira", argumentos), categorias(kCategoriaEspecial));
-    auto esperadas = linhasDeConexao();
-    esperadas.insert(esperadas.begin(), inicio);
-    esperadas.insert(esperadas.end(), {jsonInicio, jsonFim, jsonInicio, jsonFim, fim});
-    EXPECT_EQ(log_.desde(marca), esperadas);
+    EXPECT_EQ(log_.desde(marca),
+              linhasDaChamada("GetCadCategoriaFinanceira", {jsonInicio, jsonFim, jsonInicio, jsonFim}));
     executarSql("DELETE FROM ESTACAO WHERE CONTRATO <> 'LOJA01'");
   }
   {
@@ -157,12 +134,12 @@ TEST_F(MetodosDeLeitura, EveryServingStationRunsAndTheRunFlagGatesOnlyTheConnect
     EXPECT_EQ(chamarHttp("GetCadCategoriaFinanceira", argumentos), "");
     const auto linhas = log_.desde(marca);
     ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
-    EXPECT_EQ(linhas[0], inicio);
+    EXPECT_EQ(linhas[0], start);
     EXPECT_EQ(linhas[1], "Verifica Execução");
     EXPECT_EQ(linhas[2], "DodoDodo conectado --> False");
     EXPECT_EQ(linhas[3].rfind("Erro --> GetCadCategoriaFinanceira -->", 0), 0U) << linhas[3];
     EXPECT_NE(linhas[3].find("database.fdb"), std::string::npos) << linhas[3];
-    EXPECT_EQ(linhas[4], fim);
+    EXPECT_EQ(linhas[4], end);
   }
   {
     SCOPED_TRACE("run flag off after a connect in the same session: the last DATABASE is opened again");
@@ -172,14 +149,14 @@ TEST_F(MetodosDeLeitura, EveryServingStationRunsAndTheRunFlagGatesOnlyTheConnect
     executarSql("UPDATE SERVICO SET EXECUTAR = 'N'");
     const auto marca = log_.marca();
     EXPECT_EQ(chamarHttp("GetCadCategoriaFinanceira", argumentos, &sessao), categorias(kCategoriaEspecial));
-    EXPECT_EQ(log_.desde(marca), (std::vector<std::string>{inicio, "Verifica Execução", "DodoDodo conectado --> False",
-                                                           jsonInicio, jsonFim, fim}));
+    EXPECT_EQ(log_.desde(marca), (std::vector<std::string>{start, "Verifica Execução", "DodoDodo conectado --> False",
+                                                           jsonInicio, jsonFim, end}));
     executarSql("UPDATE SERVICO SET EXECUTAR = 'S'");
   }
   {
     SCOPED_TRACE("the ERP server unreachable: the station's error alone, then the method's");
     executarSql("UPDATE ESTACAO SET MAQUINA = '127.0.0.1', PORTA = 1");
-    const auto texto = "127.0.0.1/1:" + estacaoDoBanco().arquivo;
+    const auto text = "127.0.0.1/1:" + estacaoDoBanco().file;
     const auto marca = log_.marca();
     EXPECT_EQ(chamarHttp("GetChequeDevolvidoCliente", argumentos), "");
     const auto linhas = log_.desde(marca);
@@ -187,7 +164,7 @@ TEST_F(MetodosDeLeitura, EveryServingStationRunsAndTheRunFlagGatesOnlyTheConnect
     EXPECT_EQ(linhas[0], "TIntegrador --> GetChequeDevolvidoCliente --> Inicio");
     EXPECT_EQ(linhas[1], "Verifica Execução");
     EXPECT_EQ(linhas[2], "Inicio conexão");
-    EXPECT_EQ(linhas[3], "Conexão DodoDodo --> " + texto);
+    EXPECT_EQ(linhas[3], "Conexão DodoDodo --> " + text);
     EXPECT_NE(linhas[4].find("127.0.0.1"), std::string::npos) << linhas[4];
     EXPECT_EQ(linhas[5], "DodoDodo conectado --> False");
     EXPECT_EQ(linhas[6].rfind("Erro --> GetChequeDevolvidoCliente -->", 0), 0U) << linhas[6];

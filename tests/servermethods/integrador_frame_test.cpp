@@ -16,7 +16,7 @@ namespace {
 
 struct Registro {
   std::vector<std::string> linhas;
-  TIntegradorDependencias dependencias() {
+  TIntegradorDependencias dependencies() {
     TIntegradorDependencias d;
     d.registrar = [this](const IntegradorLine& linha) { linhas.emplace_back(linha.text); };
     return d;
@@ -30,13 +30,13 @@ const platform::Settings& defaultSettings() {
 
 TEST(IntegradorFrame, WithoutAServingStationTheAnswerIsEmptyAndOnlyTheFrameLogs) {
   Registro registro;
-  auto dependencias = registro.dependencias();
-  dependencias.podeExecutar = [] { return true; };
+  auto dependencies = registro.dependencies();
+  dependencies.podeExecutar = [] { return true; };
   core::TModelEstacao outraFilial;
   outraFilial.FWebServiceDodoDodo = "S";
   outraFilial.FFilial = 2;
-  dependencias.listarEstacoesAtivas = [outraFilial] { return std::vector{outraFilial}; };
-  TIntegrador integrador(defaultSettings(), dependencias);
+  dependencies.listarEstacoesAtivas = [outraFilial] { return std::vector{outraFilial}; };
+  TIntegrador integrador(defaultSettings(), dependencies);
   EXPECT_EQ(integrador.GetChequeDevolvidoCliente("F", "1"), "");
   EXPECT_EQ(registro.linhas,
             (std::vector<std::string>{"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", "Verifica Execução",
@@ -52,13 +52,13 @@ TEST(IntegradorFrame, AnErrorReadingTheRunFlagOrTheStationsLeavesTheMethodAfterI
   for (const auto& caso : {Caso{"run flag", true}, Caso{"station list", false}}) {
     SCOPED_TRACE(caso.descricao);
     Registro registro;
-    auto dependencias = registro.dependencias();
-    dependencias.podeExecutar = [&caso]() -> bool {
+    auto dependencies = registro.dependencies();
+    dependencies.podeExecutar = [&caso]() -> bool {
       if (caso.flagFalha) throw Error("SERVICO ilegível");
       return true;
     };
-    dependencias.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> { throw Error("ESTACAO ilegível"); };
-    TIntegrador integrador(defaultSettings(), dependencias);
+    dependencies.listarEstacoesAtivas = []() -> std::vector<core::TModelEstacao> { throw Error("ESTACAO ilegível"); };
+    TIntegrador integrador(defaultSettings(), dependencies);
 
     EXPECT_THROW(integrador.GetCadCategoriaFinanceira("F", "1"), Error);
     std::vector<std::string> esperadas = {"TIntegrador --> GetCadCategoriaFinanceira --> Inicio", "Verifica Execução"};
@@ -85,9 +85,9 @@ TEST(CallGate, ADrainWaitsBoundedThenRefusesAndTellsWhetherACallStillRuns) {
   EXPECT_FALSE(gate.drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
   EXPECT_FALSE(gate.enter());
 
-  std::thread fim([&] { pass.reset(); });
+  std::thread end([&] { pass.reset(); });
   gate.waitIdle();
-  fim.join();
+  end.join();
   EXPECT_EQ(gate.running(), 0U);
   EXPECT_TRUE(gate.drain(std::chrono::steady_clock::now()));
 

@@ -21,20 +21,17 @@ json entrada(int mcx, json guid, int fil = 1, int per = 1, int par = 1) {
           {"rEC_GUID", guid}, {"rEC_PAR", par}, {"rEC_PER", per}};
 }
 
-std::string lote(const std::vector<json>& entradas, std::size_t quantidade) {
+std::string batch(const std::vector<json>& entradas, std::size_t quantidade) {
   return json{{"items", {{"listHelper", json::array({quantidade})}, {"items", entradas}}}}.dump();
 }
-std::string lote(const std::vector<json>& entradas) { return lote(entradas, entradas.size()); }
+std::string batch(const std::vector<json>& entradas) { return batch(entradas, entradas.size()); }
 
 // Five receivables of customer 10 without an identifier (movements 1 to 5),
 // one that already has 77 (movement 6), and identifier 500 at branches 2 and 3
 // of company 1 and at company 2.
 class ReceberGuid : public IntegradorErpTest {
  protected:
-  void SetUp() override {
-    IntegradorErpTest::SetUp();
-    if (HasFatalFailure()) return;
-    inserirEstacao(estacaoDoBanco());
+  void preencherErp() override {
     fixture().addCustomer(10, "F", "12345678909");
     for (int mcx = 1; mcx <= 5; ++mcx) fixture().add(Receber{.mcx = mcx, .col = 10});
     fixture().add(Receber{.mcx = 6, .col = 10, .guid = 77});
@@ -69,9 +66,9 @@ class ReceberGuid : public IntegradorErpTest {
   }
 
   // Sends a batch over HTTP in a fresh session; answers the lines it logged.
-  std::vector<std::string> enviar(const std::string& metodo, const std::string& documento) {
+  std::vector<std::string> enviar(const std::string& method, const std::string& documento) {
     const auto marca = log_.marca();
-    EXPECT_EQ(chamarHttp(metodo, {documento}), std::nullopt);
+    EXPECT_EQ(chamarHttp(method, {documento}), std::nullopt);
     return log_.desde(marca);
   }
 
@@ -84,14 +81,14 @@ TEST_F(ReceberGuid, UpdateWritesTheFirstNEntriesInOneTransactionAndNeverOverwrit
   auto quarta = entrada(6, 1006);
   auto terceira = json{{"REC_MCX", 3},       {"rec_fil", 1}, {"Rec_Dta", "2024-01-02T00:00:00.000Z"},
                        {"REC_GUID", "1003"}, {"rec_par", 1}, {"REC_PER", 1}};
-  const auto linhas =
-      enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), terceira, quarta, entrada(5, 1005)}, 4));
+  const auto linhas = enviar("SetReceberUpdateGuid",
+                             batch({entrada(1, 1001), entrada(2, 1002), terceira, quarta, entrada(5, 1005)}, 4));
   // conectarERP's lines only: no start or end line for the writes.
   EXPECT_EQ(linhas, linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}, {"1/3", "1003"}}));
 
   // An empty batch, and one without "items", change nothing and log no error.
-  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({}, 0)), linhasDeConexao());
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", batch({}, 0)), linhasDeConexao());
   EXPECT_EQ(enviar("SetReceberUpdateGuid", "{}"), linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}, {"1/3", "1003"}}));
 }
@@ -100,26 +97,26 @@ TEST_F(ReceberGuid, AFailingEntryUndoesTheWholeBatch) {
   struct Caso {
     const char* descricao;
     std::string documento;
-    const char* mensagem;  // part of the logged message
+    const char* message;  // part of the logged message
   };
   const std::vector<Caso> casos = {
       {"the third of five fails in the database (branch beyond the column)",
-       lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003, 70000), entrada(4, 1004), entrada(5, 1005)}), ""},
-      {"an identifier that is not a whole number", lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 10.5)}),
+       batch({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003, 70000), entrada(4, 1004), entrada(5, 1005)}), ""},
+      {"an identifier that is not a whole number", batch({entrada(1, 1001), entrada(2, 1002), entrada(3, 10.5)}),
        "rEC_GUID of entry 3"},
-      {"an identifier in text that is not a number", lote({entrada(1, 1001), entrada(2, "12a")}),
+      {"an identifier in text that is not a number", batch({entrada(1, 1001), entrada(2, "12a")}),
        "rEC_GUID of entry 2"},
-      {"an identifier beyond the column", lote({entrada(1, 1001), entrada(2, 4294967296LL)}), "rEC_GUID of entry 2"},
+      {"an identifier beyond the column", batch({entrada(1, 1001), entrada(2, 4294967296LL)}), "rEC_GUID of entry 2"},
       {"an entry without an identifier",
-       lote({entrada(1, 1001),
-             [] {
-               auto semIdentificador = entrada(2, 0);
-               semIdentificador.erase("rEC_GUID");
-               return semIdentificador;
-             }()}),
+       batch({entrada(1, 1001),
+              [] {
+                auto semIdentificador = entrada(2, 0);
+                semIdentificador.erase("rEC_GUID");
+                return semIdentificador;
+              }()}),
        "rEC_GUID of entry 2"},
-      {"a count beyond the entries", lote({entrada(1, 1001)}, 2), ""},
-      {"a date that is not ISO 8601", lote({json{{"rEC_MCX", 1}, {"rEC_GUID", 1}, {"rEC_DTA", "02/01/2024"}}}), ""},
+      {"a count beyond the entries", batch({entrada(1, 1001)}, 2), ""},
+      {"a date that is not ISO 8601", batch({json{{"rEC_MCX", 1}, {"rEC_GUID", 1}, {"rEC_DTA", "02/01/2024"}}}), ""},
       {"a list given as a plain array", json{{"items", json::array({entrada(1, 1001)})}}.dump(), ""},
       {"text that is not a JSON object", "[]", "The input value is not a valid Object"},
   };
@@ -129,12 +126,12 @@ TEST_F(ReceberGuid, AFailingEntryUndoesTheWholeBatch) {
     ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
     EXPECT_EQ(std::vector<std::string>(linhas.begin(), linhas.begin() + 4), linhasDeConexao());
     EXPECT_EQ(linhas[4].rfind("Erro --> SetReceberUpdateGuid -->", 0), 0U) << linhas[4];
-    EXPECT_NE(linhas[4].find(caso.mensagem), std::string::npos) << linhas[4];
+    EXPECT_NE(linhas[4].find(caso.message), std::string::npos) << linhas[4];
     EXPECT_EQ(identificadores(), antes_);
   }
 
   // The same for a removal: 500 stays everywhere.
-  const auto linhas = enviar("SetReceberRemoveGuid", lote({entrada(0, 500), entrada(0, "x")}));
+  const auto linhas = enviar("SetReceberRemoveGuid", batch({entrada(0, 500), entrada(0, "x")}));
   ASSERT_EQ(linhas.size(), 5U);
   EXPECT_EQ(linhas[4].rfind("Erro --> SetReceberRemoveGuid -->rEC_GUID of entry 2", 0), 0U) << linhas[4];
   EXPECT_EQ(identificadores(), antes_);
@@ -155,18 +152,18 @@ class ReceberGuidChaves : public ReceberGuid {
 
 TEST_F(ReceberGuidChaves, AKeyThatIsNotAWholeNumberOfItsColumnFailsTheWholeBatch) {
   const auto com = [](int mcx, const char* membro, json valor) {
-    auto resultado = entrada(mcx, 9100);
+    auto result = entrada(mcx, 9100);
     if (valor.is_discarded()) {
-      resultado.erase(membro);
+      result.erase(membro);
     } else {
-      resultado[membro] = std::move(valor);
+      result[membro] = std::move(valor);
     }
-    return resultado;
+    return result;
   };
   const json falta(json::value_t::discarded);
   struct Caso {
     json entrada;
-    const char* mensagem;
+    const char* message;
   };
   const Caso casos[] = {
       {com(10, "rEC_PER", "x"), "rEC_PER of entry 2 is not a whole number that fits the column: 'x'"},
@@ -184,15 +181,15 @@ TEST_F(ReceberGuidChaves, AKeyThatIsNotAWholeNumberOfItsColumnFailsTheWholeBatch
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.entrada.dump());
     // The first entry is good and names a receivable: it is undone with the rest.
-    const auto linhas = enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), caso.entrada}));
+    const auto linhas = enviar("SetReceberUpdateGuid", batch({entrada(1, 1001), caso.entrada}));
     ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
     EXPECT_EQ(std::vector<std::string>(linhas.begin(), linhas.begin() + 4), linhasDeConexao());
     EXPECT_EQ(linhas[4].rfind(std::string("Erro --> SetReceberUpdateGuid -->"), 0), 0U) << linhas[4];
-    EXPECT_NE(linhas[4].find(caso.mensagem), std::string::npos) << linhas[4];
+    EXPECT_NE(linhas[4].find(caso.message), std::string::npos) << linhas[4];
     EXPECT_EQ(identificadores(), antes_);
   }
   // With its keys whole, the same entry stamps the receivable of period 0.
-  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({com(10, "rEC_PER", 0)})), linhasDeConexao());
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", batch({com(10, "rEC_PER", 0)})), linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/10", "9100"}}));
 }
 
@@ -200,8 +197,8 @@ TEST_F(ReceberGuidChaves, AKeyThatIsNotAWholeNumberOfItsColumnFailsTheWholeBatch
 // and is no error: a batch sent again after a lost answer names rows it
 // already stamped.
 TEST_F(ReceberGuid, AnEntryThatMatchesNoReceivableChangesNothingAndIsNoError) {
-  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002)})), linhasDeConexao());
-  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), entrada(404, 1404)})),
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", batch({entrada(1, 1001), entrada(2, 1002)})), linhasDeConexao());
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", batch({entrada(1, 1001), entrada(2, 1002), entrada(404, 1404)})),
             linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}}));
 }
@@ -213,17 +210,17 @@ class ReceberGuidLoteLimitado : public ReceberGuid {
 
 TEST_F(ReceberGuidLoteLimitado, ABatchOfMoreEntriesThanTheSettingAllowsIsRefusedWhole) {
   auto linhas =
-      enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003), entrada(4, 1004)}));
+      enviar("SetReceberUpdateGuid", batch({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003), entrada(4, 1004)}));
   ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
   EXPECT_EQ(linhas[4], "Erro --> SetReceberUpdateGuid -->The batch names 4 entries, more than the 3 accepted");
   EXPECT_EQ(identificadores(), antes_);
 
-  linhas = enviar("SetReceberRemoveGuid", lote({entrada(0, 500), entrada(0, 500), entrada(0, 500), entrada(0, 500)}));
+  linhas = enviar("SetReceberRemoveGuid", batch({entrada(0, 500), entrada(0, 500), entrada(0, 500), entrada(0, 500)}));
   ASSERT_EQ(linhas.size(), 5U) << ::testing::PrintToString(linhas);
   EXPECT_EQ(linhas[4], "Erro --> SetReceberRemoveGuid -->The batch names 4 entries, more than the 3 accepted");
   EXPECT_EQ(identificadores(), antes_);
 
-  EXPECT_EQ(enviar("SetReceberUpdateGuid", lote({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003)})),
+  EXPECT_EQ(enviar("SetReceberUpdateGuid", batch({entrada(1, 1001), entrada(2, 1002), entrada(3, 1003)})),
             linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}, {"1/3", "1003"}}));
 }
@@ -238,26 +235,26 @@ TEST_F(ReceberGuid, ABatchNestedDeeperThanTheLimitIsRefusedWhole) {
 }
 
 TEST_F(ReceberGuid, RemoveClearsTheIdentifierAtEveryBranchOfCompanyOneOnly) {
-  EXPECT_EQ(enviar("SetReceberRemoveGuid", lote({entrada(99, 500)})), linhasDeConexao());
+  EXPECT_EQ(enviar("SetReceberRemoveGuid", batch({entrada(99, 500)})), linhasDeConexao());
   EXPECT_EQ(identificadores(), antesCom({{"1/7", "null"}, {"1/8", "null"}}));
 }
 
 TEST_F(ReceberGuid, TheConnectionStaysOpenAfterAWriteAndARunFlagOffRefusesAFreshOne) {
-  platform::datasnap::TcpClient sessao("127.0.0.1", servidor().tcpPort(), "korvo", "qelun7362=");
-  sessao.execute("TIntegrador.SetReceberUpdateGuid", {lote({entrada(1, 1001)})});
+  platform::datasnap::TcpClient sessao("127.0.0.1", server().tcpPort(), "korvo", "qelun7362=");
+  sessao.execute("TIntegrador.SetReceberUpdateGuid", {batch({entrada(1, 1001)})});
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}}));
 
   // Run flag off: the same session still holds its open connection and writes.
   executarSql("UPDATE SERVICO SET EXECUTAR = 'N'");
   auto marca = log_.marca();
-  sessao.execute("TIntegrador.SetReceberUpdateGuid", {lote({entrada(2, 1002)})});
+  sessao.execute("TIntegrador.SetReceberUpdateGuid", {batch({entrada(2, 1002)})});
   EXPECT_EQ(log_.desde(marca), (std::vector<std::string>{"Verifica Execução", "DodoDodo conectado --> True"}));
   EXPECT_EQ(identificadores(), antesCom({{"1/1", "1001"}, {"1/2", "1002"}}));
 
   // A fresh session has no connection: the batch is refused, nothing changes.
-  platform::datasnap::TcpClient outra("127.0.0.1", servidor().tcpPort(), "korvo", "qelun7362=");
+  platform::datasnap::TcpClient outra("127.0.0.1", server().tcpPort(), "korvo", "qelun7362=");
   marca = log_.marca();
-  outra.execute("TIntegrador.SetReceberRemoveGuid", {lote({entrada(0, 1001)})});
+  outra.execute("TIntegrador.SetReceberRemoveGuid", {batch({entrada(0, 1001)})});
   const auto linhas = log_.desde(marca);
   ASSERT_EQ(linhas.size(), 3U) << ::testing::PrintToString(linhas);
   EXPECT_EQ(linhas[1], "DodoDodo conectado --> False");

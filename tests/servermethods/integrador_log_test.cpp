@@ -31,37 +31,37 @@ TEST(IntegradorLog, LinesGiveTheirPriorityAndTheirMethod) {
   const auto error = JournalPriority::error;
   const IntegradorLine cases[][2] = {
       // A credit call, as the demo writes it.
-      {linhaDoMetodo("GetChequeDevolvidoCliente", "Inicio"),
+      {methodLine("GetChequeDevolvidoCliente", "Inicio"),
        {"TIntegrador --> GetChequeDevolvidoCliente --> Inicio", info, "GetChequeDevolvidoCliente"}},
-      {linhaSimples("Verifica Execução"), {"Verifica Execução", info, ""}},
-      {linhaSimples("Inicio conexão"), {"Inicio conexão", info, ""}},
-      {linhaSimples("Conexão DodoDodo --> 127.0.0.1/3050:/tmp/korvo-demo.kkZLyj/erp/loja.fdb"),
+      {plainLine("Verifica Execução"), {"Verifica Execução", info, ""}},
+      {plainLine("Inicio conexão"), {"Inicio conexão", info, ""}},
+      {plainLine("Conexão DodoDodo --> 127.0.0.1/3050:/tmp/korvo-demo.kkZLyj/erp/loja.fdb"),
        {"Conexão DodoDodo --> 127.0.0.1/3050:/tmp/korvo-demo.kkZLyj/erp/loja.fdb", info, ""}},
-      {linhaErpConectado(true), {"DodoDodo conectado --> True", info, ""}},
-      {linhaDoMetodo("GetChequeDevolvidoCliente", "RootClass.ToJsonString --> Inicio"),
+      {erpConnectedLine(true), {"DodoDodo conectado --> True", info, ""}},
+      {methodLine("GetChequeDevolvidoCliente", "RootClass.ToJsonString --> Inicio"),
        {"TIntegrador --> GetChequeDevolvidoCliente --> RootClass.ToJsonString --> Inicio", info,
         "GetChequeDevolvidoCliente"}},
-      {linhaDoMetodo("GetChequeDevolvidoCliente", "Fim"),
+      {methodLine("GetChequeDevolvidoCliente", "Fim"),
        {"TIntegrador --> GetChequeDevolvidoCliente --> Fim", info, "GetChequeDevolvidoCliente"}},
-      {linhaDoMetodo("GetSaldoCategoriaFinanceira", "Conectar Mongo: 127.0.0.1 Porta: 41000"),
+      {methodLine("GetSaldoCategoriaFinanceira", "Conectar Mongo: 127.0.0.1 Porta: 41000"),
        {"TIntegrador --> GetSaldoCategoriaFinanceira --> Conectar Mongo: 127.0.0.1 Porta: 41000", info,
         "GetSaldoCategoriaFinanceira"}},
       // Failures.
-      {linhaErpConectado(false), {"DodoDodo conectado --> False", warning, ""}},
-      {linhaConectarMongo("Cannot connect to 127.0.0.1:41000: Connection refused"),
+      {erpConnectedLine(false), {"DodoDodo conectado --> False", warning, ""}},
+      {connectMongoLine("Cannot connect to 127.0.0.1:41000: Connection refused"),
        {"Conectar Mongo --> Cannot connect to 127.0.0.1:41000: Connection refused", error, ""}},
-      {linhaDeErro("GetSaldoCrediarioCliente", "'x' is not a valid integer value"),
+      {errorLine("GetSaldoCrediarioCliente", "'x' is not a valid integer value"),
        {"Erro --> GetSaldoCrediarioCliente -->'x' is not a valid integer value", error, "GetSaldoCrediarioCliente"}},
-      {linhaDeErro("SetReceberRemoveGuid", ""), {"Erro --> SetReceberRemoveGuid -->", error, "SetReceberRemoveGuid"}},
+      {errorLine("SetReceberRemoveGuid", ""), {"Erro --> SetReceberRemoveGuid -->", error, "SetReceberRemoveGuid"}},
       // A bare Firebird message names no method; the method's "Erro" line follows it.
-      {linhaSimples("I/O error during \"open\" operation for file \"/dados/loja.fdb\""),
+      {plainLine("I/O error during \"open\" operation for file \"/dados/loja.fdb\""),
        {"I/O error during \"open\" operation for file \"/dados/loja.fdb\"", info, ""}},
       // Only the nine names count, spelled exactly, whatever text a line holds.
-      {linhaDoMetodo("GetSaldo", "Inicio"), {"TIntegrador --> GetSaldo --> Inicio", info, ""}},
-      {linhaDoMetodo("getchequedevolvidocliente", "Inicio"),
+      {methodLine("GetSaldo", "Inicio"), {"TIntegrador --> GetSaldo --> Inicio", info, ""}},
+      {methodLine("getchequedevolvidocliente", "Inicio"),
        {"TIntegrador --> getchequedevolvidocliente --> Inicio", info, ""}},
-      {linhaDeErro("<script>", "x"), {"Erro --> <script> -->x", error, ""}},
-      {linhaSimples("Erro --> GetSaldoCrediarioCliente -->forged"),
+      {errorLine("<script>", "x"), {"Erro --> <script> -->x", error, ""}},
+      {plainLine("Erro --> GetSaldoCrediarioCliente -->forged"),
        {"Erro --> GetSaldoCrediarioCliente -->forged", info, ""}},
   };
   for (const auto& [line, expected] : cases) EXPECT_EQ(line, expected) << expected.text;
@@ -71,13 +71,13 @@ TEST(IntegradorLog, TheFramesOwnLinesNameEveryPublishedMethod) {
   for (const auto name : kIntegradorMethodNames) {
     const std::string copy(name);  // the method field must not point into the caller's text
     for (const auto step : {"Inicio", "Fim", "RootClass.ToJsonString --> Inicio"}) {
-      const auto line = linhaDoMetodo(copy, step);
+      const auto line = methodLine(copy, step);
       EXPECT_EQ(line.priority, JournalPriority::info) << name << " " << step;
       EXPECT_EQ(line.method, name) << name << " " << step;
       EXPECT_NE(line.method.data(), copy.data());
     }
     for (const auto message : {"", "falhou", " --> x", "Erro --> korvo -->"}) {
-      const auto line = linhaDeErro(copy, message);
+      const auto line = errorLine(copy, message);
       EXPECT_EQ(line.priority, JournalPriority::error) << name << " " << message;
       EXPECT_EQ(line.method, name) << name << " " << message;
     }

@@ -46,12 +46,12 @@ constexpr const char* kSubFiltrosZerados =
 constexpr const char* kOcorrenciasZeradas = R"("lanctoCaixaFilial":{"count":0,"mCX_GUID":0,"filialOrigem":0},)"
                                             R"("colaboradorEmpresaOcorrencia":{"tipo":"","inscricao":"","codigo":0})";
 
-std::string texto(const std::string& valor) { return nlohmann::json(valor).dump(); }
+std::string text(const std::string& valor) { return nlohmann::json(valor).dump(); }
 
 // The filter text as the cloud server receives it: the branches that have a
 // FIL_SEN and are active (1: last cash 2024-01-05 period 3; 2: 2024-06-01
 // period 1; 3: none), each with `retornoLista`.
-std::string filtro(const std::string& tipo, const std::string& inscricao, int categoriaDia, int filial,
+std::string filter(const std::string& tipo, const std::string& inscricao, int categoriaDia, int filial,
                    int retornoLista) {
   std::string itens;
   const std::vector<std::pair<int, std::pair<int, const char*>>> filiais = {
@@ -62,7 +62,7 @@ std::string filtro(const std::string& tipo, const std::string& inscricao, int ca
              R"(,"retornoLista":)" + std::to_string(retornoLista) + R"(,"dataCaixa":")" + caixa.second +
              R"(T00:00:00.000Z"})";
   }
-  return R"({"inscricao":)" + texto(inscricao) + R"(,"tipo":)" + texto(tipo) + R"(,"categoriaDia":)" +
+  return R"({"inscricao":)" + text(inscricao) + R"(,"tipo":)" + text(tipo) + R"(,"categoriaDia":)" +
          std::to_string(categoriaDia) + R"(,"categoriaFinanceiraSaldo":{"listHelper":[3],"items":[)" + itens + "]}," +
          kSubFiltrosZerados + R"("filial":)" + std::to_string(filial) + R"(,"contrato":"LOJA01",)" +
          kOcorrenciasZeradas + "}";
@@ -85,7 +85,7 @@ struct Cliente {
 
 std::string resposta(const std::string& categorias, const Cliente& c) {
   return R"({"categoriaFinanceira":[)" + categorias + R"(],"cliente":[{"cheque":)" + c.cheque + R"(,"cOL_INF":)" +
-         texto(c.inscricao) + R"(,"cOL_TIP":)" + texto(c.tipo) + R"(,"consignado":)" + c.consignado + R"(,"receber":)" +
+         text(c.inscricao) + R"(,"cOL_TIP":)" + text(c.tipo) + R"(,"consignado":)" + c.consignado + R"(,"receber":)" +
          c.receber + R"(,"diasVencimento":)" + std::to_string(c.diasVencimento) + R"(,"filial":[)" + c.filiais +
          R"(],"crediarioVencido":)" + c.vencido + R"(,"crediarioAVencer":)" + c.aVencer + R"(,"crediarioEmitido":)" +
          c.emitido + R"(,"crediarioPago":)" + c.pago + R"(,"pagamentoLocal":)" + c.pagamentoLocal + "}]}";
@@ -107,10 +107,7 @@ std::string filialDaResposta(int codigo, const char* receber, const char* cheque
 //     (overdue by 20 days, before the branch's last cash).
 class MetodosDeSaldo : public IntegradorErpTest {
  protected:
-  void SetUp() override {
-    IntegradorErpTest::SetUp();
-    if (HasFatalFailure()) return;
-    inserirEstacao(estacaoDoBanco());
+  void preencherErp() override {
     fixture().add(Filial{.cod = 1});
     fixture().add(Filial{.cod = 2, .nom = "Loja Norte"});
     fixture().add(Filial{.cod = 3, .nom = "Loja Sul"});
@@ -122,15 +119,7 @@ class MetodosDeSaldo : public IntegradorErpTest {
     fixture().add(Caixa{.fil = 2, .dta = date(2024, 6, 1), .per = 1});
 
     fixture().add(CategoriaFinanceira{.cod = 1, .ape = std::nullopt});
-    fixture().add(CategoriaFinanceira{.cod = 2,
-                                      .nom = "Crédito Especial",
-                                      .ape = std::nullopt,
-                                      .ckl = "S",
-                                      .lim = money("1500.50"),
-                                      .dia = 5,
-                                      .lcvc = "S"});
-    fixture().addCustomer(10, "F", "12345678909", 2);
-    fixture().addCustomer(11, "'", "987'654", 1);
+    adicionarCategoriaEspecialEClientes();
     fixture().addCustomer(12, "J", "11222333000181", 2);
 
     fixture().add(Receber{
@@ -160,37 +149,26 @@ class MetodosDeSaldo : public IntegradorErpTest {
   }
 
   // The lines of a call that reached the cloud and answered.
-  std::vector<std::string> linhasDeSucesso(const std::string& metodo) const {
-    auto linhas = linhasDeConexao();
-    linhas.insert(linhas.begin(), "TIntegrador --> " + metodo + " --> Inicio");
-    linhas.push_back(linhaMongo(metodo));
-    linhas.push_back("TIntegrador --> " + metodo + " --> RootClass.ToJsonString --> Inicio");
-    linhas.push_back("TIntegrador --> " + metodo + " --> RootClass.ToJsonString --> Fim");
-    linhas.push_back("TIntegrador --> " + metodo + " --> Fim");
-    return linhas;
+  std::vector<std::string> linhasDeSucesso(const std::string& method) const {
+    return linhasDaResposta(method, {linhaMongo(method)});
   }
   // The lines of a call that reached the cloud and then failed with `erro`.
-  std::vector<std::string> linhasDeErro(const std::string& metodo, const std::string& erro) const {
-    auto linhas = linhasDeConexao();
-    linhas.insert(linhas.begin(), "TIntegrador --> " + metodo + " --> Inicio");
-    linhas.push_back(linhaMongo(metodo));
-    linhas.push_back("Erro --> " + metodo + " -->" + erro);
-    linhas.push_back("TIntegrador --> " + metodo + " --> Fim");
-    return linhas;
+  std::vector<std::string> linhasDeErro(const std::string& method, const std::string& erro) const {
+    return linhasDaChamada(method, {linhaMongo(method), "Erro --> " + method + " -->" + erro});
   }
-  std::string linhaMongo(const std::string& metodo, std::uint16_t porta = 0) const {
-    return "TIntegrador --> " + metodo +
-           " --> Conectar Mongo: 127.0.0.1 Porta: " + std::to_string(porta ? porta : nuvem_.httpPort());
+  std::string linhaMongo(const std::string& method, std::uint16_t porta = 0) const {
+    return "TIntegrador --> " + method +
+           " --> Conectar Mongo: 127.0.0.1 Porta: " + std::to_string(porta ? porta : cloudPart_.httpPort());
   }
 
-  // The filter texts the cloud server received for `metodo` since the last look.
-  std::vector<std::string> filtrosRecebidos(const std::string& metodo) {
+  // The filter texts the cloud server received for `method` since the last look.
+  std::vector<std::string> filtrosRecebidos(const std::string& method) {
     std::vector<std::string> textos;
-    const auto chamadas = nuvem_.callsOf(metodo);
-    for (std::size_t i = chamadasVistas_[metodo]; i < chamadas.size(); ++i) {
+    const auto chamadas = cloudPart_.callsOf(method);
+    for (std::size_t i = chamadasVistas_[method]; i < chamadas.size(); ++i) {
       textos.push_back(chamadas[i].parameters.at(0));
     }
-    chamadasVistas_[metodo] = chamadas.size();
+    chamadasVistas_[method] = chamadas.size();
     return textos;
   }
 
@@ -210,14 +188,14 @@ struct Caso {
 
 class CasosDeSaldo : public MetodosDeSaldo {
  protected:
-  void verificar(const std::string& metodo, const std::string& pergunta, const std::vector<Caso>& casos) {
+  void verificar(const std::string& method, const std::string& question, const std::vector<Caso>& casos) {
     for (const auto& caso : casos) {
       SCOPED_TRACE(caso.descricao);
-      nuvem_.script(pergunta, CloudScript::answer(caso.replica));
+      cloudPart_.script(question, CloudScript::answer(caso.replica));
       const auto marca = log_.marca();
-      EXPECT_EQ(chamarHttp(metodo, caso.argumentos), caso.resposta);
-      EXPECT_EQ(log_.desde(marca), caso.erro.empty() ? linhasDeSucesso(metodo) : linhasDeErro(metodo, caso.erro));
-      const auto enviados = filtrosRecebidos(pergunta);
+      EXPECT_EQ(chamarHttp(method, caso.argumentos), caso.resposta);
+      EXPECT_EQ(log_.desde(marca), caso.erro.empty() ? linhasDeSucesso(method) : linhasDeErro(method, caso.erro));
+      const auto enviados = filtrosRecebidos(question);
       if (caso.filtroEnviado.empty()) {
         EXPECT_TRUE(enviados.empty()) << enviados.front();
       } else {
@@ -228,7 +206,7 @@ class CasosDeSaldo : public MetodosDeSaldo {
 };
 
 TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
-  const std::string semEntrada(kNuvemSemCategoria);
+  const std::string semEntrada(kCloudReplyWithoutEntry);
   const std::vector<Caso> casos = {
       {"150.25 + 49.75; only the first of two entries; local overdue 10 beats the cloud's 3",
        R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoCheque":0,"saldoConsignado":5,)"
@@ -241,7 +219,7 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
                                             .consignado = "30",
                                             .diasVencimento = 10}),
        "",
-       filtro("F", "12345678909", 5, 7, 0)},
+       filter("F", "12345678909", 5, 7, 0)},
       {"the cloud's 12 days beat the local 10",
        R"({"diasVencimento":12,"categoriaFinanceira":[{"saldoReceber":0,"saldoCheque":0.0001,"saldoConsignado":0}]})",
        {"F", "12345678909", "1"},
@@ -252,7 +230,7 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
                                             .consignado = "25",
                                             .diasVencimento = 12}),
        "",
-       filtro("F", "12345678909", 5, 1, 0)},
+       filter("F", "12345678909", 5, 1, 0)},
       {"a customer the ERP does not hold carries the cloud's figures alone",
        R"({"diasVencimento":2,"categoriaFinanceira":[{"saldoReceber":10.5,"saldoCheque":20,"saldoConsignado":30}]})",
        {"F", "00000000000", "-3"},
@@ -263,19 +241,19 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
                                   .consignado = "30",
                                   .diasVencimento = 2}),
        "",
-       filtro("F", "00000000000", 0, -3, 0)},
+       filter("F", "00000000000", 0, -3, 0)},
       {"single quotes in Tipo and Inscricao reach the customer that holds them",
        R"({"categoriaFinanceira":[{"saldoReceber":1}]})",
        {"'", "987'654", "1"},
        resposta(kCategoriaPadraoNaNuvem, {.tipo = "'", .inscricao = "987'654", .receber = "81"}),
        "",
-       filtro("'", "987'654", 0, 1, 0)},
+       filter("'", "987'654", 0, 1, 0)},
       {"a reply without entries fails the call",
        R"({"diasVencimento":3,"categoriaFinanceira":[]})",
        {"F", "12345678909", "1"},
        "",
        semEntrada,
-       filtro("F", "12345678909", 5, 1, 0)},
+       filter("F", "12345678909", 5, 1, 0)},
       {"a null after the first entry is an absent entry that nothing uses",
        R"({"diasVencimento":3,"categoriaFinanceira":[{"saldoReceber":49.75,"saldoConsignado":5},null]})",
        {"F", "12345678909", "7"},
@@ -286,26 +264,26 @@ TEST_F(CasosDeSaldo, CategoryBalanceAddsTheFirstCloudEntryToTheErpFigures) {
                                             .consignado = "30",
                                             .diasVencimento = 10}),
        "",
-       filtro("F", "12345678909", 5, 7, 0)},
+       filter("F", "12345678909", 5, 7, 0)},
       {"a null first entry is no entry",
        R"({"categoriaFinanceira":[null,{"saldoReceber":1}]})",
        {"F", "12345678909", "1"},
        "",
        semEntrada,
-       filtro("F", "12345678909", 5, 1, 0)},
+       filter("F", "12345678909", 5, 1, 0)},
       {"a reply nested deeper than the limit",
        R"({"categoriaFinanceira":[{"saldoReceber":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') +
            "}]}",
        {"F", "12345678909", "1"},
        "",
        "JSON text nested deeper than 64 levels",
-       filtro("F", "12345678909", 5, 1, 0)},
+       filter("F", "12345678909", 5, 1, 0)},
       {"a reply that is not an object",
        R"([{"saldoReceber":1}])",
        {"F", "12345678909", "1"},
        "",
        "The input value is not a valid Object",
-       filtro("F", "12345678909", 5, 1, 0)},
+       filter("F", "12345678909", 5, 1, 0)},
       {"letters in Filial: the cloud is reached but not asked",
        "{}",
        {"F", "12345678909", "1a"},
@@ -330,10 +308,10 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
                      .pago = "70",
                      .pagamentoLocal = "7.5"};
   auto comFiliais = [&](const char* receber, std::string filiais) {
-    auto cliente = doze;
-    cliente.receber = receber;
-    cliente.filiais = std::move(filiais);
-    return resposta(kCategoriaEspecialNaNuvem, cliente);
+    auto customer = doze;
+    customer.receber = receber;
+    customer.filiais = std::move(filiais);
+    return resposta(kCategoriaEspecialNaNuvem, customer);
   };
   const std::vector<Caso> casos = {
       {"1 with 100, 2 with 75, then 3 with 40: 215",
@@ -342,27 +320,27 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
        comFiliais("215",
                   filialDaResposta(1, "100") + "," + filialDaResposta(2, "75") + "," + filialDaResposta(3, "40")),
        "",
-       filtro("J", "11222333000181", 5, 1, 1)},
+       filter("J", "11222333000181", 5, 1, 1)},
       {"a branch named twice: the later entry counts; amounts come back unchanged",
        emitidos + R"("categoriaFinanceira":[{"saldoReceber":25,"filial":2},)"
                   R"({"saldoReceber":0.1,"saldoCheque":0.0003,"saldoConsignado":1234567.8901,"filial":2}]})",
        {"J", "11222333000181", "2"},
        [&] {
-         auto cliente = doze;
-         cliente.receber = "150.1";
-         cliente.cheque = "0.0003";
-         cliente.consignado = "1234567.8901";
-         cliente.filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "50.1", "0.0003", "1234567.8901");
-         return resposta(kCategoriaEspecialNaNuvem, cliente);
+         auto customer = doze;
+         customer.receber = "150.1";
+         customer.cheque = "0.0003";
+         customer.consignado = "1234567.8901";
+         customer.filiais = filialDaResposta(1, "100") + "," + filialDaResposta(2, "50.1", "0.0003", "1234567.8901");
+         return resposta(kCategoriaEspecialNaNuvem, customer);
        }(),
        "",
-       filtro("J", "11222333000181", 5, 2, 1)},
+       filter("J", "11222333000181", 5, 2, 1)},
       {"no cloud entry: the ERP branches alone with the reply's other figures",
        emitidos + R"("categoriaFinanceira":[]})",
        {"J", "11222333000181", "1"},
        comFiliais("150", filialDaResposta(1, "100") + "," + filialDaResposta(2, "50")),
        "",
-       filtro("J", "11222333000181", 5, 1, 1)},
+       filter("J", "11222333000181", 5, 1, 1)},
       {"nothing anywhere and no instalment credit: the empty category, the cloud's credit figures",
        emitidos + R"("categoriaFinanceira":[]})",
        {"F", "00000000000", "1"},
@@ -375,7 +353,7 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
                                   .pago = "40",
                                   .pagamentoLocal = "7.5"}),
        "",
-       filtro("F", "00000000000", 0, 1, 1)},
+       filter("F", "00000000000", 0, 1, 1)},
       {"cheques and goods by branch, a cloud-only branch, the local 10 days beating 7, no instalment credit",
        emitidos + R"("categoriaFinanceira":[{"saldoCheque":5,"filial":2}]})",
        {"F", "12345678909", "1"},
@@ -395,20 +373,20 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
          return resposta(kCategoriaVazia, dez);
        }(),
        "",
-       filtro("F", "12345678909", 5, 1, 1)},
+       filter("F", "12345678909", 5, 1, 1)},
       {"letters in Filial", "{}", {"J", "11222333000181", "x"}, "", "'x' is not a valid integer value", ""},
       {"a reply that is not an object",
        "42",
        {"J", "11222333000181", "1"},
        "",
        "The input value is not a valid Object",
-       filtro("J", "11222333000181", 5, 1, 1)},
+       filter("J", "11222333000181", 5, 1, 1)},
       {"a null entry would drop a branch's figures: the read fails",
        emitidos + R"("categoriaFinanceira":[{"saldoReceber":25,"filial":2},null]})",
        {"J", "11222333000181", "1"},
        "",
        "Invalid value for member \"categoriaFinanceira\": an entry is null",
-       filtro("J", "11222333000181", 5, 1, 1)},
+       filter("J", "11222333000181", 5, 1, 1)},
   };
   verificar("GetSaldoCategoriaFinanceiraFilial", kSaldo, casos);
 }
@@ -416,8 +394,8 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
 TEST_F(CasosDeSaldo, CustomerCreditAddsTheCloudBalanceAndIgnoresFilial) {
   // The filter names every active branch with a FIL_SEN; its own branch, the
   // grace days and every entry's retornoLista stay 0, whatever Filial says.
-  const auto filtroCrediario = [](const std::string& tipo, const std::string& inscricao) {
-    return filtro(tipo, inscricao, 0, 0, 0);
+  const auto instalmentFilter = [](const std::string& tipo, const std::string& inscricao) {
+    return filter(tipo, inscricao, 0, 0, 0);
   };
   const std::string trinta = R"({"categoriaFinanceira":[{"saldoReceber":30,"saldoCheque":9,"saldoConsignado":9},)"
                              R"({"saldoReceber":1000}],"diasVencimento":9,"crediarioPago":9})";
@@ -428,44 +406,44 @@ TEST_F(CasosDeSaldo, CustomerCreditAddsTheCloudBalanceAndIgnoresFilial) {
        {"F", "12345678909", "1"},
        cento80,
        "",
-       filtroCrediario("F", "12345678909")},
-      {"the same with Filial 7", trinta, {"F", "12345678909", "7"}, cento80, "", filtroCrediario("F", "12345678909")},
+       instalmentFilter("F", "12345678909")},
+      {"the same with Filial 7", trinta, {"F", "12345678909", "7"}, cento80, "", instalmentFilter("F", "12345678909")},
       {"the same with an empty Filial",
        trinta,
        {"F", "12345678909", ""},
        cento80,
        "",
-       filtroCrediario("F", "12345678909")},
+       instalmentFilter("F", "12345678909")},
       {"a customer the ERP does not hold: the cloud amount",
        trinta,
        {"F", "   ", "1"},
        resposta("", {.tipo = "F", .inscricao = "   ", .receber = "30"}),
        "",
-       filtroCrediario("F", "   ")},
+       instalmentFilter("F", "   ")},
       {"quotes",
        R"({"categoriaFinanceira":[{"saldoReceber":0.5}]})",
        {"'", "987'654", "1"},
        resposta("", {.tipo = "'", .inscricao = "987'654", .receber = "80.5"}),
        "",
-       filtroCrediario("'", "987'654")},
+       instalmentFilter("'", "987'654")},
       {"a reply without entries fails the call",
        R"({"categoriaFinanceira":[]})",
        {"F", "12345678909", "1"},
        "",
-       std::string(kNuvemSemCategoria),
-       filtroCrediario("F", "12345678909")},
+       std::string(kCloudReplyWithoutEntry),
+       instalmentFilter("F", "12345678909")},
       {"a null after the first entry is an absent entry that nothing uses",
        R"({"categoriaFinanceira":[{"saldoReceber":30},null,null]})",
        {"F", "12345678909", "1"},
        cento80,
        "",
-       filtroCrediario("F", "12345678909")},
+       instalmentFilter("F", "12345678909")},
       {"a null first entry is no entry",
        R"({"categoriaFinanceira":[null]})",
        {"F", "12345678909", "1"},
        "",
-       std::string(kNuvemSemCategoria),
-       filtroCrediario("F", "12345678909")},
+       std::string(kCloudReplyWithoutEntry),
+       instalmentFilter("F", "12345678909")},
   };
   verificar("GetSaldoCrediarioCliente", kCrediario, casos);
 }
@@ -483,37 +461,37 @@ TEST_F(MetodosDeSaldo, AnUnreachableOrHangingCloudEndsInTheErrorLineAndAnEmptyAn
     fechada = ninguem.port();
   }
   executarSql("UPDATE ESTACAO SET DATASNAP_PORTA = " + std::to_string(fechada));
-  for (const auto& [metodo, pergunta] : metodos) {
-    SCOPED_TRACE(metodo + ", connection refused");
+  for (const auto& [method, question] : metodos) {
+    SCOPED_TRACE(method + ", connection refused");
     const auto marca = log_.marca();
-    EXPECT_EQ(chamarHttp(metodo, argumentos), "");
+    EXPECT_EQ(chamarHttp(method, argumentos), "");
     const auto linhas = log_.desde(marca);
     ASSERT_EQ(linhas.size(), 9U) << ::testing::PrintToString(linhas);
-    EXPECT_EQ(linhas[5], linhaMongo(metodo, fechada));
+    EXPECT_EQ(linhas[5], linhaMongo(method, fechada));
     EXPECT_EQ(linhas[6].rfind("Conectar Mongo --> ", 0), 0U) << linhas[6];
-    EXPECT_EQ(linhas[7], "Erro --> " + metodo + " -->" + std::string(cloud::kConnectionCannotBeNil));
-    EXPECT_EQ(linhas[8], "TIntegrador --> " + metodo + " --> Fim");
+    EXPECT_EQ(linhas[7], "Erro --> " + method + " -->" + std::string(cloud::kConnectionCannotBeNil));
+    EXPECT_EQ(linhas[8], "TIntegrador --> " + method + " --> Fim");
   }
 
-  executarSql("UPDATE ESTACAO SET DATASNAP_PORTA = " + std::to_string(nuvem_.httpPort()));
+  executarSql("UPDATE ESTACAO SET DATASNAP_PORTA = " + std::to_string(cloudPart_.httpPort()));
   tempoLimiteNuvem_ = 300ms;
-  for (const auto& [metodo, pergunta] : metodos) {
-    SCOPED_TRACE(metodo + ", the cloud hangs past the time-out");
-    nuvem_.script(pergunta, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":1}]})", 20s));
+  for (const auto& [method, question] : metodos) {
+    SCOPED_TRACE(method + ", the cloud hangs past the time-out");
+    cloudPart_.script(question, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":1}]})", 20s));
     const auto marca = log_.marca();
-    EXPECT_EQ(chamarHttp(metodo, argumentos), "");
+    EXPECT_EQ(chamarHttp(method, argumentos), "");
     const auto linhas = log_.desde(marca);
     ASSERT_EQ(linhas.size(), 8U) << ::testing::PrintToString(linhas);
-    EXPECT_EQ(linhas[5], linhaMongo(metodo));
-    EXPECT_EQ(linhas[6].rfind("Erro --> " + metodo + " -->", 0), 0U) << linhas[6];
-    EXPECT_EQ(linhas[7], "TIntegrador --> " + metodo + " --> Fim");
-    nuvem_.script(pergunta, CloudScript{});
+    EXPECT_EQ(linhas[5], linhaMongo(method));
+    EXPECT_EQ(linhas[6].rfind("Erro --> " + method + " -->", 0), 0U) << linhas[6];
+    EXPECT_EQ(linhas[7], "TIntegrador --> " + method + " --> Fim");
+    cloudPart_.script(question, CloudScript{});
   }
 }
 
 TEST_F(MetodosDeSaldo, EveryServingStationAsksItsOwnCloudAndTheLastAnswerStands) {
-  CloudTestServer outraNuvem(nuvem_.options());
-  nuvem_.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":1}]})"));
+  CloudTestServer outraNuvem(cloudPart_.options());
+  cloudPart_.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":1}]})"));
   outraNuvem.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":2}]})"));
   auto segunda = estacaoDoBanco();
   segunda.contrato = "LOJA02";
@@ -528,13 +506,13 @@ TEST_F(MetodosDeSaldo, EveryServingStationAsksItsOwnCloudAndTheLastAnswerStands)
   esperadas.insert(esperadas.end() - 1, {linhaMongo("GetSaldoCategoriaFinanceira", outraNuvem.httpPort()),
                                          esperadas[esperadas.size() - 3], esperadas[esperadas.size() - 2]});
   EXPECT_EQ(log_.desde(marca), esperadas);
-  ASSERT_EQ(nuvem_.callsOf(kSaldo).size(), 1U);
+  ASSERT_EQ(cloudPart_.callsOf(kSaldo).size(), 1U);
   ASSERT_EQ(outraNuvem.callsOf(kSaldo).size(), 1U);
   EXPECT_NE(outraNuvem.callsOf(kSaldo)[0].parameters[0].find(R"("contrato":"LOJA02")"), std::string::npos);
 }
 
 TEST_F(MetodosDeSaldo, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnCustomersFigures) {
-  nuvem_.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":25,"filial":2}]})", 5ms));
+  cloudPart_.script(kSaldo, CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":25,"filial":2}]})", 5ms));
   const std::vector<Pedido> pedidos = {
       {{"F", "12345678909", "1"},
        resposta(kCategoriaVazia,
@@ -561,7 +539,7 @@ TEST_F(MetodosDeSaldo, SessionsCallingAtOnceOverHttpAndTcpGetTheirOwnCustomersFi
   };
   const auto falhas = chamarEmSessoesSimultaneas("GetSaldoCategoriaFinanceiraFilial", pedidos, 6);
   EXPECT_TRUE(falhas.empty()) << falhas.front();
-  EXPECT_GT(nuvem_.mostAtOnce(), 1) << "the cloud calls of different sessions never overlapped";
+  EXPECT_GT(cloudPart_.mostAtOnce(), 1) << "the cloud calls of different sessions never overlapped";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "tests/erp/test_server.h"
 #include "tests/support/station_row.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace korvo::testing {
 
@@ -60,7 +61,7 @@ struct Estacao {
   std::string web = "S";
   std::string maquina;
   int porta = 3050;
-  std::string arquivo;
+  std::string file;
   std::string datasnapServidor = "127.0.0.1";
   int datasnapPorta = 0;
 };
@@ -68,9 +69,7 @@ struct Estacao {
 class IntegradorErpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidorFirebird_ = erp_testing::testServer();
-    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
-    banco_.emplace(servidorFirebird_, "integrador.fdb");
+    if (auto problem = openTestDatabase(servidorFirebird_, banco_, "integrador.fdb")) FAIL() << *problem;
     erp_.emplace(banco_->options());
     fixture_.emplace(*erp_);
 
@@ -79,25 +78,31 @@ class IntegradorErpTest : public ::testing::Test {
     executarSql("INSERT INTO SERVICO (CODIGO, SISTEMA, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S')");
 
     servidor_ = makeRemoteMethodServer(settings_, [this] {
-      TIntegradorDependencias dependencias;
-      dependencias.registrar = [this](const IntegradorLine& linha) { log_.registrar(linha.text); };
-      dependencias.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm_).listagemAtivas(); };
-      dependencias.podeExecutar = [this] {
+      TIntegradorDependencias dependencies;
+      dependencies.registrar = [this](const IntegradorLine& linha) { log_.registrar(linha.text); };
+      dependencies.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm_).listagemAtivas(); };
+      dependencies.podeExecutar = [this] {
         return core::TControllerServico(dm_).podeExecutar(util::TEnumSistema::DavudizevuRazidiz);
       };
-      dependencias.conexaoERP = servidorFirebird_.options;
-      dependencias.conexaoCloud = [this] {
+      dependencies.erpConnection = servidorFirebird_.options;
+      dependencies.cloudConnection = [this] {
         cloud::CloudConnectionOptions opcoes;
         opcoes.timeout = tempoLimiteNuvem_;
-        opcoes.user = nuvem_.options().user;
-        opcoes.password = nuvem_.options().password;
+        opcoes.user = cloudPart_.options().user;
+        opcoes.password = cloudPart_.options().password;
         return std::make_unique<cloud::ConexaoMongoWebService>(opcoes);
       };
-      return std::make_unique<TIntegrador>(settings_, std::move(dependencias));
+      return std::make_unique<TIntegrador>(settings_, std::move(dependencies));
     });
     servidor_->setHttpPort(0);
     servidor_->start();
+    inserirEstacao(estacaoDoBanco());
+    preencherErp();
   }
+
+  // The rows a derived fixture's tests start with, added once the server
+  // runs with the station of this test's database.
+  virtual void preencherErp() {}
 
   void TearDown() override {
     servidor_.reset();
@@ -109,28 +114,28 @@ class IntegradorErpTest : public ::testing::Test {
 
   // The station of this test's ERP database and cloud test server.
   Estacao estacaoDoBanco() const {
-    Estacao estacao;
-    estacao.datasnapPorta = nuvem_.httpPort();
-    estacao.maquina = servidorFirebird_.host;
-    estacao.porta = servidorFirebird_.port;
-    const auto& texto = banco_->connectionText();
-    estacao.arquivo = texto.substr(texto.find(':') + 1);
-    return estacao;
+    Estacao station;
+    station.datasnapPorta = cloudPart_.httpPort();
+    station.maquina = servidorFirebird_.host;
+    station.porta = servidorFirebird_.port;
+    const auto& text = banco_->connectionText();
+    station.file = text.substr(text.find(':') + 1);
+    return station;
   }
   // The ERP connection text the station gives, as conectarERP logs it.
   std::string conexaoDoBanco() const { return banco_->connectionText(); }
 
-  void inserirEstacao(const Estacao& estacao) {
+  void inserirEstacao(const Estacao& station) {
     auto guard = dm_.bloquear();
-    insertStation(dm_.SQLiteConnection(), {.contract = estacao.contrato,
-                                           .branch = estacao.filial,
-                                           .platform = estacao.plataforma,
-                                           .machine = estacao.maquina,
-                                           .webDodoDodo = estacao.web,
-                                           .erpPort = estacao.porta,
-                                           .erpFile = estacao.arquivo,
-                                           .datasnapServer = estacao.datasnapServidor,
-                                           .datasnapPort = estacao.datasnapPorta});
+    insertStation(dm_.SQLiteConnection(), {.contract = station.contrato,
+                                           .branch = station.filial,
+                                           .platform = station.plataforma,
+                                           .machine = station.maquina,
+                                           .webDodoDodo = station.web,
+                                           .erpPort = station.porta,
+                                           .erpFile = station.file,
+                                           .datasnapServer = station.datasnapServidor,
+                                           .datasnapPort = station.datasnapPorta});
   }
 
   void executarSql(const std::string& sql) {
@@ -143,19 +148,49 @@ class IntegradorErpTest : public ::testing::Test {
     return {"Verifica Execução", "Inicio conexão", "Conexão DodoDodo --> " + conexaoDoBanco(),
             "DodoDodo conectado --> True"};
   }
+  // The lines of a call to `method` that connects to this test's database:
+  // its start, the connect, `meio` and its end.
+  std::vector<std::string> linhasDaChamada(const std::string& method, const std::vector<std::string>& meio) const {
+    auto linhas = linhasDeConexao();
+    linhas.insert(linhas.begin(), "TIntegrador --> " + method + " --> Inicio");
+    linhas.insert(linhas.end(), meio.begin(), meio.end());
+    linhas.push_back("TIntegrador --> " + method + " --> Fim");
+    return linhas;
+  }
+  // The same for a call that writes its answer document after `antes`.
+  std::vector<std::string> linhasDaResposta(const std::string& method, std::vector<std::string> antes = {}) const {
+    antes.push_back("TIntegrador --> " + method + " --> RootClass.ToJsonString --> Inicio");
+    antes.push_back("TIntegrador --> " + method + " --> RootClass.ToJsonString --> Fim");
+    return linhasDaChamada(method, antes);
+  }
+
+  // Category 2, "Crédito Especial" (5 grace days, a limit of 1500.50, no
+  // short name), with customer 10 (F 12345678909) in it, and customer 11,
+  // whose type and number hold single quotes (' 987'654), in category 1.
+  void adicionarCategoriaEspecialEClientes() {
+    fixture().add(erp_testing::CategoriaFinanceira{.cod = 2,
+                                                   .nom = "Crédito Especial",
+                                                   .ape = std::nullopt,
+                                                   .ckl = "S",
+                                                   .lim = erp_testing::money("1500.50"),
+                                                   .dia = 5,
+                                                   .lcvc = "S"});
+    fixture().addCustomer(10, "F", "12345678909", 2);
+    fixture().addCustomer(11, "'", "987'654", 1);
+  }
 
   // One call over HTTP (POST, arguments in the body); `sessao` keeps the
   // same TIntegrador object across calls. Answers the result text, or
   // nullopt for a procedure; fails the test on an error reply.
-  std::optional<std::string> chamarHttp(const std::string& metodo, const std::vector<std::string>& argumentos,
+  std::optional<std::string> chamarHttp(const std::string& method, const std::vector<std::string>& argumentos,
                                         std::string* sessao = nullptr) {
     using namespace platform::datasnap::testing;
     Headers headers{{"Authorization", goodCredentials()}};
     if (sessao && !sessao->empty()) headers.emplace_back("Pragma", "dssession=" + *sessao);
-    const auto resposta = httpCall(servidor_->httpPort(), "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/",
+    const auto resposta = httpCall(servidor_->httpPort(), "POST", "/datasnap/rest/TIntegrador/%22" + method + "%22/",
                                    headers, nlohmann::json{{"_parameters", argumentos}}.dump());
     if (sessao) *sessao = sessionOf(resposta);
-    EXPECT_EQ(resposta.status, 200U) << metodo << ": " << resposta.body;
+    EXPECT_EQ(resposta.status, 200U) << method << ": " << resposta.body;
     const auto corpo = nlohmann::json::parse(resposta.body, nullptr, false);
     if (corpo.is_discarded() || !corpo.contains("result") || corpo["result"].empty()) return std::nullopt;
     return corpo["result"][0].get<std::string>();
@@ -168,33 +203,33 @@ class IntegradorErpTest : public ::testing::Test {
   };
 
   // Six sessions at once, the even ones over HTTP (each keeping its
-  // session), the odd ones over TCP, each calling `metodo` `chamadas` times
+  // session), the odd ones over TCP, each calling `method` `chamadas` times
   // with pedidos[session % pedidos.size()]. Answers what went wrong, empty
   // when every answer was the expected one.
-  std::vector<std::string> chamarEmSessoesSimultaneas(const std::string& metodo, const std::vector<Pedido>& pedidos,
+  std::vector<std::string> chamarEmSessoesSimultaneas(const std::string& method, const std::vector<Pedido>& pedidos,
                                                       int chamadas) {
     std::vector<std::string> falhas;
     std::mutex lockFalhas;
-    const auto falhou = [&](std::string texto) {
+    const auto falhou = [&](std::string text) {
       std::lock_guard guard(lockFalhas);
-      falhas.push_back(std::move(texto));
+      falhas.push_back(std::move(text));
     };
     std::vector<std::thread> sessoes;
     for (std::size_t i = 0; i < 6; ++i) {
       sessoes.emplace_back([&, i] {
-        const auto& pedido = pedidos[i % pedidos.size()];
+        const auto& request = pedidos[i % pedidos.size()];
         try {
           if (i % 2 == 0) {
             std::string sessao;
             for (int n = 0; n < chamadas; ++n) {
-              auto r = chamarHttp(metodo, pedido.argumentos, &sessao);
-              if (r != pedido.resposta) falhou("HTTP " + std::to_string(i) + ": " + r.value_or("<none>"));
+              auto r = chamarHttp(method, request.argumentos, &sessao);
+              if (r != request.resposta) falhou("HTTP " + std::to_string(i) + ": " + r.value_or("<none>"));
             }
           } else {
-            platform::datasnap::TcpClient tcp("127.0.0.1", servidor().tcpPort(), "korvo", "qelun7362=");
+            platform::datasnap::TcpClient tcp("127.0.0.1", server().tcpPort(), "korvo", "qelun7362=");
             for (int n = 0; n < chamadas; ++n) {
-              auto r = tcp.execute("TIntegrador." + metodo, pedido.argumentos);
-              if (r != pedido.resposta) falhou("TCP " + std::to_string(i) + ": " + r.value_or("<none>"));
+              auto r = tcp.execute("TIntegrador." + method, request.argumentos);
+              if (r != request.resposta) falhou("TCP " + std::to_string(i) + ": " + r.value_or("<none>"));
             }
           }
         } catch (const std::exception& error) {
@@ -208,7 +243,7 @@ class IntegradorErpTest : public ::testing::Test {
 
   erp_testing::ErpFixture& fixture() { return *fixture_; }
   platform::firebird::Connection& erp() { return *erp_; }
-  platform::datasnap::Server& servidor() { return *servidor_; }
+  platform::datasnap::Server& server() { return *servidor_; }
 
   platform::Settings settings_ = platform::datasnap::testing::loopbackSettings();
   erp_testing::TestServer servidorFirebird_;
@@ -220,7 +255,7 @@ class IntegradorErpTest : public ::testing::Test {
   LinhasDeLog log_;
   // The chain's cloud document server, scripted per case; the sessions reach
   // it over REST with this time-out (read when a call makes its connection).
-  CloudTestServer nuvem_;
+  CloudTestServer cloudPart_;
   std::chrono::milliseconds tempoLimiteNuvem_{5000};
   std::unique_ptr<platform::datasnap::Server> servidor_;
 };

@@ -5,19 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/calendar_date.h"
 
 namespace korvo {
 namespace {
 
 Money money(std::string_view text) { return Money::parse(text); }
 
-DateTime dia(int ano, int mes, int d) {
-  DateTime valor;
-  valor.year = ano;
-  valor.month = mes;
-  valor.day = d;
-  return valor;
-}
+using korvo::testing::date;
 
 documents::TCategoriaFinanceiraSaldoClass entrada(int filial, std::string_view receber, std::string_view cheque = "0",
                                                   std::string_view consignado = "0") {
@@ -26,29 +21,29 @@ documents::TCategoriaFinanceiraSaldoClass entrada(int filial, std::string_view r
 
 TEST(MontarFiltro, OneEntryPerBranchTheFirstGraceDaysAndTheLargestOverdue) {
   const std::vector<erp::FilialDoFiltroRow> filiais = {
-      {1, dia(2024, 3, 1), 2, 5, 10},
-      {2, dia(2000, 1, 1), 0, 5, 3},
-      {4, dia(2024, 2, 9), 1, 5, 0},
+      {1, date(2024, 3, 1), 2, 5, 10},
+      {2, date(2000, 1, 1), 0, 5, 3},
+      {4, date(2024, 2, 9), 1, 5, 0},
   };
-  const auto resultado = montarFiltro(filiais, "F", "123'4", "7", "CONTRATO", 1);
-  EXPECT_EQ(resultado.diasVencimentoMatriz, 10);
-  const auto& filtro = resultado.filtro;
-  EXPECT_EQ(filtro.FContrato, "CONTRATO");
-  EXPECT_EQ(filtro.FTipo, "F");
-  EXPECT_EQ(filtro.FInscricao, "123'4");
-  EXPECT_EQ(filtro.FFilial, 7);
-  EXPECT_EQ(filtro.FCategoriaDia, 5);
-  ASSERT_EQ(filtro.FCategoriaFinanceiraSaldo.size(), 3U);
-  EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[1],
+  const auto result = montarFiltro(filiais, "F", "123'4", "7", "CONTRATO", 1);
+  EXPECT_EQ(result.diasVencimentoMatriz, 10);
+  const auto& filter = result.filter;
+  EXPECT_EQ(filter.FContrato, "CONTRATO");
+  EXPECT_EQ(filter.FTipo, "F");
+  EXPECT_EQ(filter.FInscricao, "123'4");
+  EXPECT_EQ(filter.FFilial, 7);
+  EXPECT_EQ(filter.FCategoriaDia, 5);
+  ASSERT_EQ(filter.FCategoriaFinanceiraSaldo.size(), 3U);
+  EXPECT_EQ(filter.FCategoriaFinanceiraSaldo[1],
             (documents::TLibCategoriaFinanceiraSaldo{
-                .FFilial = 2, .FPeriodoCaixa = 0, .FRetornoLista = 1, .FDataCaixa = dia(2000, 1, 1)}));
-  EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[2].FRetornoLista, 1);
+                .FFilial = 2, .FPeriodoCaixa = 0, .FRetornoLista = 1, .FDataCaixa = date(2000, 1, 1)}));
+  EXPECT_EQ(filter.FCategoriaFinanceiraSaldo[2].FRetornoLista, 1);
 
   const auto semFiliais = montarFiltro({}, "F", "1", "-3", "C", 0);
   EXPECT_EQ(semFiliais.diasVencimentoMatriz, 0);
-  EXPECT_EQ(semFiliais.filtro.FCategoriaDia, 0);
-  EXPECT_EQ(semFiliais.filtro.FFilial, -3);
-  EXPECT_TRUE(semFiliais.filtro.FCategoriaFinanceiraSaldo.empty());
+  EXPECT_EQ(semFiliais.filter.FCategoriaDia, 0);
+  EXPECT_EQ(semFiliais.filter.FFilial, -3);
+  EXPECT_TRUE(semFiliais.filter.FCategoriaFinanceiraSaldo.empty());
 }
 
 TEST(MontarFiltro, AFilialThatIsNotADecimalIntegerFails) {
@@ -60,21 +55,21 @@ TEST(MontarFiltro, AFilialThatIsNotADecimalIntegerFails) {
       EXPECT_EQ(std::string(error.what()), "'" + std::string(filial) + "' is not a valid integer value");
     }
   }
-  EXPECT_EQ(filialDoChamador("+12"), 12);
-  EXPECT_EQ(filialDoChamador("007"), 7);
+  EXPECT_EQ(callerBranch("+12"), 12);
+  EXPECT_EQ(callerBranch("007"), 7);
 }
 
 TEST(FiltroCrediario, BranchesWithTheirCashDayAndNothingElse) {
-  const auto filtro = filtroCrediario({{1, dia(2024, 3, 1), 2}, {3, dia(2000, 1, 1), 0}}, "C1", "J", "12/0001");
-  EXPECT_EQ(filtro.FFilial, 0);
-  EXPECT_EQ(filtro.FContrato, "C1");
-  EXPECT_EQ(filtro.FTipo, "J");
-  EXPECT_EQ(filtro.FInscricao, "12/0001");
-  EXPECT_EQ(filtro.FCategoriaDia, 0);
-  ASSERT_EQ(filtro.FCategoriaFinanceiraSaldo.size(), 2U);
-  EXPECT_EQ(filtro.FCategoriaFinanceiraSaldo[0],
+  const auto filter = instalmentFilter({{1, date(2024, 3, 1), 2}, {3, date(2000, 1, 1), 0}}, "C1", "J", "12/0001");
+  EXPECT_EQ(filter.FFilial, 0);
+  EXPECT_EQ(filter.FContrato, "C1");
+  EXPECT_EQ(filter.FTipo, "J");
+  EXPECT_EQ(filter.FInscricao, "12/0001");
+  EXPECT_EQ(filter.FCategoriaDia, 0);
+  ASSERT_EQ(filter.FCategoriaFinanceiraSaldo.size(), 2U);
+  EXPECT_EQ(filter.FCategoriaFinanceiraSaldo[0],
             (documents::TLibCategoriaFinanceiraSaldo{
-                .FFilial = 1, .FPeriodoCaixa = 2, .FRetornoLista = 0, .FDataCaixa = dia(2024, 3, 1)}));
+                .FFilial = 1, .FPeriodoCaixa = 2, .FRetornoLista = 0, .FDataCaixa = date(2024, 3, 1)}));
 }
 
 TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) {
@@ -82,11 +77,11 @@ TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) 
   local.categoria = {3, "", "OURO", "S", money("1500.5"), "N", 5, "N", "N", "N", "N", "N"};
   local.receber = money("150.25");
   local.consignado = money("24.69");
-  documents::TCategoriaFinSaldoRootClass nuvem;
-  nuvem.FDiasVencimento = 3;
-  nuvem.FCategoriaFinanceira = {entrada(0, "49.75", "0", "0.31"), entrada(0, "1000", "1000", "1000")};
+  documents::TCategoriaFinSaldoRootClass cloudPart;
+  cloudPart.FDiasVencimento = 3;
+  cloudPart.FCategoriaFinanceira = {entrada(0, "49.75", "0", "0.31"), entrada(0, "1000", "1000", "1000")};
 
-  auto documento = documentoSaldoCategoria(local, nuvem, 10, "F", "123");
+  auto documento = categoryBalanceDocument(local, cloudPart, 10, "F", "123");
   EXPECT_EQ(documento.ToJsonString(),
             R"({"categoriaFinanceira":[{"cTF_APE":"","cTF_BCS":"N","cTF_CKD":"N","cTF_CKL":"S","cTF_COD":3,)"
             R"("cTF_DIA":5,"cTF_LCC":"N","cTF_LCR":"N","cTF_LCVC":"N","cTF_LIM":1500.5,"cTF_NOM":"OURO",)"
@@ -94,30 +89,30 @@ TEST(DocumentoSaldoCategoria, ExactSumsOfTheFirstCloudEntryAndTheLargerOverdue) 
             R"("receber":200,"diasVencimento":10,"filial":[],"crediarioVencido":0,"crediarioAVencer":0,)"
             R"("crediarioEmitido":0,"crediarioPago":0,"pagamentoLocal":0}]})");
 
-  nuvem.FDiasVencimento = 12;
-  EXPECT_EQ(documentoSaldoCategoria(local, nuvem, 10, "F", "123").FCliente[0].FDiasVencimento, 12);
+  cloudPart.FDiasVencimento = 12;
+  EXPECT_EQ(categoryBalanceDocument(local, cloudPart, 10, "F", "123").FCliente[0].FDiasVencimento, 12);
 
   // A customer the ERP does not hold: the cloud amounts alone.
-  documento = documentoSaldoCategoria({}, nuvem, 0, "F", "999");
+  documento = categoryBalanceDocument({}, cloudPart, 0, "F", "999");
   EXPECT_EQ(documento.FCategoriaFinanceira.at(0), documents::TCategoriaFinanceiraClass{});
   EXPECT_EQ(documento.FCliente.at(0).FReceber, money("49.75"));
   EXPECT_EQ(documento.FCliente.at(0).FCOL_INF, "999");
 
-  nuvem.FCategoriaFinanceira.clear();
-  EXPECT_THROW(documentoSaldoCategoria(local, nuvem, 10, "F", "123"), Error);
+  cloudPart.FCategoriaFinanceira.clear();
+  EXPECT_THROW(categoryBalanceDocument(local, cloudPart, 10, "F", "123"), Error);
 }
 
 TEST(DocumentoSaldoFilial, ErpBranchesWithTheirCloudShareThenTheCloudOnlyBranches) {
   const std::vector<erp::SaldoFilialRow> filiais = {{1, money("100"), money("10"), money("0")},
                                                     {2, money("50"), money("0"), money("1.5")}};
-  documents::TCategoriaFinSaldoRootClass nuvem;
-  nuvem.FDiasVencimento = 7;
-  nuvem.FCrediarioVencido = money("1.1");
-  nuvem.FCrediarioAVencer = money("2.2");
-  nuvem.FCrediarioEmitido = money("3.3");
-  nuvem.FCrediarioPago = money("4.4");
-  nuvem.FPagamentoLocal = money("5.55");
-  nuvem.FCategoriaFinanceira = {entrada(2, "999"), entrada(3, "40", "0.0001"), entrada(2, "25", "0", "0.1")};
+  documents::TCategoriaFinSaldoRootClass cloudPart;
+  cloudPart.FDiasVencimento = 7;
+  cloudPart.FCrediarioVencido = money("1.1");
+  cloudPart.FCrediarioAVencer = money("2.2");
+  cloudPart.FCrediarioEmitido = money("3.3");
+  cloudPart.FCrediarioPago = money("4.4");
+  cloudPart.FPagamentoLocal = money("5.55");
+  cloudPart.FCategoriaFinanceira = {entrada(2, "999"), entrada(3, "40", "0.0001"), entrada(2, "25", "0", "0.1")};
   erp::CrediarioCategoriaRow categoria;
   categoria.categoria.cod = 2;
   categoria.vencido = money("10");
@@ -125,26 +120,27 @@ TEST(DocumentoSaldoFilial, ErpBranchesWithTheirCloudShareThenTheCloudOnlyBranche
   categoria.emitidos = money("30");
   categoria.pagos = money("40");
 
-  const auto documento = documentoSaldoFilial(filiais, categoria, mapaDeFiliais(nuvem), nuvem, 4, "F", "123");
+  const auto documento =
+      branchBalanceDocument(filiais, categoria, branchAmountsOf(cloudPart), cloudPart, 4, "F", "123");
   ASSERT_EQ(documento.FCliente.size(), 1U);
-  const auto& cliente = documento.FCliente[0];
-  ASSERT_EQ(cliente.FFilial.size(), 3U);
+  const auto& customer = documento.FCliente[0];
+  ASSERT_EQ(customer.FFilial.size(), 3U);
   // Branch 2 named twice by the cloud: the later entry counts.
-  EXPECT_EQ(cliente.FFilial[0], (documents::TFilialClass{money("10"), money("100"), 1, money("0")}));
-  EXPECT_EQ(cliente.FFilial[1], (documents::TFilialClass{money("0"), money("75"), 2, money("1.6")}));
-  EXPECT_EQ(cliente.FFilial[2], (documents::TFilialClass{money("0.0001"), money("40"), 3, money("0")}));
-  EXPECT_EQ(cliente.FReceber, money("215"));
-  EXPECT_EQ(cliente.FCheque, money("10.0001"));
-  EXPECT_EQ(cliente.FConsignado, money("1.6"));
-  EXPECT_EQ(cliente.FDiasVencimento, 7);
-  EXPECT_EQ(cliente.FCrediarioVencido, money("11.1"));
-  EXPECT_EQ(cliente.FCrediarioAVencer, money("22.2"));
-  EXPECT_EQ(cliente.FCrediarioEmitido, money("33.3"));
-  EXPECT_EQ(cliente.FCrediarioPago, money("44.4"));
-  EXPECT_EQ(cliente.FPagamentoLocal, money("5.55"));
+  EXPECT_EQ(customer.FFilial[0], (documents::TFilialClass{money("10"), money("100"), 1, money("0")}));
+  EXPECT_EQ(customer.FFilial[1], (documents::TFilialClass{money("0"), money("75"), 2, money("1.6")}));
+  EXPECT_EQ(customer.FFilial[2], (documents::TFilialClass{money("0.0001"), money("40"), 3, money("0")}));
+  EXPECT_EQ(customer.FReceber, money("215"));
+  EXPECT_EQ(customer.FCheque, money("10.0001"));
+  EXPECT_EQ(customer.FConsignado, money("1.6"));
+  EXPECT_EQ(customer.FDiasVencimento, 7);
+  EXPECT_EQ(customer.FCrediarioVencido, money("11.1"));
+  EXPECT_EQ(customer.FCrediarioAVencer, money("22.2"));
+  EXPECT_EQ(customer.FCrediarioEmitido, money("33.3"));
+  EXPECT_EQ(customer.FCrediarioPago, money("44.4"));
+  EXPECT_EQ(customer.FPagamentoLocal, money("5.55"));
   EXPECT_EQ(documento.FCategoriaFinanceira.at(0).FCTF_COD, 2);
 
-  const auto vazio = documentoSaldoFilial({}, {}, {}, documents::TCategoriaFinSaldoRootClass{}, 0, "F", "1");
+  const auto vazio = branchBalanceDocument({}, {}, {}, documents::TCategoriaFinSaldoRootClass{}, 0, "F", "1");
   EXPECT_TRUE(vazio.FCliente.at(0).FFilial.empty());
   EXPECT_EQ(vazio.FCliente.at(0).FReceber, Money());
 }
@@ -153,21 +149,21 @@ TEST(DocumentoSaldoFilial, EveryMoneyAmountComesBackFromTheMapUnchanged) {
   for (const std::int64_t unidades : {0LL, 1LL, -1LL, 5LL, 497500LL, 1234567890123LL, 1234567890123456LL,
                                       -1234567890123456LL, 999999999999999LL, 3LL, 15LL, 25LL}) {
     const auto valor = Money::fromUnits(unidades);
-    EXPECT_EQ(moneyDoMapa(valor.toDouble()), valor) << unidades;
+    EXPECT_EQ(moneyFromMap(valor.toDouble()), valor) << unidades;
   }
-  EXPECT_THROW(moneyDoMapa(1e300), Error);
+  EXPECT_THROW(moneyFromMap(1e300), Error);
 }
 
 TEST(DocumentoSaldoCrediario, LocalBalancePlusTheFirstCloudEntry) {
-  documents::TCategoriaFinSaldoRootClass nuvem;
-  nuvem.FCategoriaFinanceira = {entrada(0, "30", "7", "8"), entrada(0, "1000")};
-  nuvem.FCrediarioPago = money("9");
-  EXPECT_EQ(documentoSaldoCrediario(money("150.25"), nuvem, "F", "123").ToJsonString(),
+  documents::TCategoriaFinSaldoRootClass cloudPart;
+  cloudPart.FCategoriaFinanceira = {entrada(0, "30", "7", "8"), entrada(0, "1000")};
+  cloudPart.FCrediarioPago = money("9");
+  EXPECT_EQ(creditBalanceDocument(money("150.25"), cloudPart, "F", "123").ToJsonString(),
             R"({"categoriaFinanceira":[],"cliente":[{"cheque":0,"cOL_INF":"123","cOL_TIP":"F","consignado":0,)"
             R"("receber":180.25,"diasVencimento":0,"filial":[],"crediarioVencido":0,"crediarioAVencer":0,)"
             R"("crediarioEmitido":0,"crediarioPago":0,"pagamentoLocal":0}]})");
-  nuvem.FCategoriaFinanceira.clear();
-  EXPECT_THROW(documentoSaldoCrediario(money("1"), nuvem, "F", "123"), Error);
+  cloudPart.FCategoriaFinanceira.clear();
+  EXPECT_THROW(creditBalanceDocument(money("1"), cloudPart, "F", "123"), Error);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/support/loopback.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace korvo::service {
 namespace {
@@ -45,9 +46,7 @@ std::vector<std::string> fileMessages(const std::filesystem::path& path) {
 class ServicoNoJournal : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidorFirebird_ = erp_testing::testServer();
-    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
-    banco_.emplace(servidorFirebird_, "journal.fdb");
+    if (auto problem = korvo::testing::openTestDatabase(servidorFirebird_, banco_, "journal.fdb")) FAIL() << *problem;
 
     settings_.set(platform::setting::kRemoteTcpPort, "0");
     settings_.set(platform::setting::kRemoteListenAddress, "127.0.0.1");
@@ -56,17 +55,17 @@ class ServicoNoJournal : public ::testing::Test {
     // No unit of the watchdog anywhere: its start is a warning.
     settings_.set(platform::setting::kUnitSearchPath, (dir_.path() / "units").string());
 
-    const auto& texto = banco_->connectionText();
+    const auto& text = banco_->connectionText();
     korvo::testing::writeStoreConfiguration(dir_.path(),
                                             {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                                             texto.substr(texto.find(':') + 1), 0});
+                                             text.substr(text.find(':') + 1), 0});
   }
 
   void TearDown() override { banco_.reset(); }
 
-  void call(std::uint16_t porta, const std::string& metodo, const std::vector<std::string>& args) {
+  void call(std::uint16_t porta, const std::string& method, const std::vector<std::string>& args) {
     using namespace platform::datasnap::testing;
-    httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/", {{"Authorization", goodCredentials()}},
+    httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + method + "%22/", {{"Authorization", goodCredentials()}},
              json{{"_parameters", args}}.dump());
   }
 
@@ -110,8 +109,8 @@ TEST_F(ServicoNoJournal, EveryLineGoesWithItsMethodAndTheStationOnceTheServerRun
       entries.push_back(entry);
     });
     servico.start();
-    ASSERT_TRUE(servico.servidor().running());
-    const auto porta = servico.servidor().httpPort();
+    ASSERT_TRUE(servico.server().running());
+    const auto porta = servico.server().httpPort();
     call(porta, "GetChequeDevolvidoCliente", {"F", "12345678909"});
     call(porta, "SetReceberUpdateGuid", {"nao e objeto"});
     servico.stop();
@@ -161,7 +160,7 @@ TEST_F(ServicoNoJournal, AStartWithoutAServerIsAnErrorAndAWarning) {
     TKorvoDavudizevuRazidiz servico(settings_, dir_.path().string() + "/",
                                     [&entries](const JournalEntry& entry) { entries.push_back(entry); });
     servico.start();
-    ASSERT_FALSE(servico.servidor().running());
+    ASSERT_FALSE(servico.server().running());
   }
 
   const auto info = JournalPriority::info;

@@ -20,6 +20,8 @@
 #include "tests/support/file_text.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+#include "tests/support/wait_until.h"
 
 namespace korvo::service {
 namespace {
@@ -29,18 +31,9 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 using korvo::testing::fileText;
+using korvo::testing::waitUntil;
 
-template <typename Condicao>
-bool aguardar(Condicao condicao, std::chrono::milliseconds limite = 10s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!condicao()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-std::string lote(std::initializer_list<std::pair<int, int>> filialMovimento) {
+std::string batch(std::initializer_list<std::pair<int, int>> filialMovimento) {
   json itens = json::array();
   for (const auto& [filial, movimento] : filialMovimento) {
     itens.push_back({{"rEC_MCX", movimento},
@@ -56,9 +49,7 @@ std::string lote(std::initializer_list<std::pair<int, int>> filialMovimento) {
 class ServicoParando : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidorFirebird_ = erp_testing::testServer();
-    if (auto problem = erp_testing::serverUnavailable(servidorFirebird_)) FAIL() << *problem;
-    banco_.emplace(servidorFirebird_, "parada.fdb");
+    if (auto problem = korvo::testing::openTestDatabase(servidorFirebird_, banco_, "parada.fdb")) FAIL() << *problem;
     erp_.emplace(banco_->options());
     erp_testing::ErpFixture(*erp_).add(erp_testing::Receber{.mcx = 1});
 
@@ -67,16 +58,16 @@ class ServicoParando : public ::testing::Test {
     settings_.set(platform::setting::kRemoteStopWaitMs, "200");
     settings_.set(platform::setting::kRegistryRoot, (dir_.path() / "registro").string());
     settings_.set(platform::setting::kErpAdminPassword, servidorFirebird_.options.password);
-    settings_.set(platform::setting::kCloudUser, nuvem_.options().user);
-    settings_.set(platform::setting::kCloudPassword, nuvem_.options().password);
+    settings_.set(platform::setting::kCloudUser, cloudPart_.options().user);
+    settings_.set(platform::setting::kCloudPassword, cloudPart_.options().password);
 
     // The configuration database as the family's other programs leave it:
     // one serving station on this test's ERP database, HTTP port chosen by
     // the system.
-    const auto& texto = banco_->connectionText();
+    const auto& text = banco_->connectionText();
     korvo::testing::writeStoreConfiguration(dir_.path(),
                                             {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                                             texto.substr(texto.find(':') + 1), nuvem_.httpPort()});
+                                             text.substr(text.find(':') + 1), cloudPart_.httpPort()});
   }
 
   void TearDown() override {
@@ -85,11 +76,11 @@ class ServicoParando : public ::testing::Test {
   }
 
   std::string log() const { return fileText(dir_.path() / "LogDavudizevuRazidiz.log"); }
-  std::string diretorio() const { return dir_.path().string() + "/"; }
+  std::string directory() const { return dir_.path().string() + "/"; }
 
-  std::optional<json> resultado(std::uint16_t porta, const std::string& metodo, const std::vector<std::string>& args) {
+  std::optional<json> result(std::uint16_t porta, const std::string& method, const std::vector<std::string>& args) {
     using namespace platform::datasnap::testing;
-    const auto resposta = httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + metodo + "%22/",
+    const auto resposta = httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + method + "%22/",
                                    {{"Authorization", goodCredentials()}}, json{{"_parameters", args}}.dump());
     if (resposta.closed) return std::nullopt;
     return json::parse(resposta.body, nullptr, false);
@@ -104,17 +95,17 @@ class ServicoParando : public ::testing::Test {
 
   korvo::testing::TempDir dir_;
   platform::Settings settings_;
-  korvo::testing::CloudTestServer nuvem_;
+  korvo::testing::CloudTestServer cloudPart_;
   erp_testing::TestServer servidorFirebird_;
   std::optional<erp_testing::ErpDatabase> banco_;
   std::optional<platform::firebird::Connection> erp_;
 };
 
 TEST_F(ServicoParando, AStopCancelsAWriteWaitingOnALockAndReleasesEverythingAndALaterStartIsClean) {
-  TKorvoDavudizevuRazidiz servico(settings_, diretorio());
+  TKorvoDavudizevuRazidiz servico(settings_, directory());
   servico.start();
-  ASSERT_TRUE(servico.servidor().running()) << log();
-  const auto porta = servico.servidor().httpPort();
+  ASSERT_TRUE(servico.server().running()) << log();
+  const auto porta = servico.server().httpPort();
 
   // Another transaction holds the receivable: the call's first update waits
   // on its lock (far longer than the stop waits).
@@ -124,58 +115,58 @@ TEST_F(ServicoParando, AStopCancelsAWriteWaitingOnALockAndReleasesEverythingAndA
   trava.setSql("update RECEBER set REC_VLR = 1 where REC_MCX = 1");
   trava.execute();
 
-  std::thread chamada([&] { resultado(porta, "SetReceberUpdateGuid", {lote({{1, 1}, {1, 2}})}); });
-  ASSERT_TRUE(aguardar([&] { return log().find("DodoDodo conectado --> True") != std::string::npos; })) << log();
+  std::thread chamada([&] { result(porta, "SetReceberUpdateGuid", {batch({{1, 1}, {1, 2}})}); });
+  ASSERT_TRUE(waitUntil([&] { return log().find("DodoDodo conectado --> True") != std::string::npos; })) << log();
   std::this_thread::sleep_for(100ms);  // into the lock wait
 
   // The stop cancels the waiting statement: the call ends through its
   // error path, nothing of the batch written, and nothing is kept for it.
   servico.stop();
   chamada.join();
-  EXPECT_FALSE(servico.servidor().running());
+  EXPECT_FALSE(servico.server().running());
   EXPECT_NE(log().find("chamada(s) em andamento após 200 ms; cancelando 1 comando(s) no ERP"), std::string::npos)
       << log();
   EXPECT_NE(log().find("Erro --> SetReceberUpdateGuid -->The ERP statement was cancelled: the service is stopping"),
             std::string::npos)
       << log();
   EXPECT_EQ(log().find("Parada com"), std::string::npos) << log();
-  EXPECT_FALSE(servico.configuracaoAberta());
+  EXPECT_FALSE(servico.configurationOpen());
   bloqueio.rollback();
   EXPECT_EQ(guid(), "null");
 
   // The next start begins afresh: the ERP takes statements again.
   servico.start();
-  ASSERT_TRUE(servico.servidor().running()) << log();
+  ASSERT_TRUE(servico.server().running()) << log();
   EXPECT_EQ(log().find("Erro --> SetReceberUpdateGuid"), std::string::npos);
-  const auto respostaOk = resultado(servico.servidor().httpPort(), "SetReceberUpdateGuid", {lote({{1, 1}})});
+  const auto respostaOk = result(servico.server().httpPort(), "SetReceberUpdateGuid", {batch({{1, 1}})});
   ASSERT_TRUE(respostaOk);
   EXPECT_EQ(guid(), "1001");
   servico.stop();
-  EXPECT_FALSE(servico.configuracaoAberta());
+  EXPECT_FALSE(servico.configurationOpen());
 }
 
 TEST_F(ServicoParando, ACallWaitingOnTheCloudOutlivesTheStopAndFinishesItsLines) {
   using korvo::testing::CloudScript;
-  nuvem_.script("FindDocumentCategoriaFinanceiraSaldo",
-                CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":49.75}]})", 1500ms));
-  TKorvoDavudizevuRazidiz servico(settings_, diretorio());
+  cloudPart_.script("FindDocumentCategoriaFinanceiraSaldo",
+                    CloudScript::answer(R"({"categoriaFinanceira":[{"saldoReceber":49.75}]})", 1500ms));
+  TKorvoDavudizevuRazidiz servico(settings_, directory());
   servico.start();
-  ASSERT_TRUE(servico.servidor().running()) << log();
-  const auto porta = servico.servidor().httpPort();
+  ASSERT_TRUE(servico.server().running()) << log();
+  const auto porta = servico.server().httpPort();
 
   std::optional<json> resposta;
-  std::thread chamada([&] { resposta = resultado(porta, "GetSaldoCategoriaFinanceira", {"F", "12345678909", "1"}); });
-  ASSERT_TRUE(aguardar([&] { return nuvem_.inProgress() == 1; })) << log();
+  std::thread chamada([&] { resposta = result(porta, "GetSaldoCategoriaFinanceira", {"F", "12345678909", "1"}); });
+  ASSERT_TRUE(waitUntil([&] { return cloudPart_.inProgress() == 1; })) << log();
 
   servico.stop();
-  EXPECT_FALSE(servico.servidor().running());
+  EXPECT_FALSE(servico.server().running());
   EXPECT_NE(log().find("Parada com 1 chamada(s) em andamento"), std::string::npos) << log();
-  EXPECT_TRUE(servico.configuracaoAberta());
+  EXPECT_TRUE(servico.configurationOpen());
 
   // The cloud answers after the stop: the call builds its answer, and its
   // last lines reach the log writer the stop kept for it.
   chamada.join();
-  ASSERT_TRUE(aguardar([&] {
+  ASSERT_TRUE(waitUntil([&] {
     return log().find("TIntegrador --> GetSaldoCategoriaFinanceira --> Fim") != std::string::npos;
   })) << log();
   EXPECT_NE(log().find("TIntegrador --> GetSaldoCategoriaFinanceira --> RootClass.ToJsonString --> Fim"),
@@ -189,7 +180,7 @@ TEST_F(ServicoParando, ACallWaitingOnTheCloudOutlivesTheStopAndFinishesItsLines)
 
   servico.start();  // releases what the stop kept
   servico.stop();
-  EXPECT_FALSE(servico.configuracaoAberta());
+  EXPECT_FALSE(servico.configurationOpen());
 }
 
 }  // namespace

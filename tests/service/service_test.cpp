@@ -34,11 +34,13 @@
 #include "tests/support/blackhole_listener.h"
 #include "tests/support/file_text.h"
 #include "tests/support/loopback.h"
+#include "tests/support/not_regular_files.h"
 #include "tests/support/notify_socket.h"
 #include "tests/support/process_name_turn.h"
 #include "tests/support/prometheus_parser.h"
 #include "tests/support/station_row.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -49,6 +51,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using korvo::testing::fileText;
+using korvo::testing::waitUntil;
 
 // A socket file descriptor closed on scope exit.
 using testing::loopback;
@@ -75,16 +78,6 @@ std::string http(std::uint16_t port, const std::string& request) {
   char buffer[4096];
   for (ssize_t n; (n = ::recv(s.fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
   return answer;
-}
-
-template <typename Condicao>
-bool esperar(Condicao condicao, std::chrono::milliseconds limite = 20s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!condicao()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 class ServicoInstalado : public ::testing::Test {
@@ -125,12 +118,12 @@ class ServicoInstalado : public ::testing::Test {
     std::ofstream(dir_.path() / "davudizevurazidiz.conf", std::ios::app) << chave << " = " << valor << "\n";
   }
 
-  void sql(const std::string& texto) {
+  void sql(const std::string& text) {
     platform::SqliteDatabase banco(dir_.path() / "raviduda.sqlite", {});
-    banco.execute(texto);
+    banco.execute(text);
   }
 
-  void estacao(int plataforma, int filial, const std::string& web, const std::string& servidor, long long porta) {
+  void station(int plataforma, int filial, const std::string& web, const std::string& server, long long porta) {
     platform::SqliteDatabase configuracao(banco(), {});
     korvo::testing::insertStation(configuracao, {.contract = "LOJA",
                                                  .branch = filial,
@@ -140,14 +133,22 @@ class ServicoInstalado : public ::testing::Test {
                                                  .webDodoDodo = web,
                                                  .erpPort = 3050,
                                                  .erpFile = "/dados/LOJA.FDB",
-                                                 .webDodoDodoServer = servidor,
+                                                 .webDodoDodoServer = server,
                                                  .webDodoDodoPort = porta});
+  }
+
+  // The one serving station of most tests, on an HTTP port free a moment ago;
+  // answers that port.
+  std::uint16_t estacaoEmPortaLivre() {
+    const auto porta = portaLivre();
+    station(1, 1, "S", "srv", porta);
+    return porta;
   }
 
   // Starts the service with this process's environment plus `ambiente`
   // ("NAME=value" entries); iniciado() waits for the last line of its start.
   void iniciar(std::vector<std::string> ambiente = {}) {
-    const auto programa = (dir_.path() / "davudizevurazidiz").string();
+    const auto program = (dir_.path() / "davudizevurazidiz").string();
     const auto erros = (dir_.path() / "stderr.txt").string();
     for (char** entrada = environ; *entrada; ++entrada) ambiente.emplace_back(*entrada);
     std::vector<char*> variaveis;
@@ -165,7 +166,7 @@ class ServicoInstalado : public ::testing::Test {
       const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fd, 2);
       ::chdir("/");  // the program must find its files beside itself, not here
-      ::execle(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr), variaveis.data());
+      ::execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), variaveis.data());
       ::_exit(127);
     }
     pid_ = pid;
@@ -176,7 +177,7 @@ class ServicoInstalado : public ::testing::Test {
   std::string erros() { return fileText(dir_.path() / "stderr.txt"); }
 
   bool iniciado() {
-    return esperar([&] { return log().find("Servidor WebServiceDodoDodo --> ") != std::string::npos || saiu(); });
+    return waitUntil([&] { return log().find("Servidor WebServiceDodoDodo --> ") != std::string::npos || saiu(); });
   }
 
   bool saiu() {
@@ -191,7 +192,7 @@ class ServicoInstalado : public ::testing::Test {
   }
 
   std::optional<int> esperarSaida() {
-    if (!esperar([&] { return saiu(); })) return std::nullopt;
+    if (!waitUntil([&] { return saiu(); })) return std::nullopt;
     return WIFEXITED(*status_) ? std::optional(WEXITSTATUS(*status_)) : std::nullopt;
   }
 
@@ -201,16 +202,16 @@ class ServicoInstalado : public ::testing::Test {
 
   // The log's messages without their timestamps.
   std::vector<std::string> mensagens() {
-    std::vector<std::string> resultado;
-    const auto texto = log();
-    for (std::size_t inicio = 0; inicio < texto.size();) {
-      auto fim = texto.find("\r\n", inicio);
-      if (fim == std::string::npos) fim = texto.size();
-      const auto linha = texto.substr(inicio, fim - inicio);
-      resultado.push_back(linha.size() > 23 ? linha.substr(23) : linha);
-      inicio = fim + 2;
+    std::vector<std::string> result;
+    const auto text = log();
+    for (std::size_t start = 0; start < text.size();) {
+      auto end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const auto linha = text.substr(start, end - start);
+      result.push_back(linha.size() > 23 ? linha.substr(23) : linha);
+      start = end + 2;
     }
-    return resultado;
+    return result;
   }
 
   // The service looks for the watchdog by its fixed process name.
@@ -228,8 +229,8 @@ class ServicoInstalado : public ::testing::Test {
 };
 
 TEST_F(ServicoInstalado, WithoutAServingStationItIdlesAndAcceptsNoCalls) {
-  estacao(2, 1, "s", "srv", portaLivre());  // lower-case flag: not serving
-  estacao(1, 2, "S", "srv", portaLivre());  // branch 2: not serving
+  station(2, 1, "s", "srv", portaLivre());  // lower-case flag: not serving
+  station(1, 2, "S", "srv", portaLivre());  // branch 2: not serving
   iniciar();
   ASSERT_TRUE(iniciado());
   EXPECT_EQ(mensagens(), (std::vector<std::string>{"Verifica Execução", "Inicio WebServiceDodoDodo",
@@ -242,7 +243,7 @@ TEST_F(ServicoInstalado, WithoutAServingStationItIdlesAndAcceptsNoCalls) {
 
 TEST_F(ServicoInstalado, WithTheRunFlagOffNothingElseRuns) {
   sql("UPDATE SERVICO SET EXECUTAR = 'N' WHERE CODIGO = 9");
-  estacao(1, 1, "S", "srv", portaLivre());
+  station(1, 1, "S", "srv", portaLivre());
   iniciar();
   ASSERT_TRUE(iniciado());
   EXPECT_EQ(mensagens(), (std::vector<std::string>{"Verifica Execução", "Servidor WebServiceDodoDodo --> False"}));
@@ -252,7 +253,7 @@ TEST_F(ServicoInstalado, WithTheRunFlagOffNothingElseRuns) {
 
 TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
   const auto porta = portaLivre();
-  estacao(1, 1, "S", "SRV01", porta + 65536);  // keeps its low 16 bits
+  station(1, 1, "S", "SRV01", porta + 65536);  // keeps its low 16 bits
   iniciar();
   ASSERT_TRUE(iniciado());
   EXPECT_EQ(mensagens(), (std::vector<std::string>{"Verifica Execução", "Inicio WebServiceDodoDodo",
@@ -265,14 +266,13 @@ TEST_F(ServicoInstalado, AServingStationStartsTheServerAndTheWatchdog) {
                              "Authorization: Basic a29ydm86cWVsdW43MzYyPQ==\r\nConnection: close\r\n\r\n");
   EXPECT_NE(resposta.find("200 OK"), std::string::npos) << resposta;
   EXPECT_NE(resposta.find("KorvoDavudizevuRazidiz executando em "), std::string::npos) << resposta;
-  EXPECT_TRUE(esperar([&] { return fileText(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return fileText(dir_.path() / "vigia.txt") == "KorvoRivudiziRururer\n"; }, 10s));
 }
 
 // What an operator's tools see of a running service: systemd's watchdog
 // pings, GET /health and GET /metrics on the HTTP port.
 TEST_F(ServicoInstalado, TheOperatorGetsWatchdogPingsHealthAndMetrics) {
-  const auto porta = portaLivre();
-  estacao(1, 1, "S", "srv", porta);
+  const auto porta = estacaoEmPortaLivre();
   const auto soquete = (dir_.path() / "notify").string();
   korvo::testing::NotifySocket gerente(soquete);
   iniciar({"NOTIFY_SOCKET=" + soquete, "WATCHDOG_USEC=200000"});
@@ -331,8 +331,8 @@ TEST_F(ServicoInstalado, APortTakenMovesOnToTheNextServingStation) {
   ASSERT_EQ(::bind(ocupado.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(ocupado.fd, 1), 0);
   const auto porta = portaLivre();
-  estacao(2, 1, "S", "primeira", portaOcupada);
-  estacao(1, 1, "S", "segunda", porta);
+  station(2, 1, "S", "primeira", portaOcupada);
+  station(1, 1, "S", "segunda", porta);
   iniciar();
   ASSERT_TRUE(iniciado());
   const auto linhas = mensagens();
@@ -346,16 +346,15 @@ TEST_F(ServicoInstalado, APortTakenMovesOnToTheNextServingStation) {
 }
 
 TEST_F(ServicoInstalado, PauseAndContinueListenOnTheSamePortsAndStopReleases) {
-  const auto porta = portaLivre();
-  estacao(1, 1, "S", "srv", porta);
+  const auto porta = estacaoEmPortaLivre();
   iniciar();
   ASSERT_TRUE(iniciado());
   ASSERT_TRUE(aceita(porta));
 
   sinal(SIGUSR1);
-  EXPECT_TRUE(esperar([&] { return !aceita(porta) && !aceita(tcpPort_); }));
+  EXPECT_TRUE(waitUntil([&] { return !aceita(porta) && !aceita(tcpPort_); }));
   sinal(SIGUSR2);
-  EXPECT_TRUE(esperar([&] { return aceita(porta) && aceita(tcpPort_); }));
+  EXPECT_TRUE(waitUntil([&] { return aceita(porta) && aceita(tcpPort_); }));
 
   const auto antes = log();
   sinal(SIGTERM);
@@ -381,24 +380,23 @@ TEST_F(ServicoInstalado, SigtermStopsCleanlyAfterAnySequenceOfControlSignals) {
       {"hung up", {SIGHUP}, true},
       {"hung up while paused", {SIGUSR1, SIGHUP}, false},
   };
-  const auto porta = portaLivre();
-  estacao(1, 1, "S", "srv", porta);
+  const auto porta = estacaoEmPortaLivre();
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     fs::remove(dir_.path() / "LogDavudizevuRazidiz.log");
     iniciar();
     ASSERT_TRUE(iniciado());
-    ASSERT_TRUE(esperar([&] { return aceita(porta); }));
+    ASSERT_TRUE(waitUntil([&] { return aceita(porta); }));
     for (int numero : caso.sinais) {
       sinal(numero);
       if (numero == SIGUSR1) {
-        ASSERT_TRUE(esperar([&] { return !aceita(porta); }));
+        ASSERT_TRUE(waitUntil([&] { return !aceita(porta); }));
       } else if (numero == SIGUSR2) {
-        ASSERT_TRUE(esperar([&] { return aceita(porta); }));
+        ASSERT_TRUE(waitUntil([&] { return aceita(porta); }));
       }
     }
     if (std::find(caso.sinais.begin(), caso.sinais.end(), SIGHUP) != caso.sinais.end()) {
-      ASSERT_TRUE(esperar([&] { return erros().find("SIGHUP ignored") != std::string::npos; }));
+      ASSERT_TRUE(waitUntil([&] { return erros().find("SIGHUP ignored") != std::string::npos; }));
     }
     EXPECT_FALSE(saiu());
     EXPECT_EQ(aceita(porta), caso.ouvindo);
@@ -411,12 +409,11 @@ TEST_F(ServicoInstalado, SigtermStopsCleanlyAfterAnySequenceOfControlSignals) {
 // A continue whose bind fails leaves the service paused, and every later
 // continue tries the bind again.
 TEST_F(ServicoInstalado, EveryContinueTriesTheBindAgain) {
-  const auto porta = portaLivre();
-  estacao(1, 1, "S", "srv", porta);
+  const auto porta = estacaoEmPortaLivre();
   iniciar();
   ASSERT_TRUE(iniciado());
   sinal(SIGUSR1);
-  ASSERT_TRUE(esperar([&] { return !aceita(porta) && !aceita(tcpPort_); }));
+  ASSERT_TRUE(waitUntil([&] { return !aceita(porta) && !aceita(tcpPort_); }));
 
   std::optional<Socket> ocupado(std::in_place);
   // The probes above may leave the port in TIME_WAIT, which refuses a plain
@@ -429,13 +426,14 @@ TEST_F(ServicoInstalado, EveryContinueTriesTheBindAgain) {
   for (int tentativa = 1; tentativa <= 2; ++tentativa) {
     const auto linhas = mensagens().size();
     sinal(SIGUSR2);
-    ASSERT_TRUE(esperar([&] { return mensagens().size() > linhas; })) << "continue " << tentativa << " logged nothing";
+    ASSERT_TRUE(waitUntil([&] { return mensagens().size() > linhas; }))
+        << "continue " << tentativa << " logged nothing";
   }
   EXPECT_FALSE(aceita(tcpPort_));
   ocupado.reset();
 
   sinal(SIGUSR2);
-  EXPECT_TRUE(esperar([&] { return aceita(porta) && aceita(tcpPort_); }));
+  EXPECT_TRUE(waitUntil([&] { return aceita(porta) && aceita(tcpPort_); }));
   sinal(SIGTERM);
   EXPECT_EQ(esperarSaida(), 0);
 }
@@ -446,7 +444,7 @@ TEST_F(ServicoInstalado, SigtermDuringTheStartStopsTheProcess) {
   configurar("database.busy_timeout_ms", "600000");
   configurar("service.start_abandon_ms", "600000");
   // A sibling program in the middle of writing a database in rollback mode.
-  for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(banco().string() + sufixo);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(banco().string() + suffix);
   platform::SqliteDatabase::Options semWal;
   semWal.writeAheadLog = false;
   platform::SqliteDatabase trava(banco(), semWal);
@@ -456,14 +454,14 @@ TEST_F(ServicoInstalado, SigtermDuringTheStartStopsTheProcess) {
   // The program itself (not the forked test before its exec) holds the file open.
   const auto abriuOBanco = [&] {
     std::error_code erro;
-    const auto processo = "/proc/" + std::to_string(*pid_);
-    if (fs::read_symlink(processo + "/exe", erro) != dir_.path() / "davudizevurazidiz") return false;
-    for (const auto& fd : fs::directory_iterator(processo + "/fd", erro)) {
+    const auto process = "/proc/" + std::to_string(*pid_);
+    if (fs::read_symlink(process + "/exe", erro) != dir_.path() / "davudizevurazidiz") return false;
+    for (const auto& fd : fs::directory_iterator(process + "/fd", erro)) {
       if (fs::read_symlink(fd.path(), erro) == banco()) return true;
     }
     return false;
   };
-  ASSERT_TRUE(esperar(abriuOBanco)) << erros();
+  ASSERT_TRUE(waitUntil(abriuOBanco)) << erros();
   sinal(SIGTERM);
   EXPECT_EQ(esperarSaida(), 0);
   EXPECT_NE(erros().find("Service stopped during start: "), std::string::npos) << erros();
@@ -471,7 +469,7 @@ TEST_F(ServicoInstalado, SigtermDuringTheStartStopsTheProcess) {
 }
 
 TEST_F(ServicoInstalado, StopWithTheStationsGoneReleasesNothingAndLogsNothing) {
-  estacao(1, 1, "S", "srv", portaLivre());
+  station(1, 1, "S", "srv", portaLivre());
   iniciar();
   ASSERT_TRUE(iniciado());
   sql("DELETE FROM ESTACAO");
@@ -513,7 +511,7 @@ TEST_F(ServicoInstalado, ADatabaseThatCannotBeOpenedFailsTheStartOutsideTheLog) 
 // A page of the shared file overwritten with garbage: the start is refused
 // before anything is written, and the file stays byte for byte as it was.
 TEST_F(ServicoInstalado, ADamagedDatabaseIsRefusedAndLeftByteForByte) {
-  for (int plataforma = 1; plataforma <= 40; ++plataforma) estacao(plataforma, 1, "N", "srv", 8080);
+  for (int plataforma = 1; plataforma <= 40; ++plataforma) station(plataforma, 1, "N", "srv", 8080);
   const auto original = fileText(banco());
   ASSERT_GT(original.size(), 100u);
   const std::size_t pagina = static_cast<std::size_t>(static_cast<unsigned char>(original[16])) << 8 |
@@ -588,30 +586,14 @@ TEST_F(ServicoInstalado, BadSettingsStopTheStartNamingTheirPlace) {
 TEST_F(ServicoInstalado, ASettingsFileThatCannotBeReadStopsTheStartAndOnlyAnAbsentOneMeansDefaults) {
   const auto conf = dir_.path() / "davudizevurazidiz.conf";
   const auto configuracao = fileText(conf);
-  struct Caso {
-    const char* nome;
-    void (*preparar)(const fs::path& conf, const fs::path& dir);
-    const char* motivo;
-  };
-  const Caso casos[] = {
-      {"directory", [](const fs::path& c, const fs::path&) { fs::create_directory(c); }, "it is a directory"},
-      {"dangling link", [](const fs::path& c, const fs::path& d) { fs::create_symlink(d / "nada.conf", c); },
-       "it is a symbolic link to nothing"},
-      {"link to a directory", [](const fs::path& c, const fs::path& d) { fs::create_directory_symlink(d, c); },
-       "it is a directory"},
-      {"FIFO", [](const fs::path& c, const fs::path&) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); },
-       "it is not a regular file"},
-      {"link to /dev/zero", [](const fs::path& c, const fs::path&) { fs::create_symlink("/dev/zero", c); },
-       "it is not a regular file"},
-  };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
+  for (const auto& caso : korvo::testing::notRegularFileCases()) {
+    SCOPED_TRACE(caso.name);
     fs::remove_all(conf);
-    caso.preparar(conf, dir_.path());
+    caso.make(conf, dir_.path());
     iniciar();
     EXPECT_EQ(esperarSaida(), 1);
     EXPECT_NE(
-        erros().find("Service failed on start: Cannot read the settings file " + conf.string() + ": " + caso.motivo),
+        erros().find("Service failed on start: Cannot read the settings file " + conf.string() + ": " + caso.reason),
         std::string::npos)
         << erros();
     EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
@@ -620,8 +602,8 @@ TEST_F(ServicoInstalado, ASettingsFileThatCannotBeReadStopsTheStartAndOnlyAnAbse
   // No file at all: the defaults, overridden here by the environment, and a word in the journal.
   fs::remove_all(conf);
   std::vector<std::string> ambiente;
-  std::istringstream texto(configuracao);
-  for (std::string linha; std::getline(texto, linha);) {
+  std::istringstream text(configuracao);
+  for (std::string linha; std::getline(text, linha);) {
     const auto igual = linha.find(" = ");
     if (igual == std::string::npos) continue;
     ambiente.push_back(platform::Settings::environmentName(linha.substr(0, igual)) + "=" + linha.substr(igual + 3));
@@ -667,7 +649,7 @@ TEST_F(ServicoInstalado, ASiblingsLockOnTheDatabaseStopsTheStartWithTheReason) {
 // over the running one's; it must stop before touching anything.
 TEST_F(ServicoInstalado, ASecondStartInTheSameFolderExitsAtOnceNamingTheRunningOne) {
   const auto port = portaLivre();
-  estacao(1, 1, "S", "srv", port);
+  station(1, 1, "S", "srv", port);
   iniciar();
   ASSERT_TRUE(iniciado());
   const auto running = *pid_;
@@ -701,7 +683,7 @@ TEST_F(ServicoInstalado, AtASoftLimitOf1024ItRaisesItsOwnAndAnswersBesideElevenH
   const auto own = platform::raiseDescriptorLimit(8192);
   if (own.soft < 8192) GTEST_SKIP() << "the hard descriptor limit here is " << own.hard;
   const auto port = portaLivre();
-  estacao(1, 1, "S", "srv", port);
+  station(1, 1, "S", "srv", port);
   descriptorLimit_ = DescriptorLimit{1024};
   iniciar();
   ASSERT_TRUE(iniciado());
@@ -734,7 +716,7 @@ TEST_F(ServicoInstalado, AtASoftLimitOf1024ItRaisesItsOwnAndAnswersBesideElevenH
 // start says so, with the numbers, and serves with what it has.
 TEST_F(ServicoInstalado, AHardDescriptorLimitUnderTheCapsIsSaidOnStandardError) {
   const auto port = portaLivre();
-  estacao(1, 1, "S", "srv", port);
+  station(1, 1, "S", "srv", port);
   descriptorLimit_ = DescriptorLimit{1024, 1024};
   iniciar();
   ASSERT_TRUE(iniciado());
@@ -754,7 +736,7 @@ TEST_F(ServicoInstalado, AHardDescriptorLimitUnderTheCapsIsSaidOnStandardError) 
 TEST_F(ServicoInstalado, ABlackholedErpFailsEachCallFastAndTheWatchdogKeepsPinging) {
   korvo::testing::BlackholeListener erp;
   const auto port = portaLivre();
-  estacao(1, 1, "S", "srv", port);
+  station(1, 1, "S", "srv", port);
   sql("UPDATE ESTACAO SET MAQUINA = '127.0.0.1', PORTA = " + std::to_string(erp.port()));
   configurar("erp.connect_timeout_ms", "1000");
   configurar("erp.statement_timeout_ms", "100");
@@ -797,9 +779,9 @@ TEST_F(ServicoInstalado, ABlackholedErpFailsEachCallFastAndTheWatchdogKeepsPingi
 }
 
 TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
-  const auto programa = (dir_.path() / "davudizevurazidiz").string();
+  const auto program = (dir_.path() / "davudizevurazidiz").string();
   auto rodar = [&](const std::string& argumentos) {
-    return WEXITSTATUS(std::system((programa + " " + argumentos + " >/dev/null 2>&1").c_str()));
+    return WEXITSTATUS(std::system((program + " " + argumentos + " >/dev/null 2>&1").c_str()));
   };
   EXPECT_EQ(rodar("--help"), 0);
   EXPECT_EQ(rodar("--version"), 0);
@@ -815,8 +797,8 @@ namespace {
 
 TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   korvo::testing::TempDir dir;
-  const auto programa = dir.path() / "davudizevurazidiz";
-  fs::copy_file(KORVO_SERVICE_EXECUTABLE, programa);
+  const auto program = dir.path() / "davudizevurazidiz";
+  fs::copy_file(KORVO_SERVICE_EXECUTABLE, program);
   std::ofstream(dir.path() / "davudizevurazidiz.conf")
       << "registry.root = " << (dir.path() / "registro").string() << "\n"
       << "service_manager.unit_directory = " << dir.path().string() << "\n";
@@ -824,24 +806,24 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
   const bool semSystemd = !fs::is_directory("/run/systemd/system");
   if (!semSystemd) GTEST_SKIP() << "would enable a real unit on this machine";
 
-  ASSERT_EQ(std::system((programa.string() + " --install >/dev/null").c_str()), 0);
-  const auto unidade = fileText(dir.path() / "KorvoDavudizevuRazidiz.service");
-  EXPECT_NE(unidade.find("Type=notify\n"), std::string::npos);
-  EXPECT_NE(unidade.find("ExecStart=\"" + programa.string() + "\"\n"), std::string::npos);
-  EXPECT_NE(unidade.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);
+  ASSERT_EQ(std::system((program.string() + " --install >/dev/null").c_str()), 0);
+  const auto drive = fileText(dir.path() / "KorvoDavudizevuRazidiz.service");
+  EXPECT_NE(drive.find("Type=notify\n"), std::string::npos);
+  EXPECT_NE(drive.find("ExecStart=\"" + program.string() + "\"\n"), std::string::npos);
+  EXPECT_NE(drive.find("WorkingDirectory=" + dir.path().string() + "\n"), std::string::npos);
   // The catalogue's name case, and a start that keeps failing ends.
   // A hang is a failure too: systemd's watchdog (service_manager.watchdog_sec).
   for (const char* linha : {"\nAlias=Korvodavudizevurazidiz.service\n", "\nStartLimitIntervalSec=600\n",
                             "\nStartLimitBurst=5\n", "\nRestart=on-failure\n", "\nWatchdogSec=30\n",
                             // Both transports' 2,048 connections, 16 call threads, the process's own.
                             "\nLimitNOFILE=4224:524288\n"}) {
-    EXPECT_NE(unidade.find(linha), std::string::npos) << linha << unidade;
+    EXPECT_NE(drive.find(linha), std::string::npos) << linha << drive;
   }
   const auto chave = dir.path() / "registro" / "HKEY_LOCAL_MACHINE" / "SYSTEM" / "CurrentControlSet" / "Services" /
                      "KorvoDavudizevuRazidiz";
   EXPECT_TRUE(fs::is_directory(chave));
 
-  ASSERT_EQ(std::system((programa.string() + " --uninstall >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((program.string() + " --uninstall >/dev/null").c_str()), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "KorvoDavudizevuRazidiz.service"));
   EXPECT_FALSE(fs::exists(chave));
 }

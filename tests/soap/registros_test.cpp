@@ -26,9 +26,9 @@ std::string xmlDe(const Registro& registro, const char* nome = "r") {
 }
 
 template <class Registro>
-Registro lerDe(const std::string& texto) {
+Registro lerDe(const std::string& text) {
   pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(texto.c_str()));
+  EXPECT_TRUE(document.load_string(text.c_str()));
   Registro registro{};
   xml::readMembers(document.document_element(), registro);
   return registro;
@@ -109,31 +109,31 @@ TEST(Registros, ReadingAssignsWhatIsPresentThroughTheMembers) {
 TEST(Registros, ArraysOfDoublesAndBooleans) {
   DashboardConsultaOnline painel;
   painel.listaVendaSemanal = ArrayOfDouble{1.5, -2, 1e300};
-  auto texto = xmlDe(painel);
-  EXPECT_NE(texto.find("<listaVendaSemanal><double>1.5</double><double>-2</double><double>1e+300</double>"
-                       "</listaVendaSemanal>"),
+  auto text = xmlDe(painel);
+  EXPECT_NE(text.find("<listaVendaSemanal><double>1.5</double><double>-2</double><double>1e+300</double>"
+                      "</listaVendaSemanal>"),
             std::string::npos)
-      << texto;
-  auto lido = lerDe<DashboardConsultaOnline>(texto);
+      << text;
+  auto lido = lerDe<DashboardConsultaOnline>(text);
   EXPECT_EQ(lido.listaVendaSemanal, (ArrayOfDouble{1.5, -2, 1e300}));
 
-  auto filtro = lerDe<AzureFiltroSelecao>(
+  auto filter = lerDe<AzureFiltroSelecao>(
       "<f><pesquisarCor>true</pesquisarCor><pesquisarMarca>1</pesquisarMarca><pesquisarGrupo>false</pesquisarGrupo>"
       "<listaCor><AzureCor><codigo>7</codigo></AzureCor></listaCor></f>");
-  EXPECT_TRUE(filtro.pesquisarCor);
-  EXPECT_TRUE(filtro.pesquisarMarca);
-  EXPECT_FALSE(filtro.pesquisarGrupo);
-  ASSERT_TRUE(filtro.listaCor.has_value());
-  ASSERT_EQ(filtro.listaCor->size(), 1u);
-  EXPECT_EQ((*filtro.listaCor)[0]->codigo, 7);
+  EXPECT_TRUE(filter.pesquisarCor);
+  EXPECT_TRUE(filter.pesquisarMarca);
+  EXPECT_FALSE(filter.pesquisarGrupo);
+  ASSERT_TRUE(filter.listaCor.has_value());
+  ASSERT_EQ(filter.listaCor->size(), 1u);
+  EXPECT_EQ((*filter.listaCor)[0]->codigo, 7);
 }
 
 TEST(Registros, MalformedValuesAreErrors) {
-  for (const char* texto : {"<v><sistema>9x</sistema></v>", "<v><sistema>99999999999</sistema></v>",
-                            "<v><data>2026-13-01T00:00:00</data></v>", "<v><data>ontem</data></v>",
-                            "<v><data>2026-01-01T00:00:00+25:00</data></v>"}) {
-    SCOPED_TRACE(texto);
-    EXPECT_THROW(lerDe<AzureVersaoSistema>(texto), Error);
+  for (const char* text : {"<v><sistema>9x</sistema></v>", "<v><sistema>99999999999</sistema></v>",
+                           "<v><data>2026-13-01T00:00:00</data></v>", "<v><data>ontem</data></v>",
+                           "<v><data>2026-01-01T00:00:00+25:00</data></v>"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(lerDe<AzureVersaoSistema>(text), Error);
   }
   EXPECT_THROW(lerDe<AzureFiltroSelecao>("<f><pesquisarCor>sim</pesquisarCor></f>"), Error);
   EXPECT_THROW(lerDe<DashboardConsultaOnline>("<d><totalMes>inf</totalMes></d>"), Error);

@@ -123,12 +123,12 @@ TEST(RequestWellFormed, AStrictParserAcceptsEveryKindOfRequest) {
        }},
       {"the request of the service list refresh",
        [&](servicowebSoap& p) {
-         AzureVersaoSistema pedido;
-         pedido.token = "QELUN7362=";
-         pedido.sistema = 0;
-         pedido.data = quando;
-         pedido.quantidade = 0;
-         p.GetListagemSistemas(pedido);
+         AzureVersaoSistema request;
+         request.token = "QELUN7362=";
+         request.sistema = 0;
+         request.data = quando;
+         request.quantidade = 0;
+         p.GetListagemSistemas(request);
        }},
   };
   for (const auto& c : cases) {

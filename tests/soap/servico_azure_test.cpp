@@ -42,7 +42,7 @@ class ServicoAzureTest : public DataModuloTest {
     settings.set(platform::setting::kWebServiceConnectTimeoutMs, "10000");
     settings.set(platform::setting::kWebServiceSendTimeoutMs, "10000");
     settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "10000");
-    criar(settings);
+    recreate(settings);
     TControllerVersaoSistema(dm()).AtualizarBancoDados();
     inserir(9, "INTEGRADOR SERVICE", "S", "S", "S", "N", 2000801);
     inserir(6, "RAVIDUDA SERVICE", "N", "S", "N", "S", 1900000);
@@ -51,14 +51,14 @@ class ServicoAzureTest : public DataModuloTest {
 
   void inserir(int codigo, const std::string& sistema, const std::string& executar, const std::string& atualizar,
                const std::string& monitorar, const std::string& servico, int versao) {
-    executarSql("INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) VALUES (" +
-                std::to_string(codigo) + ",'" + sistema + "','" + executar + "','" + atualizar + "','" + monitorar +
-                "','" + servico + "'," + std::to_string(versao) + ")");
+    executeSql("INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) VALUES (" +
+               std::to_string(codigo) + ",'" + sistema + "','" + executar + "','" + atualizar + "','" + monitorar +
+               "','" + servico + "'," + std::to_string(versao) + ")");
   }
 
   // CODIGO|SISTEMA|SERVICO|EXECUTAR|ATUALIZAR|MONITORAR|VERSAO|SITUACAO of every row by code.
   std::vector<std::string> linhas() {
-    return coluna(
+    return column(
         "SELECT CODIGO||'|'||SISTEMA||'|'||SERVICO||'|'||EXECUTAR||'|'||ATUALIZAR||'|'||MONITORAR||'|'||VERSAO||'|'||"
         "SITUACAO FROM SERVICO ORDER BY CODIGO");
   }
@@ -102,8 +102,8 @@ TEST_F(ServicoAzureTest, AFailedCallLeavesEveryRowInactiveAndRaisesItsMessage) {
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "Token recusado");
   }
-  EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
-  EXPECT_EQ(coluna("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
+  EXPECT_EQ(column("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
+  EXPECT_EQ(column("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
 }
 
 TEST_F(ServicoAzureTest, ANilItemRaisesItsPositionBeforeAnyRowIsWritten) {
@@ -129,12 +129,12 @@ TEST_F(ServicoAzureTest, ANilItemRaisesItsPositionBeforeAnyRowIsWritten) {
 TEST_F(ServicoAzureTest, AnEmptyAnswerLeavesEveryRowInactive) {
   server_.answerWith(listagem(""));
   TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
-  EXPECT_EQ(coluna("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
-  EXPECT_EQ(coluna("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
+  EXPECT_EQ(column("SELECT DISTINCT SITUACAO FROM SERVICO"), std::vector<std::string>{"I"});
+  EXPECT_EQ(column("SELECT COUNT(*) FROM SERVICO"), std::vector<std::string>{"3"});
 }
 
 TEST_F(ServicoAzureTest, InserirAtualizarDropsItsErrorAndLeavesNothingOpen) {
-  executarSql("DROP TABLE SERVICO");
+  executeSql("DROP TABLE SERVICO");
   soap::AzureVersaoSistema sistema;
   sistema.sistema = 9;
   EXPECT_NO_THROW(TDAOServico(dm()).inserirAtualizarSistemaAzure(sistema));
@@ -164,9 +164,9 @@ class ServicoAzureSpyneTest : public DataModuloTest {
     settings.set(platform::setting::kWebServiceConnectTimeoutMs, "30000");
     settings.set(platform::setting::kWebServiceSendTimeoutMs, "30000");
     settings.set(platform::setting::kWebServiceReceiveTimeoutMs, "30000");
-    criar(settings);
+    recreate(settings);
     TControllerVersaoSistema(dm()).AtualizarBancoDados();
-    executarSql(
+    executeSql(
         "INSERT INTO SERVICO (CODIGO,SISTEMA,EXECUTAR,ATUALIZAR,MONITORAR,SERVICO,VERSAO) "
         "VALUES (0,'RAVIDUDA','S','S','S','N',2000000)");
   }
@@ -179,7 +179,7 @@ TEST_F(ServicoAzureSpyneTest, TheListIsWrittenInItsOrder) {
   if (IsSkipped()) return;
   TControllerServico(dm()).buscarSistemasAzure(dm().WebService());
   // The first item echoes the request: code 0 with the name "ECO".
-  EXPECT_EQ(coluna("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
+  EXPECT_EQ(column("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
             (std::vector<std::string>{"0|ECO|A", "9|INTEGRADOR SERVICE|A", "12|NOVO SISTEMA|A"}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(ServicoAzureSpyneTest, ANilItemWritesNothing) {
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "O item 2 da listagem de sistemas do serviço web é nulo");
   }
-  EXPECT_EQ(coluna("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
+  EXPECT_EQ(column("SELECT CODIGO||'|'||SISTEMA||'|'||SITUACAO FROM SERVICO ORDER BY CODIGO"),
             std::vector<std::string>{"0|RAVIDUDA|I"});
 }
 

@@ -38,7 +38,7 @@ class ServicowebSpyneTest : public ::testing::Test {
     if (server_ && HasFailure()) std::cerr << "spyne said:\n" << server_->log() << "\n";
   }
 
-  static AzureVersaoSistema pedido(const std::string& token) {
+  static AzureVersaoSistema request(const std::string& token) {
     AzureVersaoSistema registro;
     registro.token = token;
     registro.sistema = 0;
@@ -54,12 +54,12 @@ class ServicowebSpyneTest : public ::testing::Test {
 };
 
 TEST_F(ServicowebSpyneTest, TheRefreshRequestPassesValidationAndTheListIsRead) {
-  auto sistemas = porta_->GetListagemSistemas(pedido("QELUN7362="));
+  auto systems = porta_->GetListagemSistemas(request("QELUN7362="));
 
-  ASSERT_EQ(sistemas.size(), 3u);
+  ASSERT_EQ(systems.size(), 3u);
   // The first item is the request as spyne read it.
-  ASSERT_TRUE(sistemas[0].has_value());
-  const auto& eco = *sistemas[0];
+  ASSERT_TRUE(systems[0].has_value());
+  const auto& eco = *systems[0];
   EXPECT_EQ(eco.token, "QELUN7362=");
   EXPECT_EQ(eco.sistema, 0);
   EXPECT_EQ(eco.quantidade, 0);
@@ -68,22 +68,22 @@ TEST_F(ServicowebSpyneTest, TheRefreshRequestPassesValidationAndTheListIsRead) {
   EXPECT_EQ(eco.erro, "");  // spyne saw no descricao: unset texts are not sent
   EXPECT_TRUE(eco.erro.has_value());
   EXPECT_FALSE(eco.versao.has_value());
-  ASSERT_TRUE(sistemas[1].has_value());
-  EXPECT_EQ(sistemas[1]->sistema, 9);
-  EXPECT_EQ(sistemas[1]->descricao, "INTEGRADOR SERVICE");
-  EXPECT_EQ(sistemas[1]->versao, "20.008.01");
-  EXPECT_EQ(sistemas[1]->servicoWindows, "S");
-  EXPECT_FALSE(sistemas[1]->data.has_value());
-  ASSERT_TRUE(sistemas[2].has_value());
-  EXPECT_EQ(sistemas[2]->sistema, 12);
-  EXPECT_EQ(sistemas[2]->descricao, "NOVO SISTEMA");
+  ASSERT_TRUE(systems[1].has_value());
+  EXPECT_EQ(systems[1]->sistema, 9);
+  EXPECT_EQ(systems[1]->descricao, "INTEGRADOR SERVICE");
+  EXPECT_EQ(systems[1]->versao, "20.008.01");
+  EXPECT_EQ(systems[1]->servicoWindows, "S");
+  EXPECT_FALSE(systems[1]->data.has_value());
+  ASSERT_TRUE(systems[2].has_value());
+  EXPECT_EQ(systems[2]->sistema, 12);
+  EXPECT_EQ(systems[2]->descricao, "NOVO SISTEMA");
 }
 
 TEST_F(ServicowebSpyneTest, ListAnswersWithNilItemsAndWithoutItems) {
   // The token picks spyne's answer; -1 stands for a nil item.
   struct Case {
     const char* token;
-    std::vector<int> sistemas;
+    std::vector<int> systems;
   };
   const Case cases[] = {
       {"VAZIO", {}},
@@ -92,10 +92,10 @@ TEST_F(ServicowebSpyneTest, ListAnswersWithNilItemsAndWithoutItems) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
-    auto lista = porta_->GetListagemSistemas(pedido(c.token));
+    auto lista = porta_->GetListagemSistemas(request(c.token));
     std::vector<int> lidos;
     for (const auto& item : lista) lidos.push_back(item ? item->sistema : -1);
-    EXPECT_EQ(lidos, c.sistemas);
+    EXPECT_EQ(lidos, c.systems);
   }
 }
 

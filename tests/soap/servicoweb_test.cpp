@@ -81,13 +81,13 @@ TEST_F(ServicowebTest, GetListagemSistemasSendsTheRequestRecordAndReadsTheList) 
                                   "<AzureVersaoSistema><sistema>4</sistema><descricao>VIZARARA</descricao>"
                                   "<data xsi:nil=\"true\" /></AzureVersaoSistema>"
                                   "</GetListagemSistemasResult>"));
-  AzureVersaoSistema pedido;
-  pedido.token = "QELUN7362=";
-  pedido.sistema = 0;
-  pedido.data = DateTime{2026, 12, 15, 14, 30, 0, 5};
-  pedido.quantidade = 0;
+  AzureVersaoSistema versionQuery;
+  versionQuery.token = "QELUN7362=";
+  versionQuery.sistema = 0;
+  versionQuery.data = DateTime{2026, 12, 15, 14, 30, 0, 5};
+  versionQuery.quantidade = 0;
 
-  auto sistemas = porta_->GetListagemSistemas(pedido);
+  auto systems = porta_->GetListagemSistemas(versionQuery);
 
   auto request = onlyRequest();
   EXPECT_EQ(request.method, "POST");
@@ -105,8 +105,8 @@ TEST_F(ServicowebTest, GetListagemSistemasSendsTheRequestRecordAndReadsTheList) 
   EXPECT_STREQ(parametro.child_value("data"), "2026-12-15T14:30:00.005");
   EXPECT_STREQ(parametro.child_value("quantidade"), "0");
 
-  ASSERT_EQ(sistemas.size(), 2u);
-  const auto& integrador = *sistemas[0];
+  ASSERT_EQ(systems.size(), 2u);
+  const auto& integrador = *systems[0];
   EXPECT_EQ(integrador.sistema, 9);
   EXPECT_EQ(integrador.descricao, "INTEGRADOR SERVICE");
   EXPECT_EQ(integrador.servicoWindows, "S");
@@ -118,7 +118,7 @@ TEST_F(ServicowebTest, GetListagemSistemasSendsTheRequestRecordAndReadsTheList) 
   EXPECT_EQ(integrador.quantidade, 2);
   ASSERT_TRUE(integrador.data.has_value());
   EXPECT_EQ(*integrador.data, (DateTime{2026, 12, 15, 10, 20, 30, 250}));
-  const auto& vizarara = *sistemas[1];
+  const auto& vizarara = *systems[1];
   EXPECT_EQ(vizarara.sistema, 4);
   EXPECT_FALSE(vizarara.data.has_value());
   EXPECT_FALSE(vizarara.servicoWindows.has_value());
@@ -130,8 +130,8 @@ TEST_F(ServicowebTest, AnAbsentOrEmptyListIsAnEmptyArray) {
                                   "<GetListagemSistemasResult>  </GetListagemSistemasResult>"}) {
     SCOPED_TRACE(inner);
     server_.answerWith(soapResponse("GetListagemSistemas", inner));
-    AzureVersaoSistema pedido;
-    EXPECT_TRUE(porta_->GetListagemSistemas(pedido).empty());
+    AzureVersaoSistema request;
+    EXPECT_TRUE(porta_->GetListagemSistemas(request).empty());
   }
 }
 
@@ -159,9 +159,9 @@ TEST_F(ServicowebTest, FaultsStatusesAndBrokenAnswersRaiseErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server_.answer([&c](const RecordedRequest&) { return c.answer; });
-    AzureVersaoSistema pedido;
+    AzureVersaoSistema request;
     try {
-      porta_->GetListagemSistemas(pedido);
+      porta_->GetListagemSistemas(request);
       ADD_FAILURE() << "no error raised";
     } catch (const Error& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -179,8 +179,8 @@ TEST_F(ServicowebTest, ARefusedConnectionRaisesAnError) {
   settings_.set(platform::setting::kWebServiceEndpoint,
                 "http://127.0.0.1:" + std::to_string(closedPort) + "/servicoweb.asmx");
   auto porta = GetPortaServicoweb(false, "", nullptr, settings_);
-  AzureVersaoSistema pedido;
-  EXPECT_THROW(porta->GetListagemSistemas(pedido), Error);
+  AzureVersaoSistema request;
+  EXPECT_THROW(porta->GetListagemSistemas(request), Error);
   EXPECT_THROW(porta->teste(), Error);
 }
 
@@ -211,9 +211,9 @@ TEST_F(ServicowebTest, AnAnswerThatNeverComesEndsWithAnError) {
 TEST_F(ServicowebTest, SetKorvoBackupValidacaoSendsLocal) {
   server_.answerWith(
       soapResponse("SetKorvoBackupValidacao", "<SetKorvoBackupValidacaoResult>7</SetKorvoBackupValidacaoResult>"));
-  auto resultado = porta_->SetKorvoBackupValidacao("12345678", 1, 2, "", "C:\\dados\\BANCO.FDB", "3.0", "nuvem",
-                                                   DateTime{2026, 1, 2, 3, 4, 5, 0}, 1024);
-  EXPECT_EQ(resultado, 7);
+  auto result = porta_->SetKorvoBackupValidacao("12345678", 1, 2, "", "C:\\dados\\BANCO.FDB", "3.0", "nuvem",
+                                                DateTime{2026, 1, 2, 3, 4, 5, 0}, 1024);
+  EXPECT_EQ(result, 7);
   auto request = onlyRequest();
   EXPECT_EQ(request.soapAction, "\"http://servicoweb.test/SetKorvoBackupValidacao\"");
   SentEnvelope sent(request.body);

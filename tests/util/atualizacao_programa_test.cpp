@@ -32,7 +32,7 @@ void copiaMarcada(const fs::path& destino, const std::string& marca, fs::perms p
   fs::permissions(destino, permissoes);
 }
 
-bool marcada(const fs::path& arquivo, const std::string& marca) { return fileText(arquivo).ends_with(marca); }
+bool marcada(const fs::path& file, const std::string& marca) { return fileText(file).ends_with(marca); }
 
 // The product folder with the program's folder inside, and a program name of
 // this test alone: the real backup program may run on this machine.
@@ -41,11 +41,11 @@ class AtualizacaoPrograma : public ::testing::Test {
   AtualizacaoPrograma()
       : nome_("bkpteste-" + std::to_string(::getpid()) + ".exe"),
         geral_(dir_.withSeparator()),
-        sistema_(geral_ + "app/"),
+        system_(geral_ + "app/"),
         instalada_(geral_ + nome_),
-        atualizacao_(sistema_ + nome_),
+        atualizacao_(system_ + nome_),
         antiga_(instalada_.string() + ".old") {
-    fs::create_directories(sistema_);
+    fs::create_directories(system_);
   }
   // Whatever the update started is not our child: end it here.
   ~AtualizacaoPrograma() override { TSistema().KillProcess(nome_); }
@@ -60,22 +60,28 @@ class AtualizacaoPrograma : public ::testing::Test {
     return id;
   }
 
-  bool terminouPorSigkill(pid_t pid) const {
-    for (int tentativa = 0; tentativa < 500; ++tentativa) {
-      siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) return false;
-      if (info.si_pid == pid) return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+  void atualizar() const { atualizarPrograma(TSistema(), geral_, system_, nome_); }
 
-  void atualizar() const { atualizarPrograma(TSistema(), geral_, sistema_, nome_); }
+  // The update while the installed copy runs: that process is ended by
+  // SIGKILL, and a new one runs the installed file afterwards.
+  void atualizarComACopiaRodando() const {
+    ChildProcess rodando(instalada_, {});
+    const auto pid = static_cast<std::uint32_t>(rodando.pid());
+    ASSERT_EQ(esperarProcesso(0), pid);
+
+    atualizar();
+
+    EXPECT_TRUE(rodando.killedBySigkill());
+    const auto novo = esperarProcesso(pid);
+    ASSERT_NE(novo, 0u);
+    EXPECT_NE(novo, pid);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(novo) + "/exe"), instalada_);
+  }
 
   korvo::testing::TempDir dir_;
   std::string nome_;
   std::string geral_;
-  std::string sistema_;
+  std::string system_;
   fs::path instalada_;
   fs::path atualizacao_;
   fs::path antiga_;
@@ -85,20 +91,10 @@ TEST_F(AtualizacaoPrograma, ReplacesARunningCopyAndStartsTheNewOne) {
   copiaMarcada(instalada_, "VELHA");
   copiaMarcada(atualizacao_, "NOVA");
   copiaMarcada(antiga_, "RESTO");  // left over from an earlier update
-  ChildProcess rodando(instalada_, {});
-  const auto pid = static_cast<std::uint32_t>(rodando.pid());
-  ASSERT_EQ(esperarProcesso(0), pid);
-
-  atualizar();
-
-  EXPECT_TRUE(terminouPorSigkill(rodando.pid()));
+  ASSERT_NO_FATAL_FAILURE(atualizarComACopiaRodando());
   EXPECT_TRUE(marcada(instalada_, "NOVA"));
   EXPECT_FALSE(fs::exists(atualizacao_));
   EXPECT_FALSE(fs::exists(antiga_));
-  const auto novo = esperarProcesso(pid);
-  ASSERT_NE(novo, 0u);
-  EXPECT_NE(novo, pid);
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(novo) + "/exe"), instalada_);
 }
 
 TEST_F(AtualizacaoPrograma, ReplacesACopyThatIsNotRunningWithoutStartingIt) {
@@ -137,19 +133,9 @@ TEST_F(AtualizacaoPrograma, WithoutAnUpdateLeavesTheInstalledCopyAlone) {
 TEST_F(AtualizacaoPrograma, AFailureInTheMiddleBringsTheInstalledCopyBack) {
   copiaMarcada(instalada_, "VELHA");
   copiaMarcada(atualizacao_, "QUEBRADA", fs::perms::owner_read | fs::perms::owner_write);
-  ChildProcess rodando(instalada_, {});
-  const auto pid = static_cast<std::uint32_t>(rodando.pid());
-  ASSERT_EQ(esperarProcesso(0), pid);
-
-  atualizar();
-
-  EXPECT_TRUE(terminouPorSigkill(rodando.pid()));
+  ASSERT_NO_FATAL_FAILURE(atualizarComACopiaRodando());
   EXPECT_TRUE(marcada(instalada_, "VELHA"));
   EXPECT_FALSE(fs::exists(antiga_));
-  const auto novo = esperarProcesso(pid);
-  ASSERT_NE(novo, 0u);
-  EXPECT_NE(novo, pid);
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(novo) + "/exe"), instalada_);
 }
 
 }  // namespace

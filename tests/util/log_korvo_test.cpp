@@ -23,12 +23,12 @@ using korvo::testing::fileText;
 
 class LogTest : public ::testing::Test {
  protected:
-  TLogKorvo novoLog(TLogKorvo::Formato formato = {}) {
-    return TLogKorvo(dir_.withSeparator(), util::TEnumSistema::DavudizevuRazidiz, std::move(formato),
+  TLogKorvo novoLog(TLogKorvo::Format format = {}) {
+    return TLogKorvo(dir_.withSeparator(), util::TEnumSistema::DavudizevuRazidiz, std::move(format),
                      [] { return kMomento; });
   }
-  std::filesystem::path arquivo() const { return dir_.path() / "LogDavudizevuRazidiz.log"; }
-  static std::string linha(const std::string& mensagem) { return kCarimbo + mensagem + "\r\n"; }
+  std::filesystem::path file() const { return dir_.path() / "LogDavudizevuRazidiz.log"; }
+  static std::string linha(const std::string& message) { return kCarimbo + message + "\r\n"; }
 
   korvo::testing::TempDir dir_;
 };
@@ -37,18 +37,18 @@ TEST_F(LogTest, LinesAreTimestampedWithCrLfAndUtf8) {
   auto log = novoLog();
   log.Registra("Verifica Execução");
   log.Registra("");
-  EXPECT_EQ(fileText(arquivo()), linha("Verifica Execu\xC3\xA7\xC3\xA3o") + linha(""));
+  EXPECT_EQ(fileText(file()), linha("Verifica Execu\xC3\xA7\xC3\xA3o") + linha(""));
 }
 
 TEST_F(LogTest, SeparatorsComeFromTheRegionalSettings) {
   auto log = novoLog({".", "h"});
   log.Registra("x");
-  EXPECT_EQ(fileText(arquivo()), "14.12.2023 15h57h03 -> x\r\n");
+  EXPECT_EQ(fileText(file()), "14.12.2023 15h57h03 -> x\r\n");
 }
 
 TEST_F(LogTest, MessagesAreCutAt254BytesNeverInsideACharacter) {
   struct Case {
-    std::string mensagem;
+    std::string message;
     std::string gravada;
   };
   const Case cases[] = {
@@ -61,23 +61,23 @@ TEST_F(LogTest, MessagesAreCutAt254BytesNeverInsideACharacter) {
   };
   for (const auto& c : cases) {
     auto log = novoLog();
-    log.Registra(c.mensagem);
-    EXPECT_EQ(fileText(arquivo()), linha(c.gravada));
+    log.Registra(c.message);
+    EXPECT_EQ(fileText(file()), linha(c.gravada));
   }
 }
 
 TEST_F(LogTest, TheFirstLineReplacesAnEarlierRunsFile) {
-  std::ofstream(arquivo(), std::ios::binary) << std::string(5000, 'x');
+  std::ofstream(file(), std::ios::binary) << std::string(5000, 'x');
   auto log = novoLog();
   log.Registra("novo");
-  EXPECT_EQ(fileText(arquivo()), linha("novo"));
+  EXPECT_EQ(fileText(file()), linha("novo"));
 }
 
 // A caller's text reaches the log; whatever it holds, each entry stays one
 // line, so no caller can forge a line that the sibling programs would read.
 TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
   struct Case {
-    std::string mensagem;
+    std::string message;
     std::string gravada;
   };
   const Case cases[] = {
@@ -103,9 +103,9 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
   };
   for (const auto& c : cases) {
     auto log = novoLog();
-    log.Registra(c.mensagem);
+    log.Registra(c.message);
     log.Registra("tres");
-    EXPECT_EQ(fileText(arquivo()), linha(c.gravada) + linha("tres")) << c.mensagem;
+    EXPECT_EQ(fileText(file()), linha(c.gravada) + linha("tres")) << c.message;
   }
 }
 
@@ -113,9 +113,9 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
 std::string encher(TLogKorvo& log, std::size_t tamanho) {
   std::string esperado;
   auto registrar = [&](std::size_t bytesDaLinha) {
-    const std::string mensagem(bytesDaLinha - 25, 'm');
-    log.Registra(mensagem);
-    esperado += kCarimbo + mensagem + "\r\n";
+    const std::string message(bytesDaLinha - 25, 'm');
+    log.Registra(message);
+    esperado += kCarimbo + message + "\r\n";
   };
   while (tamanho - esperado.size() > 2 * 279) registrar(279);
   const auto resto = tamanho - esperado.size();
@@ -132,31 +132,31 @@ TEST_F(LogTest, TheFileStartsAfreshOnlyPast1024000Bytes) {
   for (const auto& c : {Case{1'024'000, false}, Case{1'024'001, true}}) {
     auto log = novoLog();
     const auto antes = encher(log, c.tamanho);
-    ASSERT_EQ(std::filesystem::file_size(arquivo()), c.tamanho);
+    ASSERT_EQ(std::filesystem::file_size(file()), c.tamanho);
     log.Registra("depois");
-    EXPECT_EQ(fileText(arquivo()), (c.recomeca ? "" : antes) + linha("depois")) << c.tamanho;
+    EXPECT_EQ(fileText(file()), (c.recomeca ? "" : antes) + linha("depois")) << c.tamanho;
   }
 }
 
 // Failed writes are reported once per run of failures, never per line.
 TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
   korvo::testing::TempDir base;
-  const auto diretorio = base.path() / "ainda-nao";
+  const auto directory = base.path() / "ainda-nao";
   std::vector<std::string> avisos;
   TLogKorvo log(
-      diretorio.string() + "/", util::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
-      [&avisos](std::string_view aviso) { avisos.emplace_back(aviso); });
+      directory.string() + "/", util::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+      [&avisos](std::string_view warningSink) { avisos.emplace_back(warningSink); });
   log.Registra("perdida?");
   log.Registra("ainda?");
-  EXPECT_FALSE(std::filesystem::exists(diretorio));
+  EXPECT_FALSE(std::filesystem::exists(directory));
   ASSERT_EQ(avisos.size(), 1u);
   EXPECT_EQ(avisos[0],
-            "The log " + (diretorio / "LogDavudizevuRazidiz.log").string() +
+            "The log " + (directory / "LogDavudizevuRazidiz.log").string() +
                 " cannot be written (No such file or directory); its lines are kept and written once it can be");
-  std::filesystem::create_directory(diretorio);
+  std::filesystem::create_directory(directory);
   log.Registra("depois");
-  EXPECT_EQ(fileText(diretorio / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("ainda?") + linha("depois"));
-  std::filesystem::remove_all(diretorio);
+  EXPECT_EQ(fileText(directory / "LogDavudizevuRazidiz.log"), linha("perdida?") + linha("ainda?") + linha("depois"));
+  std::filesystem::remove_all(directory);
   log.Registra("de novo");
   log.Registra("e de novo");
   EXPECT_EQ(avisos.size(), 2u);
@@ -166,30 +166,30 @@ TEST_F(LogTest, FailedWritesLoseNothingNeverRaiseAndAreReportedOncePerRun) {
 // counts tell how often the disk refused, not what the file holds.
 TEST_F(LogTest, EveryCallCountsOnceAsWrittenOrFailed) {
   korvo::testing::TempDir base;
-  const auto diretorio = base.path() / "some-e-volta";
+  const auto directory = base.path() / "some-e-volta";
   TLogKorvo log(
-      diretorio.string() + "/", util::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
+      directory.string() + "/", util::TEnumSistema::DavudizevuRazidiz, {}, [] { return kMomento; },
       [](std::string_view) {});
   struct Case {
     bool pastaExiste;
-    std::uint64_t gravadas;
-    std::uint64_t falhas;
+    std::uint64_t written;
+    std::uint64_t failed;
   };
   const Case cases[] = {{false, 0, 1}, {false, 0, 2}, {true, 1, 2}, {true, 2, 2}, {false, 2, 3}, {true, 3, 3}};
-  EXPECT_EQ(log.contagem().gravadas, 0u);
-  EXPECT_EQ(log.contagem().falhas, 0u);
-  int passo = 0;
+  EXPECT_EQ(log.counts().written, 0u);
+  EXPECT_EQ(log.counts().failed, 0u);
+  int step = 0;
   for (const auto& c : cases) {
     if (c.pastaExiste) {
-      std::filesystem::create_directories(diretorio);
+      std::filesystem::create_directories(directory);
     } else {
-      std::filesystem::remove_all(diretorio);
+      std::filesystem::remove_all(directory);
     }
-    log.Registra("linha " + std::to_string(passo));
-    const auto contagem = log.contagem();
-    EXPECT_EQ(contagem.gravadas, c.gravadas) << "passo " << passo;
-    EXPECT_EQ(contagem.falhas, c.falhas) << "passo " << passo;
-    ++passo;
+    log.Registra("linha " + std::to_string(step));
+    const auto counts = log.counts();
+    EXPECT_EQ(counts.written, c.written) << "passo " << step;
+    EXPECT_EQ(counts.failed, c.failed) << "passo " << step;
+    ++step;
   }
 }
 
@@ -197,12 +197,12 @@ TEST_F(LogTest, AFileChangedByOthersIsWrittenAgainWhole) {
   auto log = novoLog();
   log.Registra("a");
   log.Registra("b");
-  std::ofstream(arquivo(), std::ios::binary | std::ios::app) << "intruso\r\n";
+  std::ofstream(file(), std::ios::binary | std::ios::app) << "intruso\r\n";
   log.Registra("c");
-  EXPECT_EQ(fileText(arquivo()), linha("a") + linha("b") + linha("c"));
-  std::filesystem::remove(arquivo());
+  EXPECT_EQ(fileText(file()), linha("a") + linha("b") + linha("c"));
+  std::filesystem::remove(file());
   log.Registra("d");
-  EXPECT_EQ(fileText(arquivo()), linha("a") + linha("b") + linha("c") + linha("d"));
+  EXPECT_EQ(fileText(file()), linha("a") + linha("b") + linha("c") + linha("d"));
 }
 
 TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
@@ -217,11 +217,11 @@ TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
       });
     }
   }
-  std::istringstream texto(fileText(arquivo()));
+  std::istringstream text(fileText(file()));
   std::map<int, int> proxima;
   std::string fisica;
   int total = 0;
-  while (std::getline(texto, fisica)) {
+  while (std::getline(text, fisica)) {
     ASSERT_TRUE(fisica.starts_with(kCarimbo) && fisica.ends_with("\r")) << fisica;
     int t = -1;
     int n = -1;
@@ -230,8 +230,8 @@ TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNothing) {
     ++total;
   }
   EXPECT_EQ(total, kThreads * kLinhas);
-  EXPECT_EQ(log.contagem().gravadas, std::uint64_t{kThreads * kLinhas});
-  EXPECT_EQ(log.contagem().falhas, 0u);
+  EXPECT_EQ(log.counts().written, std::uint64_t{kThreads * kLinhas});
+  EXPECT_EQ(log.counts().failed, 0u);
 }
 
 }  // namespace

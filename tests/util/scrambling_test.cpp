@@ -1,4 +1,4 @@
-#include "util/embaralhamento.h"
+#include "util/scrambling.h"
 
 #include <gtest/gtest.h>
 
@@ -13,47 +13,47 @@
 namespace korvo::util {
 namespace {
 
-namespace emb = embaralhamento;
+namespace emb = scrambling;
 
-bool naTabela(char c) { return emb::kTabelaChave.find(c) != std::string_view::npos; }
+bool naTabela(char c) { return emb::kKeyTable.find(c) != std::string_view::npos; }
 
 // Every character U+0000 to U+00FF, in UTF-8.
 std::string todosOsCaracteres() {
-  std::string texto;
+  std::string text;
   for (unsigned codigo = 0; codigo < 256; ++codigo) {
     if (codigo < 0x80) {
-      texto += static_cast<char>(codigo);
+      text += static_cast<char>(codigo);
     } else {
-      texto += static_cast<char>(0xC0 | (codigo >> 6));
-      texto += static_cast<char>(0x80 | (codigo & 0x3F));
+      text += static_cast<char>(0xC0 | (codigo >> 6));
+      text += static_cast<char>(0x80 | (codigo & 0x3F));
     }
   }
-  return texto;
+  return text;
 }
 
 // The filler runs of a scrambled text: the one before the first digit, then
 // the one after each digit.
 std::vector<std::string> runs(const std::string& embaralhado) {
-  std::vector<std::string> resultado(1);
+  std::vector<std::string> result(1);
   for (char c : embaralhado) {
     if (naTabela(c)) {
-      resultado.emplace_back();
+      result.emplace_back();
     } else {
-      resultado.back() += c;
+      result.back() += c;
     }
   }
-  return resultado;
+  return result;
 }
 
 TEST(EncodePWDEx, TheFillerPoolIsTheRestOfTheAlphabetInOrder) {
-  const auto pool = emb::preenchimento();
-  ASSERT_EQ(pool.size(), emb::kTamanhoPreenchimento);
+  const auto pool = emb::fillerCharacters();
+  ASSERT_EQ(pool.size(), emb::kFillerLength);
   EXPECT_TRUE(std::is_sorted(pool.begin(), pool.end()));
   for (char c : pool) EXPECT_FALSE(naTabela(c)) << c;
-  EXPECT_TRUE(emb::tabelaValida(emb::kTabelaChave));
-  EXPECT_FALSE(emb::tabelaValida("0123456789ABCDEE"));  // a repeat
-  EXPECT_FALSE(emb::tabelaValida("0123456789ABCDEa"));  // outside the alphabet
-  EXPECT_FALSE(emb::tabelaValida("0123456789ABCDE"));   // too short
+  EXPECT_TRUE(emb::validKeyTable(emb::kKeyTable));
+  EXPECT_FALSE(emb::validKeyTable("0123456789ABCDEE"));  // a repeat
+  EXPECT_FALSE(emb::validKeyTable("0123456789ABCDEa"));  // outside the alphabet
+  EXPECT_FALSE(emb::validKeyTable("0123456789ABCDE"));   // too short
 }
 
 // For every pair of limits the callers may pass (swapped ones included), and
@@ -61,25 +61,25 @@ TEST(EncodePWDEx, TheFillerPoolIsTheRestOfTheAlphabetInOrder) {
 // has the length the limits allow and distinct characters of the pool.
 TEST(EncodePWDEx, RoundTripsEveryCharacterWithEveryPairOfLimits) {
   const TSistema sistema;
-  const auto dados = todosOsCaracteres();
-  const auto pool = emb::preenchimento();
+  const auto text = todosOsCaracteres();
+  const auto pool = emb::fillerCharacters();
   for (int a = -2; a <= 20; ++a) {
     for (int b = 0; b <= 20; ++b) {
-      const int minimo = std::max(std::min(a, b), 0);
-      const int maximo = std::max(a, b);
-      if (minimo >= 20) continue;  // outside what callers pass
-      const auto embaralhado = sistema.EncodePWDEx(dados, a, b);
-      ASSERT_EQ(sistema.DecodePWDEx(embaralhado), dados) << a << ' ' << b;
+      const int minimum = std::max(std::min(a, b), 0);
+      const int maximum = std::max(a, b);
+      if (minimum >= 20) continue;  // outside what callers pass
+      const auto embaralhado = sistema.EncodePWDEx(text, a, b);
+      ASSERT_EQ(sistema.DecodePWDEx(embaralhado), text) << a << ' ' << b;
 
       const auto todas = runs(embaralhado);
       ASSERT_EQ(todas.size(), 1 + 2 * 256u);
       for (std::size_t i = 0; i < todas.size(); ++i) {
         const auto& run = todas[i];
-        const auto tamanho = static_cast<int>(run.size());
-        const int menor = i == 0 ? minimo + 1 : minimo;
-        const int maior = maximo > minimo ? (i == 0 ? maximo : maximo - 1) : menor;
-        ASSERT_GE(tamanho, menor) << a << ' ' << b << " run " << i;
-        ASSERT_LE(tamanho, maior) << a << ' ' << b << " run " << i;
+        const auto size = static_cast<int>(run.size());
+        const int menor = i == 0 ? minimum + 1 : minimum;
+        const int maior = maximum > minimum ? (i == 0 ? maximum : maximum - 1) : menor;
+        ASSERT_GE(size, menor) << a << ' ' << b << " run " << i;
+        ASSERT_LE(size, maior) << a << ' ' << b << " run " << i;
         ASSERT_EQ(std::set<char>(run.begin(), run.end()).size(), run.size()) << run;
         for (char c : run) ASSERT_NE(pool.find(c), std::string::npos) << c;
       }
@@ -105,13 +105,13 @@ TEST(EncodePWDEx, WithoutFillerOneCharacterLeadsTheDigits) {
   EXPECT_FALSE(naTabela(embaralhado[0]));
   // 'A' is 0x41: the low nibble 1 from the table itself, then the high nibble
   // 4 from the table turned right by one (its entry at 3 has moved to 4).
-  EXPECT_EQ(embaralhado.substr(1), (std::string{emb::kTabelaChave[1], emb::kTabelaChave[3]}));
+  EXPECT_EQ(embaralhado.substr(1), (std::string{emb::kKeyTable[1], emb::kKeyTable[3]}));
   EXPECT_EQ(sistema.EncodePWDEx("olá, mundo", 0, 0).size(), 1 + 2 * 10u);
 }
 
 TEST(DecodePWDEx, ReadsOnlyKeyTableCharactersInPairs) {
   const TSistema sistema;
-  const std::string a{emb::kTabelaChave[1], emb::kTabelaChave[3]};
+  const std::string a{emb::kKeyTable[1], emb::kKeyTable[3]};
   EXPECT_EQ(sistema.DecodePWDEx(a), "A");
   EXPECT_EQ(sistema.DecodePWDEx("a-" + a.substr(0, 1) + " é\n" + a.substr(1) + "zz"), "A");
   EXPECT_EQ(sistema.DecodePWDEx(a.substr(0, 1)), "\x01");
@@ -130,10 +130,10 @@ TEST(EncodePWDEx, RefusesWhatTheFormCannotCarry) {
 
 TEST(EncodePWDEx, LimitsBeyondThePoolStillGiveReadableText) {
   const TSistema sistema;
-  for (const auto& [minimo, maximo] : std::vector<std::pair<int, int>>{{30, 40}, {0, 500}, {-5, -1}}) {
-    const auto embaralhado = sistema.EncodePWDEx("texto", minimo, maximo);
-    EXPECT_EQ(sistema.DecodePWDEx(embaralhado), "texto") << minimo << ' ' << maximo;
-    for (const auto& run : runs(embaralhado)) EXPECT_LE(run.size(), emb::kTamanhoPreenchimento);
+  for (const auto& [minimum, maximum] : std::vector<std::pair<int, int>>{{30, 40}, {0, 500}, {-5, -1}}) {
+    const auto embaralhado = sistema.EncodePWDEx("texto", minimum, maximum);
+    EXPECT_EQ(sistema.DecodePWDEx(embaralhado), "texto") << minimum << ' ' << maximum;
+    for (const auto& run : runs(embaralhado)) EXPECT_LE(run.size(), emb::kFillerLength);
   }
 }
 

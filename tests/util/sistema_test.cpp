@@ -51,9 +51,9 @@ TEST(TSistema, FindProcessIgnoresCaseAndTheWindowsExtension) {
 TEST(TSistema, TheLowestMatchingProcessIdWins) {
   korvo::testing::TempDir dir;
   const auto nome = nomeProprio("kvmenor");
-  const auto programa = programaChamado(dir.path(), nome);
-  ChildProcess primeiro(programa, {"30"});
-  ChildProcess segundo(programa, {"30"});
+  const auto program = programaChamado(dir.path(), nome);
+  ChildProcess primeiro(program, {"30"});
+  ChildProcess segundo(program, {"30"});
   const auto menor = static_cast<std::uint32_t>(std::min(primeiro.pid(), segundo.pid()));
   EXPECT_EQ(esperarProcesso(nome + ".exe", menor), menor);
 }

@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 #include "util/caminhos_programa.h"
 #include "util/conexao_banco.h"
@@ -34,20 +35,20 @@ using korvo::testing::ChildProcess;
 using korvo::testing::nomeProprio;
 using korvo::testing::TempDir;
 
-void escrever(const fs::path& arquivo, const std::string& texto) { std::ofstream(arquivo, std::ios::binary) << texto; }
+void escrever(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 using korvo::testing::fileText;
 
-bool hexadecimalMaiusculo8(const std::string& texto) {
-  return texto.size() == 8 && std::all_of(texto.begin(), texto.end(),
-                                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+bool hexadecimalMaiusculo8(const std::string& text) {
+  return text.size() == 8 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 // Four decimal numbers joined by ".".
-bool quatroNumeros(const std::string& texto) {
+bool quatroNumeros(const std::string& text) {
   int numeros = 0;
   bool digito = false;
-  for (char c : texto) {
+  for (char c : text) {
     if (c >= '0' && c <= '9') {
       digito = true;
     } else if (c == '.' && digito) {
@@ -60,9 +61,9 @@ bool quatroNumeros(const std::string& texto) {
   return digito && numeros == 3;
 }
 
-TEST(CaminhosPrograma, TheGeneralFolderIsTheProductFolderWhenTheProgramHasAFolderOfItsOwn) {
+TEST(ProgramPaths, TheGeneralFolderIsTheProductFolderWhenTheProgramHasAFolderOfItsOwn) {
   struct Caso {
-    const char* executavel;
+    const char* executable;
     const char* nome;
     const char* sistema;
     const char* geral;
@@ -82,30 +83,30 @@ TEST(CaminhosPrograma, TheGeneralFolderIsTheProductFolderWhenTheProgramHasAFolde
            Caso{"/P/a.exe.b.exe", "a.b.exe", "/P/", "/P/"},
            Caso{"/P/Prog.EXE", "Prog", "/P/", "/P/"},
        }) {
-    const CaminhosPrograma caminhos(caso.executavel);
-    EXPECT_EQ(caminhos.nomeSistema(), caso.nome) << caso.executavel;
-    EXPECT_EQ(caminhos.pathSistema(), caso.sistema) << caso.executavel;
-    EXPECT_EQ(caminhos.pathGeral(), caso.geral) << caso.executavel;
+    const ProgramPaths caminhos(caso.executable);
+    EXPECT_EQ(caminhos.systemName(), caso.nome) << caso.executable;
+    EXPECT_EQ(caminhos.programFolder(), caso.sistema) << caso.executable;
+    EXPECT_EQ(caminhos.generalPath(), caso.geral) << caso.executable;
   }
-  EXPECT_EQ(CaminhosPrograma("/P/x/Prog.exe").pathNomeSistema(), "Prog.exe");
+  EXPECT_EQ(ProgramPaths("/P/x/Prog.exe").programFileName(), "Prog.exe");
 }
 
-// Runs a copy of the probe program at `executavel` and reads its lines.
-std::map<std::string, std::string> sondar(const fs::path& executavel, const fs::path& saida) {
-  fs::create_directories(executavel.parent_path());
-  fs::copy_file(KORVO_SONDA_SISTEMA, executavel, fs::copy_options::overwrite_existing);
+// Runs a copy of the probe program at `executable` and reads its lines.
+std::map<std::string, std::string> sondar(const fs::path& executable, const fs::path& saida) {
+  fs::create_directories(executable.parent_path());
+  fs::copy_file(KORVO_SONDA_SISTEMA, executable, fs::copy_options::overwrite_existing);
   posix_spawn_file_actions_t acoes;
   ::posix_spawn_file_actions_init(&acoes);
   ::posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string programa = executavel.string();
-  char* argv[] = {const_cast<char*>(programa.c_str()), nullptr};
+  const std::string program = executable.string();
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = 0;
-  const int erro = ::posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv, environ);
+  const int erro = ::posix_spawn(&pid, program.c_str(), &acoes, nullptr, argv, environ);
   ::posix_spawn_file_actions_destroy(&acoes);
   if (erro != 0) throw std::runtime_error("cannot start the probe");
-  int estado = 0;
-  ::waitpid(pid, &estado, 0);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   std::map<std::string, std::string> valores;
   std::istringstream linhas(fileText(saida));
@@ -148,7 +149,7 @@ TEST(TSistema, NamesFoldersAndMarkersOfAProgramInAFolderNamedAfterItself) {
 }
 
 TEST(IsServidorBanco, TakesThePathAfterALocalHostAndPort) {
-  const std::vector<std::string> enderecos{"192.168.0.10", "10.0.0.1", "10.0.0.12"};
+  const std::vector<std::string> addresses{"192.168.0.10", "10.0.0.1", "10.0.0.12"};
   struct Caso {
     const char* conexao;
     const char* caminho;
@@ -169,7 +170,7 @@ TEST(IsServidorBanco, TakesThePathAfterALocalHostAndPort) {
            Caso{"LOCALHOST", ""},
            Caso{"", ""},
        }) {
-    EXPECT_EQ(caminhoDoBanco(caso.conexao, enderecos), caso.caminho) << caso.conexao;
+    EXPECT_EQ(databasePathOf(caso.conexao, addresses), caso.caminho) << caso.conexao;
   }
 }
 
@@ -188,18 +189,6 @@ TEST(IsServidorBanco, IsTrueWhenTheNamedFileIsOnThisMachine) {
   }
 }
 
-// Whether `pid`, a child of the test, was ended by SIGKILL; it stays waitable
-// so that its ChildProcess still reaps it.
-bool mortoPorSigkill(pid_t pid) {
-  for (int tentativa = 0; tentativa < 500; ++tentativa) {
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) return false;
-    if (info.si_pid == pid) return info.si_code == CLD_KILLED && info.si_status == SIGKILL;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 // A freshly spawned child shows its own program in /proc only after its exec.
 void esperarPrograma(const std::string& nome, std::uint32_t pid) {
   for (int tentativa = 0; tentativa < 500 && TSistema().FindProcess(nome) != pid; ++tentativa) {
@@ -211,8 +200,8 @@ void esperarPrograma(const std::string& nome, std::uint32_t pid) {
 TEST(KillProcess, EndsOnlyTheProcessesOfThatProgram) {
   TempDir dir;
   const auto nome = nomeProprio("mata");
-  const auto programa = korvo::testing::programaChamado(dir.path(), nome);
-  ChildProcess filho(programa, {"30"});
+  const auto program = korvo::testing::programaChamado(dir.path(), nome);
+  ChildProcess filho(program, {"30"});
   esperarPrograma(nome, static_cast<std::uint32_t>(filho.pid()));
 
   const TSistema sistema;
@@ -222,13 +211,13 @@ TEST(KillProcess, EndsOnlyTheProcessesOfThatProgram) {
   EXPECT_EQ(sistema.FindProcess(nome), static_cast<std::uint32_t>(filho.pid()));
 
   EXPECT_TRUE(sistema.KillProcess(nome + ".EXE"));
-  EXPECT_TRUE(mortoPorSigkill(filho.pid()));
+  EXPECT_TRUE(filho.killedBySigkill());
   EXPECT_FALSE(sistema.KillProcess(nome));  // nothing left to end
 
-  ChildProcess outro(programa, {"30"});
+  ChildProcess outro(program, {"30"});
   esperarPrograma(nome, static_cast<std::uint32_t>(outro.pid()));
-  EXPECT_TRUE(sistema.KillProcess(programa.string()));
-  EXPECT_TRUE(mortoPorSigkill(outro.pid()));
+  EXPECT_TRUE(sistema.KillProcess(program.string()));
+  EXPECT_TRUE(outro.killedBySigkill());
 }
 
 TEST(TSistema, FileSizeOfVisibleRegularFilesOnly) {
@@ -277,31 +266,11 @@ TEST(TSistema, SenhaSYSDBAFollowsAutenticaSYSDBA) {
   EXPECT_EQ(sistema.SenhaSYSDBA(), platform::Settings().text(platform::setting::kErpAdminPassword));
 }
 
-// Points HOME at a scratch folder for one test and puts it back afterwards.
-class HomeTemporario {
- public:
-  explicit HomeTemporario(const fs::path& home) {
-    if (const char* atual = std::getenv("HOME")) anterior_ = atual;
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
-  ~HomeTemporario() {
-    if (anterior_) {
-      ::setenv("HOME", anterior_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-  }
-  HomeTemporario(const HomeTemporario&) = delete;
-  HomeTemporario& operator=(const HomeTemporario&) = delete;
-
- private:
-  std::optional<std::string> anterior_;
-};
-
 TEST(TSistema, CriarAtalhoWritesALauncherOnTheUsersDesktop) {
   TempDir dir;
-  const HomeTemporario home(dir.path());
+  // HOME at the scratch folder, put back afterwards.
+  const korvo::testing::ScopedEnvironmentVariable home("HOME", dir.path().string());
+  ::unsetenv("XDG_CONFIG_HOME");
   fs::create_directories(dir.path() / "Desktop");
   const TSistema sistema;
 
@@ -309,10 +278,10 @@ TEST(TSistema, CriarAtalhoWritesALauncherOnTheUsersDesktop) {
   const auto atalho = dir.path() / "Desktop" / "Korvo Backup.desktop";
   ASSERT_TRUE(fs::exists(atalho));
   EXPECT_NE(fs::status(atalho).permissions() & fs::perms::owner_exec, fs::perms::none);
-  const auto texto = fileText(atalho);
-  EXPECT_NE(texto.find("Name=Korvo Backup\n"), std::string::npos) << texto;
-  EXPECT_NE(texto.find("Exec=\"/opt/korvo/KorvoBackup.exe\" \"-m\" \"dia 1\"\n"), std::string::npos) << texto;
-  EXPECT_NE(texto.find("Path=/opt/korvo\n"), std::string::npos) << texto;
+  const auto text = fileText(atalho);
+  EXPECT_NE(text.find("Name=Korvo Backup\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exec=\"/opt/korvo/KorvoBackup.exe\" \"-m\" \"dia 1\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Path=/opt/korvo\n"), std::string::npos) << text;
 
   EXPECT_THROW(sistema.CriarAtalho("/bin/true", "", "", "../fora", ""), Error);
   EXPECT_THROW(sistema.ApagarAtalho("../Desktop/Korvo Backup"), Error);
