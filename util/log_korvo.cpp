@@ -15,7 +15,7 @@ TLogKorvo::TLogKorvo(std::string directory, TEnumSistema sistema, Format format,
       clock_(std::move(clock)),
       warningSink_(std::move(warningSink)) {}
 
-void TLogKorvo::warnOnStandardError(std::string_view warningSink) { std::cerr << warningSink << std::endl; }
+void TLogKorvo::warnOnStandardError(std::string_view warning) { std::cerr << warning << std::endl; }
 
 std::string TLogKorvo::stamp(const DateTime& moment, const Format& format) {
   return dayMonthYearTimeText(moment, format.dateSeparator, format.timeSeparator);
@@ -39,7 +39,7 @@ std::string_view knownEscape(unsigned char byte) {
   }
 }
 
-bool controle(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 // Bytes of the UTF-8 character that `lead` begins, 1 for a byte that
 // begins none (such bytes are cut like single characters).
@@ -65,7 +65,7 @@ std::string TLogKorvo::messageOfLine(std::string_view value) {
   };
   for (std::size_t i = 0; i < value.size();) {
     const auto byte = static_cast<unsigned char>(value[i]);
-    if (controle(byte)) {
+    if (isControl(byte)) {
       static constexpr char kHex[] = "0123456789abcdef";
       const char hex[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
       const auto known = knownEscape(byte);
@@ -103,36 +103,36 @@ TLogKorvo::Counts TLogKorvo::counts() const noexcept {
 }
 
 bool TLogKorvo::writeLine(std::string_view value) {
-  const auto& caminho = file();
-  auto current = platform::fileStamp(caminho);
+  const auto& logPath = path();
+  auto current = platform::fileStamp(logPath);
   if (current && current->size > kMaxFileSize) {
     lines_.clear();
-    platform::removeFile(caminho);
+    platform::removeFile(logPath);
     current.reset();
     lastStamp_.reset();
   }
 
-  std::string linha = stamp(clock_(), format_);
-  linha += " -> ";
-  linha += messageOfLine(value);
-  linha += "\r\n";
-  lines_ += linha;
+  std::string line = stamp(clock_(), format_);
+  line += " -> ";
+  line += messageOfLine(value);
+  line += "\r\n";
+  lines_ += line;
 
   // Appended through the open file while the path still names it, as we last
   // left it; otherwise (after a failed write, a reset, a move, or when
   // someone else changed it) the file at the path is written whole.
   const bool ours = lastStamp_ && current == lastStamp_;
   lastStamp_.reset();
-  bool lineWritten = ours && platform::appendToFile(file_, linha);
+  bool lineWritten = ours && platform::appendToFile(file_, line);
   if (!lineWritten) {
-    file_ = platform::writeWholeFile(caminho, lines_, kFileMode);
+    file_ = platform::writeWholeFile(logPath, lines_, kFileMode);
     lineWritten = file_.valid();
   }
   if (!lineWritten) {
-    const int erro = errno;
+    const int error = errno;
     if (!failureWarned_ && warningSink_) {
       failureWarned_ = true;
-      warningSink_("The log " + caminho.string() + " cannot be written (" + std::strerror(erro) +
+      warningSink_("The log " + logPath.string() + " cannot be written (" + std::strerror(error) +
                    "); its lines are kept and written once it can be");
     }
     return false;

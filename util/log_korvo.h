@@ -55,7 +55,7 @@ class TLogKorvo {
   // Told, once per run of failures, that the file cannot be written; by
   // default standard error, which is the journal under systemd.
   using WarningSink = std::function<void(std::string_view)>;
-  static void warnOnStandardError(std::string_view warningSink);
+  static void warnOnStandardError(std::string_view warning);
 
   // `directory` ends with a path separator; nothing is read or written yet.
   TLogKorvo(std::string directory, TEnumSistema sistema, Format format = {}, Clock clock = DateTime::now,
@@ -72,7 +72,7 @@ class TLogKorvo {
   // Each count is read on its own; the two may be one call apart.
   Counts counts() const noexcept;
 
-  const std::filesystem::path& file() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }
 
   // The timestamp text of a line, in the writer's format.
   static std::string stamp(const DateTime& moment, const Format& format);
