@@ -50,7 +50,7 @@ void TControllerServico::iniciarServicoParado(const util::TSistema& sistemaOpera
     }
     platform::ServiceManager(dm_.settings().text(platform::setting::kServiceStartCommand)).requestStart(*installedName);
   } catch (const std::exception& error) {
-    throw Error(error.what());
+    throw Error(std::string(errorMessage(error)));
   }
 }
 
@@ -72,7 +72,7 @@ void TControllerServico::buscarSistemasAzure(soap::servicowebSoap& WebService) {
     }
     for (const auto& sistema : systems) dao.inserirAtualizarSistemaAzure(*sistema);
   } catch (const std::exception& error) {
-    throw Error(error.what());
+    throw Error(std::string(errorMessage(error)));
   }
 }
 

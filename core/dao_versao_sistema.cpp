@@ -175,7 +175,7 @@ void TDAOVersao::executarSQL(const std::string& sql) {
     query.setSql(sql);
     query.execute();
   } catch (const std::exception& error) {
-    dm_.notificar(error.what());
+    dm_.notificar(std::string(errorMessage(error)));
   }
 }
 

@@ -28,7 +28,7 @@ std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, con
         M, "Conectar Mongo: " + station.FDatasnapServidor + " Porta: " + std::to_string(station.FDatasnapPorta)));
     cloudConnection_->Open();
   } catch (const std::exception& e) {
-    registrar(connectMongoLine(e.what()));
+    registrar(connectMongoLine(errorMessage(e)));
     return cloudFailureOf(e);
   }
   return std::nullopt;
@@ -92,7 +92,7 @@ std::string TIntegrador::mongo() {
     }
     result = std::string("Connected --> ") + (conexao->Connected() ? "-1" : "0");
   } catch (const std::exception& e) {
-    result = "Exception --> \r" + server + "\r" + porta + "\r" + e.what();
+    result = "Exception --> \r" + server + "\r" + porta + "\r" + std::string(errorMessage(e));
   }
   if (conexao) conexao->Close();
   return result;

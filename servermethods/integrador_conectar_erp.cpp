@@ -24,7 +24,7 @@ std::optional<std::vector<core::TModelEstacao>> TIntegrador::conectarERP() {
         Conexao.setParam("DATABASE", conexao);
         Conexao.open();
       },
-      [this](const std::exception& erro) { registrar(plainLine(erro.what())); });
+      [this](const std::exception& erro) { registrar(plainLine(std::string(errorMessage(erro)))); });
   return stations;
 }
 

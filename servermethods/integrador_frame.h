@@ -50,7 +50,7 @@ std::string TIntegrador::executarMetodo(std::string_view method, Arguments&&... 
     });
   } catch (const std::exception& erro) {
     ++errorsLogged_;
-    registrar(errorLine(method, erro.what()));
+    registrar(errorLine(method, errorMessage(erro)));
   }
   return answer;
 }
@@ -62,7 +62,7 @@ void TIntegrador::executarGravacao(std::string_view method, Work&& work) {
     work();
   } catch (const std::exception& erro) {
     ++errorsLogged_;
-    registrar(errorLine(method, erro.what()));
+    registrar(errorLine(method, errorMessage(erro)));
   }
 }
 

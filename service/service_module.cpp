@@ -213,7 +213,7 @@ void TKorvoDavudizevuRazidiz::startServer() {
         writeLog("DodoDodo --> " + station.FArquivoFDB + " Server --> " + station.FMaquina + " Porta --> " +
                  std::to_string(station.FPorta));
       },
-      [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
+      [this](const std::exception& error) { writeLog(errorMessage(error), platform::JournalPriority::error); });
 }
 
 template <typename Action>
@@ -223,12 +223,13 @@ bool TKorvoDavudizevuRazidiz::onServingStation(Action action) noexcept {
     const auto stations = core::TControllerEstacao(dataModule_).listagemAtivas();
     // Without a serving station there is nothing to do, which is no failure.
     const bool anyServing = std::any_of(stations.begin(), stations.end(), core::isServingStation);
-    done = !anyServing ||
-           core::onFirstServingStation(
-               stations, [&action](const core::TModelEstacao&) { action(); },
-               [this](const std::exception& error) { writeLog(error.what(), platform::JournalPriority::error); });
+    done = !anyServing || core::onFirstServingStation(
+                              stations, [&action](const core::TModelEstacao&) { action(); },
+                              [this](const std::exception& error) {
+                                writeLog(errorMessage(error), platform::JournalPriority::error);
+                              });
   } catch (const std::exception& error) {
-    writeLog(error.what(), platform::JournalPriority::error);
+    writeLog(errorMessage(error), platform::JournalPriority::error);
     done = false;
   }
   return done;

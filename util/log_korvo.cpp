@@ -41,6 +41,29 @@ std::string_view knownEscape(unsigned char byte) {
 
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The escape of a whole UTF-8 character that some viewers take as a line
+// break or a terminal command: the C1 controls (NEL, CSI, ...) and the line
+// and paragraph separators; empty for any other character.
+std::string unicodeEscape(std::string_view character) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+  unsigned codePoint = 0;
+  if (character.size() == 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
+    codePoint = byte(1);
+  } else if (character.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) {
+    codePoint = 0x2000u + byte(2) - 0x80u;
+  } else {
+    return {};
+  }
+  return {'\\',
+          'u',
+          kHexDigits[(codePoint >> 12) & 0xF],
+          kHexDigits[(codePoint >> 8) & 0xF],
+          kHexDigits[(codePoint >> 4) & 0xF],
+          kHexDigits[codePoint & 0xF]};
+}
+
 // Bytes of the UTF-8 character that `lead` begins, 1 for a byte that
 // begins none (such bytes are cut like single characters).
 std::size_t characterLength(unsigned char lead) {
@@ -66,8 +89,7 @@ std::string TLogKorvo::messageOfLine(std::string_view value) {
   for (std::size_t i = 0; i < value.size();) {
     const auto byte = static_cast<unsigned char>(value[i]);
     if (isControl(byte)) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const char hex[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      const char hex[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
       const auto known = knownEscape(byte);
       if (!fits(known.empty() ? std::string_view(hex, sizeof hex) : known)) break;
       ++i;
@@ -80,7 +102,9 @@ std::string TLogKorvo::messageOfLine(std::string_view value) {
       ++end;
     }
     // A character cut off by the input's own end is shown as far as it goes.
-    if (!fits(value.substr(i, end - i))) break;
+    const auto character = value.substr(i, end - i);
+    const auto escaped = unicodeEscape(character);
+    if (!fits(escaped.empty() ? character : std::string_view(escaped))) break;
     i = end;
   }
   return message;

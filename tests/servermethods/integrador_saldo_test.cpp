@@ -375,6 +375,14 @@ TEST_F(CasosDeSaldo, BalanceByBranchMergesTheCloudBranchesIntoTheErpOnes) {
        "",
        filter("F", "12345678909", 5, 1, 1)},
       {"letters in Filial", "{}", {"J", "11222333000181", "x"}, "", "'x' is not a valid integer value", ""},
+      // The error line carries the caller's text whole: a NUL does not end it
+      // early (the log writer escapes it).
+      {"a NUL in Filial",
+       "{}",
+       {"J", "11222333000181", std::string("A\0FORGED4", 9)},
+       "",
+       std::string("'A\0FORGED4' is not a valid integer value", 40),
+       ""},
       {"a reply that is not an object",
        "42",
        {"J", "11222333000181", "1"},

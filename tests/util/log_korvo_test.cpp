@@ -89,6 +89,29 @@ TEST_F(LogTest, ControlCharactersAreEscapedSoEveryEntryIsOneLine) {
       {std::string("nul\0tab\tdel\x7f", 12), "nul\\x00tab\\tdel\\x7f"},
       {"C:\\caminho\\arquivo", "C:\\caminho\\arquivo"},  // a backslash is no control character
       {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},
+      // Characters that some viewers and terminals take as a line break or a
+      // command: NEL, CSI (the C1 form of ESC [), the line and paragraph separators.
+      {"um\xC2\x85"
+       "dois",
+       "um\\u0085dois"},
+      {"\xC2\x9B"
+       "31mvermelho",
+       "\\u009b31mvermelho"},
+      {"um\xE2\x80\xA8"
+       "dois\xE2\x80\xA9"
+       "tres",
+       "um\\u2028dois\\u2029tres"},
+      // Their neighbours stay as they are: a no-break space, an en dash, a narrow no-break space.
+      {"a\xC2\xA0"
+       "b\xE2\x80\x93"
+       "c\xE2\x80\xAF"
+       "d",
+       "a\xC2\xA0"
+       "b\xE2\x80\x93"
+       "c\xE2\x80\xAF"
+       "d"},
+      {std::string(248, 'a') + "\xE2\x80\xA8", std::string(248, 'a') + "\\u2028"},
+      {std::string(249, 'a') + "\xE2\x80\xA8", std::string(249, 'a')},
       // The cut never splits an escape or a character.
       {std::string(252, 'a') + "\n", std::string(252, 'a') + "\\n"},
       {std::string(253, 'a') + "\n", std::string(253, 'a')},
