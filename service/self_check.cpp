@@ -11,6 +11,7 @@
 
 #include "platform/datasnap/web_root.h"
 #include "platform/error.h"
+#include "platform/secret_mask.h"
 #include "service/installation_checks.h"
 
 namespace korvo::service {
@@ -116,23 +117,13 @@ void checkStationErp(std::vector<CheckResult>& results, const platform::Settings
   results.push_back(measure(Check::erpStatements, target, [&] { return checkErpStatements(settings, station); }));
 }
 
-void replaceAll(std::string& text, const std::string& secret) {
-  constexpr std::string_view kMask = "********";
-  for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kMask.size())) {
-    text.replace(at, secret.size(), kMask);
-  }
-}
-
 }  // namespace
 
 void maskSecrets(std::vector<CheckResult>& results, const platform::Settings& settings) {
-  for (const auto& definition : platform::Settings::definitions()) {
-    const auto& secret = settings.text(definition.key);
-    if (!definition.secret || secret.empty()) continue;
-    for (auto& result : results) {
-      replaceAll(result.target, secret);
-      replaceAll(result.detail, secret);
-    }
+  const platform::SecretMask mask(settings);
+  for (auto& result : results) {
+    result.target = mask.apply(result.target);
+    result.detail = mask.apply(result.detail);
   }
 }
 

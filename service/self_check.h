@@ -20,8 +20,9 @@ namespace korvo::service {
 // value of a secret setting.
 std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory, const platform::Environment& environment);
 
-// Replaces every value of a secret setting in the results' texts with a mask,
-// so that no message that happens to echo one shows it.
+// Masks every value of a secret setting in the results' texts, in each form it
+// travels in (platform::SecretMask), so that no message that happens to echo
+// one shows it.
 void maskSecrets(std::vector<CheckResult>& results, const platform::Settings& settings);
 
 }  // namespace korvo::service

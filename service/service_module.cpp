@@ -144,11 +144,17 @@ std::string TKorvoDavudizevuRazidiz::descricao() {
 void TKorvoDavudizevuRazidiz::writeLog(std::string_view line, platform::JournalPriority priority,
                                        std::string_view method) const noexcept {
   if (!log_) return;
-  log_->Registra(line);
+  std::string masked;
+  try {
+    masked = secretMask_.apply(line);
+  } catch (...) {
+    return;  // only memory can fail; a line that might show a secret is not written unmasked
+  }
+  log_->Registra(masked);
   if (!journal_.enabled()) return;
   try {
     // As the file shows it: one line whatever it holds. journald stamps it.
-    journal_.send(util::TLogKorvo::messageOfLine(line), priority, method);
+    journal_.send(util::TLogKorvo::messageOfLine(masked), priority, method);
   } catch (...) {
     // Only memory can fail here; the file has the line.
   }

@@ -16,6 +16,7 @@
 #include "platform/firebird/statement_watch.h"
 #include "platform/journal.h"
 #include "platform/registry.h"
+#include "platform/secret_mask.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
 #include "servermethods/call_gate.h"
@@ -96,13 +97,16 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   bool onServingStation(Action action) noexcept;
   // Writes a line to the log file and the journal, with its priority and
   // the published method it belongs to (the calls' lines give theirs, see
-  // IntegradorLine).
+  // IntegradorLine). The secret settings are masked first: a peer's error
+  // text may quote one.
   void writeLog(std::string_view line, platform::JournalPriority priority = platform::JournalPriority::info,
                 std::string_view method = {}) const noexcept;
   // What GET /health and GET /metrics answer.
   platform::datasnap::OperatorEndpoints operatorEndpoints() const;
 
   const platform::Settings settings_;
+  // What no log line or journal entry may show, in any of its forms.
+  const platform::SecretMask secretMask_{settings_};
   const std::string directory_;
   const platform::Registry registry_;
   const std::chrono::milliseconds stopWait_;

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "erp/erp_sql.h"
+#include "platform/base64.h"
 #include "platform/firebird/connection.h"
 #include "platform/firebird/query.h"
 #include "platform/process_list.h"
+#include "platform/secret_mask.h"
 #include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "tests/cloud_server/cloud_test_server.h"
@@ -384,15 +386,25 @@ TEST_F(CheckedInstallation, SettingsThatCannotBeReadFailTheFirstLineWithTheReaso
   }
 }
 
-// Messages from outside may echo what was sent; a secret is masked wherever it shows.
+// Messages from outside may echo what was sent, in any of the forms it was
+// sent in; a secret is masked wherever it shows, in each of them.
 TEST_F(CheckedInstallation, NoSecretIsPrintedEvenWhereAMessageEchoesIt) {
-  cloud_.script("Ping",
-                korvo::testing::CloudScript::error("login refused for password " + std::string(kCloudPassword)));
+  const std::string password(kCloudPassword);
+  const auto basic = encodeBase64(cloud_.options().user + ":" + password);
+  const auto percent = platform::percentEncode(password + " ");
+  cloud_.script("Ping", korvo::testing::CloudScript::error("login refused for password " + password +
+                                                           "; Authorization: Basic " + basic + "; q=" + percent));
   const auto run = check(true);
   EXPECT_EQ(run.exitCode, 1);
   const auto cloud = item(json::parse(run.output), "cloud");
   EXPECT_EQ(cloud["ok"], false);
-  EXPECT_NE(cloud["detail"].get<std::string>().find("login refused for password ********"), std::string::npos) << cloud;
+  const auto detail = cloud["detail"].get<std::string>();
+  EXPECT_NE(detail.find("login refused for password ********; Authorization: Basic ********; q=********%20"),
+            std::string::npos)
+      << cloud;
+  for (const auto& form : {password, basic, platform::percentEncode(password)}) {
+    EXPECT_EQ(run.output.find(form), std::string::npos) << form;
+  }
 }
 
 // The service running holds its ports, and says so; the configuration
