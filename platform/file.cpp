@@ -44,8 +44,15 @@ std::optional<FileStamp> fileStamp(const FileDescriptor& file) noexcept {
 }
 
 FileDescriptor writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept {
-  FileDescriptor file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, static_cast<mode_t>(mode)));
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
+  // Made here: exactly `mode`, which the process's umask would otherwise cut.
+  FileDescriptor file(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, static_cast<mode_t>(mode)));
+  if (file) {
+    if (::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) return {};
+  } else if (errno == EEXIST) {
+    // There already: emptied, with the mode its owner gave it.
+    file = FileDescriptor(::open(path.c_str(), kFlags | O_TRUNC));
+  }
   if (!file || !writeAll(file.get(), data)) return {};
   return file;
 }

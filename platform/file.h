@@ -29,8 +29,9 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path) noexcept;
 // the path still names this file, unchanged.
 std::optional<FileStamp> fileStamp(const FileDescriptor& file) noexcept;
 
-// Makes the file hold exactly `data`, creating it with `mode` when missing,
-// and keeps it open for appending; an invalid descriptor when either failed.
+// Makes the file hold exactly `data`, creating it with exactly `mode` (whatever
+// the umask) when missing; a file already there keeps its own mode. Keeps it
+// open for appending; an invalid descriptor when either failed.
 FileDescriptor writeWholeFile(const std::filesystem::path& path, std::string_view data, unsigned mode) noexcept;
 
 // Appends `data` to a file opened by writeWholeFile; false when the write

@@ -118,6 +118,10 @@ constexpr std::array kDefinitions{
                       "permissions of a configuration database this service creates (0600, 0640 or 0660); an existing "
                       "file keeps its own",
                       SettingKind::fileMode, 0600, 0660},
+    SettingDefinition{setting::kLogFileMode, "0640", false,
+                      "permissions of a log file this service creates (0600, 0640 or 0644); an existing file keeps "
+                      "its own",
+                      SettingKind::fileMode, 0600, 0644},
     SettingDefinition{
         setting::kServiceStartAbandonMs, "10000", false,
         "milliseconds a stop requested during the start waits for the start to give up before the process ends at once",

@@ -75,6 +75,7 @@ inline constexpr std::string_view kRemoteProbationTimeoutMs = "remote.probation_
 inline constexpr std::string_view kDatabaseBusyTimeout = "database.busy_timeout_ms";
 inline constexpr std::string_view kDatabaseCheckTimeout = "database.check_timeout_ms";
 inline constexpr std::string_view kDatabaseFileMode = "database.file_mode";
+inline constexpr std::string_view kLogFileMode = "log.file_mode";
 inline constexpr std::string_view kServiceStartAbandonMs = "service.start_abandon_ms";
 inline constexpr std::string_view kServiceStartCommand = "service_manager.start_command";
 inline constexpr std::string_view kRegistryRoot = "registry.root";

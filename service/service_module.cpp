@@ -180,7 +180,8 @@ void TKorvoDavudizevuRazidiz::start() {
 
   log_ = std::make_unique<util::TLogKorvo>(directory_, util::TEnumSistema::DavudizevuRazidiz,
                                            util::LogFormat{settings_.text(platform::setting::kDateSeparator),
-                                                           settings_.text(platform::setting::kTimeSeparator)});
+                                                           settings_.text(platform::setting::kTimeSeparator),
+                                                           settings_.fileMode(platform::setting::kLogFileMode)});
 
   core::TControllerVersaoSistema(dataModule_).AtualizarBancoDados();
 

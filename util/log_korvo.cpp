@@ -149,7 +149,7 @@ bool TLogKorvo::writeLine(std::string_view value) {
   lastStamp_.reset();
   bool lineWritten = ours && platform::appendToFile(file_, line);
   if (!lineWritten) {
-    file_ = platform::writeWholeFile(logPath, lines_, kFileMode);
+    file_ = platform::writeWholeFile(logPath, lines_, format_.fileMode);
     lineWritten = file_.valid();
   }
   if (!lineWritten) {

@@ -15,10 +15,14 @@
 
 namespace korvo::util {
 
-// How a log line's timestamp is written: the machine's regional separators.
+// How the log is written: the timestamp's separators (the machine's regional
+// ones), and the permissions of a file the writer creates; a file that exists
+// keeps its own. Group-readable, not world-readable: the lines name ERP paths
+// and carry peers' error texts.
 struct LogFormat {
   std::string dateSeparator = "/";
   std::string timeSeparator = ":";
+  unsigned fileMode = 0640;
 };
 
 // The text log of one system of the family, in a file beside its executable.
@@ -81,9 +85,6 @@ class TLogKorvo {
   static std::string messageOfLine(std::string_view value);
 
  private:
-  // Mode of a log file this writer creates.
-  static constexpr unsigned kFileMode = 0644;
-
   // Whether the line reached the file.
   bool writeLine(std::string_view value);
 

@@ -1,11 +1,13 @@
 #include "util/log_korvo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -20,6 +22,18 @@ constexpr DateTime kMomento{2023, 12, 14, 15, 57, 3, 0};
 constexpr const char* kCarimbo = "14/12/2023 15:57:03 -> ";
 
 using korvo::testing::fileText;
+
+// The process's umask for one test's while.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t previous_;
+};
 
 class LogTest : public ::testing::Test {
  protected:
@@ -63,6 +77,38 @@ TEST_F(LogTest, MessagesAreCutAt254BytesNeverInsideACharacter) {
     auto log = novoLog();
     log.Registra(c.message);
     EXPECT_EQ(fileText(file()), linha(c.gravada));
+  }
+}
+
+// The lines name ERP paths and quote peers: a file the writer creates is not
+// readable by every user, unless the site says so; a file someone else made
+// (or an earlier run left) keeps the mode it has.
+TEST_F(LogTest, ANewFileTakesTheConfiguredModeAndAnExistingOneKeepsItsOwn) {
+  const auto modeOf = [&] {
+    return static_cast<unsigned>(std::filesystem::status(file()).permissions() & std::filesystem::perms::mask);
+  };
+  const ScopedUmask strictUmask(077);  // the mode asked for, whatever the umask
+  struct ModeCase {
+    std::optional<unsigned> configured;
+    std::optional<unsigned> existing;
+    unsigned expected;
+  };
+  const ModeCase cases[] = {
+      {std::nullopt, std::nullopt, 0640},  // the default
+      {0600, std::nullopt, 0600},         {0644, std::nullopt, 0644}, {std::nullopt, 0644, 0644}, {0600, 0604, 0604},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(file());
+    if (c.existing) {
+      std::ofstream(file()) << "earlier run\r\n";
+      std::filesystem::permissions(file(), static_cast<std::filesystem::perms>(*c.existing));
+    }
+    TLogKorvo::Format format;
+    if (c.configured) format.fileMode = *c.configured;
+    auto log = novoLog(format);
+    log.Registra("x");
+    EXPECT_EQ(fileText(file()), linha("x"));
+    EXPECT_EQ(modeOf(), c.expected) << std::oct << c.expected;
   }
 }
 
