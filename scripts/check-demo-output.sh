@@ -11,9 +11,9 @@ output=${1:?usage: check-demo-output.sh FILE}
 failures=0
 fail() { echo "check-demo-output: $*" >&2; failures=$((failures + 1)); }
 
-# The installation check: its eleven kinds of line, none of them FAIL.
+# The installation check: its twelve kinds of line, none of them FAIL (WARN is no failure).
 check_lines=$(grep -c '^       check | ' "$output" || true)
-[[ $check_lines -ge 11 ]] || fail "davudizevurazidiz --check printed $check_lines lines (expected at least 11)"
+[[ $check_lines -ge 12 ]] || fail "davudizevurazidiz --check printed $check_lines lines (expected at least 12)"
 if grep -q '^       check | FAIL' "$output"; then fail "davudizevurazidiz --check reported a FAIL"; fi
 grep -q '^       exit status 0$' "$output" || fail "davudizevurazidiz --check did not exit with status 0"
 

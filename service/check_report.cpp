@@ -42,8 +42,9 @@ std::string textReport(std::span<const CheckResult> results) {
   std::string report;
   for (const auto& result : results) {
     const auto label = result.target.empty() ? result.name : result.name + " " + result.target;
-    report += padded(result.ok ? "OK" : "FAIL", kVerdictWidth) + padded(oneLine(label), kLabelWidth) +
-              oneLine(result.detail) + " (" + std::to_string(result.elapsed.count()) + " ms)\n";
+    const auto verdict = !result.ok ? "FAIL" : result.warning ? "WARN" : "OK";
+    report += padded(verdict, kVerdictWidth) + padded(oneLine(label), kLabelWidth) + oneLine(result.detail) + " (" +
+              std::to_string(result.elapsed.count()) + " ms)\n";
   }
   return report;
 }
@@ -54,6 +55,7 @@ std::string jsonReport(std::span<const CheckResult> results) {
     checks.push_back({{"name", result.name},
                       {"target", result.target},
                       {"ok", result.ok},
+                      {"warning", result.ok && result.warning},
                       {"detail", result.detail},
                       {"ms", result.elapsed.count()}});
   }

@@ -243,4 +243,48 @@ Finding checkWebRoot(const std::filesystem::path& root) {
   return {true, where + "a directory, mode " + octal(mode)};
 }
 
+namespace {
+
+bool isLoopback(const std::string& address) {
+  return address.starts_with("127.") || address == "::1" || address == "localhost";
+}
+
+// The file's mode when every user may read it.
+std::optional<unsigned> readableByEveryone(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  const auto mode = static_cast<unsigned>(info.st_mode) & 07777u;
+  if ((mode & S_IROTH) == 0) return std::nullopt;
+  return mode;
+}
+
+}  // namespace
+
+Finding checkExposure(const std::filesystem::path& directory, const platform::Settings& settings) {
+  std::vector<std::string> warnings;
+  for (const auto& definition : platform::Settings::definitions()) {
+    if (definition.key == platform::setting::kRemotePassword &&
+        settings.text(definition.key) == definition.defaultValue) {
+      warnings.emplace_back("remote.password is the published default: anyone who has read the manual can call");
+    }
+  }
+  const auto logName = util::arquivoLogSistema(util::TEnumSistema::DavudizevuRazidiz);
+  for (const auto& name : {std::string(platform::Settings::kFileName), logName}) {
+    if (const auto mode = readableByEveryone(directory / name)) {
+      warnings.push_back(name + " is readable by every user of this machine (mode " + octal(*mode) + ")");
+    }
+  }
+  const auto& address = settings.text(platform::setting::kRemoteListenAddress);
+  if (!isLoopback(address)) {
+    warnings.push_back("the remote calls listen on " + address +
+                       " without HTTPS: credentials and customers' figures cross the network readable");
+  }
+  if (warnings.empty()) {
+    return {true, "remote.password changed, settings and log closed to other users, remote calls on loopback"};
+  }
+  std::string detail;
+  for (const auto& warning : warnings) detail += (detail.empty() ? "" : "; ") + warning;
+  return {true, detail, true};
+}
+
 }  // namespace korvo::service

@@ -18,6 +18,7 @@ namespace korvo::service {
 struct Finding {
   bool ok = false;
   std::string detail;
+  bool warning = false;  // it holds, but something wants the technician's eye
 };
 
 // The settings exactly as the service's start reads them: the defaults, the
@@ -68,5 +69,12 @@ Finding checkPort(const std::string& address, std::uint16_t port);
 // that others cannot write. A missing one holds: the service then serves
 // only the generated proxy.
 Finding checkWebRoot(const std::filesystem::path& root);
+
+// What a neighbour on the store's network or a user of the machine could
+// learn: warns, without failing, when the remote password is still the
+// published default, when the settings file (which holds the passwords) or
+// the log in `directory` is readable by every user, and when the remote
+// calls listen beyond loopback unencrypted.
+Finding checkExposure(const std::filesystem::path& directory, const platform::Settings& settings);
 
 }  // namespace korvo::service

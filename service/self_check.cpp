@@ -30,6 +30,7 @@ enum class Check : std::size_t {
   tcpPort,
   httpPort,
   webRoot,
+  exposure,
 };
 
 struct CheckName {
@@ -49,6 +50,7 @@ constexpr std::array kCheckNames{
     CheckName{Check::tcpPort, "tcp port"},
     CheckName{Check::httpPort, "http port"},
     CheckName{Check::webRoot, "web root"},
+    CheckName{Check::exposure, "exposure"},
 };
 
 // The table is looked up by position: every check, each at its own place.
@@ -56,7 +58,7 @@ constexpr bool everyCheckAtItsPlace() {
   for (std::size_t i = 0; i < kCheckNames.size(); ++i) {
     if (kCheckNames[i].check != static_cast<Check>(i)) return false;
   }
-  return kCheckNames.size() == static_cast<std::size_t>(Check::webRoot) + 1;
+  return kCheckNames.size() == static_cast<std::size_t>(Check::exposure) + 1;
 }
 static_assert(everyCheckAtItsPlace());
 
@@ -72,6 +74,7 @@ CheckResult measure(Check check, std::string target, Run run) {
     Finding finding = run();
     result.ok = finding.ok;
     result.detail = std::move(finding.detail);
+    result.warning = finding.warning;
   } catch (const std::exception& error) {
     result.detail = std::string(errorMessage(error));
   }
@@ -183,6 +186,7 @@ std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory,
 
   results.push_back(
       measure(Check::webRoot, "", [&] { return checkWebRoot(platform::datasnap::webRootFrom(*settings)); }));
+  results.push_back(measure(Check::exposure, "", [&] { return checkExposure(directory, *settings); }));
   maskSecrets(results, *settings);
   return results;
 }

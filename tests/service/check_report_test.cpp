@@ -62,6 +62,23 @@ TEST(CheckReportText, OneAlignedLinePerResult) {
   }
 }
 
+// A warning shows as WARN on a check that holds; a check that fails is FAIL
+// whatever it warns of; neither warning changes the verdict.
+TEST(CheckReportText, AWarningIsAThirdLevelThatLeavesTheVerdictAlone) {
+  auto warns = result("exposure", "", true, "remote.password is the published default", 0ms);
+  warns.warning = true;
+  auto failsAndWarns = result("exposure", "", false, "x", 0ms);
+  failsAndWarns.warning = true;
+  EXPECT_EQ(textReport(std::vector{warns}),
+            "WARN  exposure                 remote.password is the published default (0 ms)\n");
+  EXPECT_EQ(textReport(std::vector{failsAndWarns}), "FAIL  exposure                 x (0 ms)\n");
+  EXPECT_TRUE(allHold(std::vector{warns}));
+  const auto report = nlohmann::json::parse(jsonReport(std::vector{warns, failsAndWarns}));
+  EXPECT_EQ(report["checks"][0]["ok"], true);
+  EXPECT_EQ(report["checks"][0]["warning"], true);
+  EXPECT_EQ(report["checks"][1]["warning"], false);
+}
+
 TEST(CheckReportText, KeepsTheOrderOfTheResults) {
   const std::vector<CheckResult> results{result("settings", "", true, "a", 0ms),
                                          result("database", "", false, "b", 1ms)};
@@ -82,10 +99,12 @@ TEST(CheckReportJson, IsOneObjectWithTheVerdictAndEveryCheckInOrder) {
   const auto report = nlohmann::json::parse(text);
   EXPECT_EQ(report["ok"], false);
   ASSERT_EQ(report["checks"].size(), 2u);
-  EXPECT_EQ(
-      report["checks"][1],
-      (nlohmann::json{
-          {"name", "erp"}, {"target", "h/3050:/x.fdb"}, {"ok", false}, {"detail", "line one\nline two"}, {"ms", 12}}));
+  EXPECT_EQ(report["checks"][1], (nlohmann::json{{"name", "erp"},
+                                                 {"target", "h/3050:/x.fdb"},
+                                                 {"ok", false},
+                                                 {"warning", false},
+                                                 {"detail", "line one\nline two"},
+                                                 {"ms", 12}}));
 }
 
 TEST(CheckReportJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {

@@ -53,8 +53,9 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kRemotePassword = "Remoto-Distinto-5291";
 constexpr std::string_view kCloudPassword = "Nuvem-Distinta-8734";
-const std::vector<std::string> kChecks{"settings",       "descriptors", "database", "run flag",  "stations", "erp",
-                                       "erp statements", "cloud",       "tcp port", "http port", "web root"};
+const std::vector<std::string> kChecks{"settings", "descriptors", "database",       "run flag",
+                                       "stations", "erp",         "erp statements", "cloud",
+                                       "tcp port", "http port",   "web root",       "exposure"};
 
 using korvo::testing::fileText;
 
@@ -107,6 +108,8 @@ class CheckedInstallation : public ::testing::Test {
 
   void setting(const std::string& key, const std::string& value) {
     std::ofstream(settingsFile(), std::ios::app) << key << " = " << value << "\n";
+    // As the documentation asks: it holds the passwords.
+    fs::permissions(settingsFile(), fs::perms::owner_read | fs::perms::owner_write);
   }
 
   void sql(const std::string& text) {
@@ -160,7 +163,7 @@ class CheckedInstallation : public ::testing::Test {
       EXPECT_TRUE(json::accept(run.output)) << run.output;
     } else {
       for (const auto& line : linesOf(run.output)) {
-        const bool verdict = line.starts_with("OK    ") || line.starts_with("FAIL  ");
+        const bool verdict = line.starts_with("OK    ") || line.starts_with("WARN  ") || line.starts_with("FAIL  ");
         EXPECT_TRUE(verdict && line.ends_with(" ms)")) << "not a report line: " << line;
       }
     }
@@ -229,7 +232,8 @@ TEST_F(CheckedInstallation, EveryCheckHoldsOnAWorkingInstallationAndNothingIsWri
                                         "cloud 127.0.0.1:" + std::to_string(cloud_.httpPort()) + " ",
                                         "tcp port 127.0.0.1:" + std::to_string(tcpPort_) + " ",
                                         "http port 127.0.0.1:" + std::to_string(httpPort_) + " ",
-                                        "web root "};
+                                        "web root ",
+                                        "exposure "};
   ASSERT_EQ(lines.size(), labels.size()) << text.output;
   for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_TRUE(lines[i].starts_with("OK    " + labels[i])) << lines[i];
   EXPECT_NE(text.output.find("raviduda.sqlite passes quick_check, schema version 18"), std::string::npos);
@@ -247,6 +251,54 @@ TEST_F(CheckedInstallation, EveryCheckHoldsOnAWorkingInstallationAndNothingIsWri
   EXPECT_EQ(item(report, "erp")["target"], erp_->connectionText());
 
   EXPECT_EQ(folder(), before) << "the check changed the installation's folder";
+}
+
+// What a neighbour or another user could learn is a warning: said on its
+// line, in the JSON too, and the exit status stays 0.
+TEST_F(CheckedInstallation, ExposureWarnsWithoutFailing) {
+  const auto log = dir_.path() / "LogDavudizevuRazidiz.log";
+  struct ExposureCase {
+    std::string what;
+    std::vector<std::string> environment;
+    std::function<void()> arrange;
+    std::string warning;
+  };
+  const ExposureCase cases[] = {
+      {"the published default password",
+       {"DAVUDIZEVURAZIDIZ_REMOTE_PASSWORD=" + std::string(platform::Settings{}.text("remote.password"))},
+       [] {},
+       "remote.password is the published default"},
+      {"a settings file every user may read",
+       {},
+       [&] { fs::permissions(settingsFile(), static_cast<fs::perms>(0644)); },
+       "davudizevurazidiz.conf is readable by every user of this machine (mode 0644)"},
+      {"a log every user may read",
+       {},
+       [&] {
+         std::ofstream(log) << "x\r\n";
+         fs::permissions(log, static_cast<fs::perms>(0644));
+       },
+       "LogDavudizevuRazidiz.log is readable by every user of this machine (mode 0644)"},
+      {"calls listening beyond loopback without HTTPS",
+       {"DAVUDIZEVURAZIDIZ_REMOTE_LISTEN_ADDRESS=0.0.0.0"},
+       [] {},
+       "the remote calls listen on 0.0.0.0 without HTTPS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(settingsFile(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(log);
+    c.arrange();
+    const auto text = check(false, c.environment);
+    EXPECT_EQ(text.exitCode, 0) << text.output;
+    const auto lines = linesOf(text.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("WARN  exposure ")) << lines.back();
+    EXPECT_NE(lines.back().find(c.warning), std::string::npos) << lines.back();
+    const auto report = json::parse(check(true, c.environment).output);
+    EXPECT_EQ(report["ok"], true);
+    EXPECT_EQ(item(report, "exposure")["warning"], true);
+  }
 }
 
 TEST_F(CheckedInstallation, AnUnreachableErpFailsItsLineAlone) {
