@@ -3,29 +3,13 @@
 #include "cloud/rest_reply.h"
 #include "platform/datasnap/tcp_codec.h"
 #include "platform/error.h"
+#include "platform/percent_encoding.h"
 
 namespace korvo::cloud {
 namespace {
 
+using platform::percentEncode;
 using platform::datasnap::tcp_protocol::splitMethodText;
-
-// Unreserved characters stay, everything else is percent-encoded.
-std::string percentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
-}
 
 // Text as it is; a value of another kind as its JSON text, which is what a
 // DataSnap server makes of it as well.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/base64.h"
+#include "platform/percent_encoding.h"
 #include "platform/settings.h"
 
 namespace korvo::platform {
@@ -27,24 +28,6 @@ bool standsAsValue(std::string_view text, std::size_t at, std::size_t size) {
 }
 
 }  // namespace
-
-std::string percentEncode(std::string_view text) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHexDigits[byte >> 4];
-      encoded += kHexDigits[byte & 0xF];
-    }
-  }
-  return encoded;
-}
 
 namespace {
 

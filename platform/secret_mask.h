@@ -40,7 +40,4 @@ class SecretMask {
   std::vector<std::string> forms_;  // longest first, so that a form inside another goes with it
 };
 
-// RFC 3986: every byte but the unreserved ones as %XX.
-std::string percentEncode(std::string_view text);
-
 }  // namespace korvo::platform

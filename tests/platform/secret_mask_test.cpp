@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base64.h"
+#include "platform/percent_encoding.h"
 #include "platform/settings.h"
 
 namespace korvo::platform {

@@ -26,6 +26,7 @@
 #include "platform/base64.h"
 #include "platform/firebird/connection.h"
 #include "platform/firebird/query.h"
+#include "platform/percent_encoding.h"
 #include "platform/process_list.h"
 #include "platform/secret_mask.h"
 #include "platform/settings.h"
