@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "core/data_modulo.h"
+#include "platform/base64.h"
 #include "platform/journal.h"
+#include "platform/percent_encoding.h"
 #include "service/service_module.h"
+#include "tests/cloud_server/cloud_test_server.h"
 #include "tests/datasnap/test_support.h"
 #include "tests/erp/erp_database.h"
 #include "tests/erp/test_server.h"
+#include "tests/support/file_text.h"
 #include "tests/support/loopback.h"
 #include "tests/support/serving_station.h"
 #include "tests/support/temp_dir.h"
@@ -27,6 +31,7 @@
 namespace korvo::service {
 namespace {
 
+using korvo::testing::fileText;
 using nlohmann::json;
 using platform::JournalEntry;
 using platform::JournalPriority;
@@ -55,10 +60,20 @@ class ServicoNoJournal : public ::testing::Test {
     // No unit of the watchdog anywhere: its start is a warning.
     settings_.set(platform::setting::kUnitSearchPath, (dir_.path() / "units").string());
 
+    settings_.set(platform::setting::kCloudUser, cloud_.options().user);
+    settings_.set(platform::setting::kCloudPassword, cloud_.options().password);
+
     const auto& text = banco_->connectionText();
     korvo::testing::writeStoreConfiguration(dir_.path(),
                                             {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                                             text.substr(text.find(':') + 1), 0});
+                                             text.substr(text.find(':') + 1), cloud_.httpPort()});
+  }
+
+  // A cloud password with characters that travel percent-encoded.
+  static korvo::testing::CloudTestServer::Options cloudOptions() {
+    korvo::testing::CloudTestServer::Options options;
+    options.password = "Nuvem Senha/41";
+    return options;
   }
 
   void TearDown() override { banco_.reset(); }
@@ -71,6 +86,7 @@ class ServicoNoJournal : public ::testing::Test {
 
   korvo::testing::TempDir dir_;
   platform::Settings settings_;
+  korvo::testing::CloudTestServer cloud_{cloudOptions()};
   erp_testing::TestServer servidorFirebird_;
   std::optional<erp_testing::ErpDatabase> banco_;
 };
@@ -142,6 +158,38 @@ TEST_F(ServicoNoJournal, EveryLineGoesWithItsMethodAndTheStationOnceTheServerRun
           {"Erro --> SetReceberUpdateGuid -->The input value is not a valid Object", JournalPriority::error,
            "SetReceberUpdateGuid", loja},
       });
+}
+
+// A cloud server (or a proxy before it) whose error repeats what it was sent:
+// the password, as it is, percent-encoded and inside the Basic credentials,
+// reaches neither the log file nor the journal.
+TEST_F(ServicoNoJournal, ASecretThatAPeerEchoesReachesNeitherTheFileNorTheJournal) {
+  const auto& password = cloud_.options().password;
+  const auto basic = encodeBase64(cloud_.options().user + ":" + password);
+  const auto percent = platform::percentEncode(password);
+  cloud_.script("FindDocumentSaldoCrediarioCliente",
+                korvo::testing::CloudScript::error("login failed for " + cloud_.options().user + "/" + password +
+                                                   "; Authorization: Basic " + basic + "; p=" + percent));
+  std::mutex lock;
+  std::vector<JournalEntry> entries;
+  {
+    TKorvoDavudizevuRazidiz servico(settings_, dir_.path().string() + "/", [&](const JournalEntry& entry) {
+      std::lock_guard guard(lock);
+      entries.push_back(entry);
+    });
+    servico.start();
+    ASSERT_TRUE(servico.server().running());
+    call(servico.server().httpPort(), "GetSaldoCrediarioCliente", {"F", "12345678909", "1"});
+    servico.stop();
+  }
+  ASSERT_EQ(cloud_.callsOf("FindDocumentSaldoCrediarioCliente").size(), 1u);
+  const auto file = fileText(dir_.path() / "LogDavudizevuRazidiz.log");
+  EXPECT_NE(file.find("login failed for nuvem/********; Authorization: Basic ********; p=********"), std::string::npos)
+      << file;
+  for (const auto& form : {password, basic, percent}) {
+    EXPECT_EQ(file.find(form), std::string::npos) << form;
+    for (const auto& entry : entries) EXPECT_EQ(entry.message.find(form), std::string::npos) << entry.message;
+  }
 }
 
 // A station whose server cannot start leaves no station to name: its error
