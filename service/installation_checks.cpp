@@ -262,11 +262,9 @@ std::optional<unsigned> readableByEveryone(const std::filesystem::path& file) {
 
 Finding checkExposure(const std::filesystem::path& directory, const platform::Settings& settings) {
   std::vector<std::string> warnings;
-  for (const auto& definition : platform::Settings::definitions()) {
-    if (definition.key == platform::setting::kRemotePassword &&
-        settings.text(definition.key) == definition.defaultValue) {
-      warnings.emplace_back("remote.password is the published default: anyone who has read the manual can call");
-    }
+  const auto& password = settings.text(platform::setting::kRemotePassword);
+  if (password == platform::Settings{}.text(platform::setting::kRemotePassword)) {
+    warnings.emplace_back("remote.password is the published default: anyone who has read the manual can call");
   }
   const auto logName = util::arquivoLogSistema(util::TEnumSistema::DavudizevuRazidiz);
   for (const auto& name : {std::string(platform::Settings::kFileName), logName}) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -78,6 +79,28 @@ class ServicoNoJournal : public ::testing::Test {
 
   void TearDown() override { banco_.reset(); }
 
+  // Runs the service with a journal of the test's own, makes `calls` on its
+  // HTTP port and stops it; what the journal received, all of it (the
+  // service is gone before the entries are read).
+  std::vector<JournalEntry> journalOf(const std::function<void(std::uint16_t httpPort)>& calls) {
+    std::mutex lock;
+    std::vector<JournalEntry> entries;
+    {
+      TKorvoDavudizevuRazidiz servico(settings_, dir_.path().string() + "/", [&](const JournalEntry& entry) {
+        std::lock_guard guard(lock);
+        entries.push_back(entry);
+      });
+      servico.start();
+      if (servico.server().running()) {
+        calls(servico.server().httpPort());
+      } else {
+        ADD_FAILURE() << "the service started no server";
+      }
+      servico.stop();
+    }
+    return entries;
+  }
+
   void call(std::uint16_t porta, const std::string& method, const std::vector<std::string>& args) {
     using namespace platform::datasnap::testing;
     httpCall(porta, "POST", "/datasnap/rest/TIntegrador/%22" + method + "%22/", {{"Authorization", goodCredentials()}},
@@ -117,20 +140,10 @@ void expectJournal(const std::vector<JournalEntry>& entries, const std::filesyst
 }
 
 TEST_F(ServicoNoJournal, EveryLineGoesWithItsMethodAndTheStationOnceTheServerRuns) {
-  std::mutex lock;
-  std::vector<JournalEntry> entries;
-  {
-    TKorvoDavudizevuRazidiz servico(settings_, dir_.path().string() + "/", [&](const JournalEntry& entry) {
-      std::lock_guard guard(lock);
-      entries.push_back(entry);
-    });
-    servico.start();
-    ASSERT_TRUE(servico.server().running());
-    const auto porta = servico.server().httpPort();
+  const auto entries = journalOf([&](std::uint16_t porta) {
     call(porta, "GetChequeDevolvidoCliente", {"F", "12345678909"});
     call(porta, "SetReceberUpdateGuid", {"nao e objeto"});
-    servico.stop();
-  }
+  });
 
   const auto info = JournalPriority::info;
   const std::string_view cheque = "GetChequeDevolvidoCliente";
@@ -170,18 +183,9 @@ TEST_F(ServicoNoJournal, ASecretThatAPeerEchoesReachesNeitherTheFileNorTheJourna
   cloud_.script("FindDocumentSaldoCrediarioCliente",
                 korvo::testing::CloudScript::error("login failed for " + cloud_.options().user + "/" + password +
                                                    "; Authorization: Basic " + basic + "; p=" + percent));
-  std::mutex lock;
-  std::vector<JournalEntry> entries;
-  {
-    TKorvoDavudizevuRazidiz servico(settings_, dir_.path().string() + "/", [&](const JournalEntry& entry) {
-      std::lock_guard guard(lock);
-      entries.push_back(entry);
-    });
-    servico.start();
-    ASSERT_TRUE(servico.server().running());
-    call(servico.server().httpPort(), "GetSaldoCrediarioCliente", {"F", "12345678909", "1"});
-    servico.stop();
-  }
+  const auto entries = journalOf([&](std::uint16_t porta) {
+    call(porta, "GetSaldoCrediarioCliente", {"F", "12345678909", "1"});
+  });
   ASSERT_EQ(cloud_.callsOf("FindDocumentSaldoCrediarioCliente").size(), 1u);
   const auto file = fileText(dir_.path() / "LogDavudizevuRazidiz.log");
   EXPECT_NE(file.find("login failed for nuvem/********; Authorization: Basic ********; p=********"), std::string::npos)
