@@ -478,8 +478,15 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
   {
     SCOPED_TRACE("the log file made unwritable: calls still answer");
     const auto file = dir_.path() / "LogDavudizevuRazidiz.log";
-    fs::rename(file, dir_.path() / "antes.log");
-    fs::create_directory(file);
+    // The service writes a line between our two steps now and then, and that
+    // line makes the file anew: move it away again until the folder is made.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          std::error_code ignored;
+          fs::rename(file, dir_.path() / "antes.log", ignored);
+          return fs::create_directory(file, ignored);
+        },
+        5s, 1ms));
     std::this_thread::sleep_for(2s);
     fs::remove(file);
     ASSERT_TRUE(waitUntil([&] { return respondeCerto() && fs::is_regular_file(file); })) << "no new log";
