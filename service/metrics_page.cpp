@@ -72,6 +72,28 @@ void transportFigures(TextExposition& page, const platform::datasnap::Server::Fi
   page.sample("davudizevurazidiz_calls_queued", transports.calls.queued);
 }
 
+void loginFigures(TextExposition& page, const platform::datasnap::LoginFigures& logins) {
+  page.family("davudizevurazidiz_logins_refused_total", "counter",
+              "Remote logins refused, by reason: credentials (compared and wrong), penalty (refused unchecked while "
+              "the address is in a penalty).");
+  page.sample("davudizevurazidiz_logins_refused_total", logins.refusedCredentials, {{"reason", "credentials"}});
+  page.sample("davudizevurazidiz_logins_refused_total", logins.refusedInPenalty, {{"reason", "penalty"}});
+  page.family("davudizevurazidiz_login_penalties_total", "counter",
+              "Login penalties started: an address sent wrong credentials too often.");
+  page.sample("davudizevurazidiz_login_penalties_total", logins.penaltiesStarted);
+  page.family("davudizevurazidiz_login_failures_uncounted_total", "counter",
+              "Wrong logins refused but not counted against their address: every remembered address was in a "
+              "penalty.");
+  page.sample("davudizevurazidiz_login_failures_uncounted_total", logins.sourcesNotTracked);
+  page.family("davudizevurazidiz_login_addresses", "gauge",
+              "Addresses with failed logins remembered now, by state: tracked (all), penalty (refused unchecked).");
+  page.sample("davudizevurazidiz_login_addresses", std::uint64_t{logins.sourcesTracked}, {{"state", "tracked"}});
+  page.sample("davudizevurazidiz_login_addresses", std::uint64_t{logins.sourcesInPenalty}, {{"state", "penalty"}});
+  page.family("davudizevurazidiz_login_reports_withheld_total", "counter",
+              "Refused logins left out of the journal one by one, beyond the report lines allowed each minute.");
+  page.sample("davudizevurazidiz_login_reports_withheld_total", logins.reportsWithheld);
+}
+
 }  // namespace
 
 std::string metricsPage(const MetricsSources& sources) {
@@ -79,6 +101,7 @@ std::string metricsPage(const MetricsSources& sources) {
   callFigures(page, sources.calls);
   erpFigures(page, sources.erp);
   transportFigures(page, sources.transports);
+  loginFigures(page, sources.transports.logins);
 
   page.family("davudizevurazidiz_log_lines_total", "counter",
               "Lines given to the log file beside the executable, by whether the write succeeded.");

@@ -68,6 +68,12 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
       measured_ ? callFigures_ : nullptr);
   server_->setOperatorEndpoints(operatorEndpoints());
+  // Refused logins go to the operator's journal (or standard error), never to
+  // the product's log, whose lines the siblings' tools read as they are.
+  server_->setLoginReport([this](std::string_view line) {
+    if (journal_.enabled()) return journal_.send(line, platform::JournalPriority::warning, {});
+    std::cerr << std::string(kServiceName).append(": ").append(line).append("\n") << std::flush;
+  });
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/datasnap/peer_address.h"
 #include "platform/datasnap/request_target.h"
 
 namespace korvo::platform::datasnap {
@@ -100,17 +101,6 @@ bool hasFoldedLine(std::string_view header) {
   return header.find("\r\n ") != std::string_view::npos || header.find("\r\n\t") != std::string_view::npos;
 }
 
-// An IPv4 caller on a dual-stack socket counts as what it is over IPv4.
-bool isLoopbackPeer(const asio::ip::tcp::socket& socket) {
-  boost::system::error_code ec;
-  auto address = socket.remote_endpoint(ec).address();
-  if (ec) return false;
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-  }
-  return address.is_loopback();
-}
-
 bool expectsContinue(const HttpRequestHeader& header) {
   const auto expect = header.find(http::field::expect);
   return expect != header.end() && equalsIgnoringAsciiCase(expect->value(), "100-continue");
@@ -127,7 +117,7 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const RestService& 
       limits_(limits),
       bodies_(bodies),
       set_(set),
-      fromLoopback_(isLoopbackPeer(stream_.socket())) {}
+      peer_(peerAddressOf(stream_.socket())) {}
 
 HttpConnection::~HttpConnection() { set_.remove(this); }
 
@@ -273,7 +263,7 @@ void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
   if (auto origin = originForm(header.target())) header.target(*origin);
   const bool firstRequest = !begun();
   if (!beginRequest()) return shutdown();
-  admission_.emplace(service_.admit(header, limits_.maxBodyBytes, fromLoopback_));
+  admission_.emplace(service_.admit(header, limits_.maxBodyBytes, peer_));
   // A caller who logged in is never closed to make room for others.
   if (admission_->authenticated && !trust()) return shutdown();
   const bool bodyFollows = !parser_->is_done();

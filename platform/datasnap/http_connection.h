@@ -67,7 +67,7 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
   BodyBudget& bodies_;
   ConnectionSet& set_;
   std::atomic<bool> closing_{false};
-  bool fromLoopback_ = false;  // the caller is on this machine
+  boost::asio::ip::address peer_;  // see peerAddressOf
 };
 
 }  // namespace korvo::platform::datasnap

@@ -72,11 +72,13 @@ std::optional<std::string> requestSessionId(const HttpRequestHeader& request) {
   return std::nullopt;
 }
 
-bool credentialsAccepted(const HttpRequestHeader& request, const AuthenticationManager& authentication) {
+// A header that is not Basic credentials at all is refused without counting
+// against its caller: only a guess at the credentials is a failed login.
+bool credentialsAccepted(const HttpRequestHeader& request, LoginGate& logins, const boost::asio::ip::address& caller) {
   const auto header = request.find(http::field::authorization);
   if (header == request.end()) return false;
   const auto credentials = parseBasicAuthorization(header->value());
-  return credentials && authentication.authenticate(credentials->user, credentials->password);
+  return credentials && logins.admits(caller, credentials->user, credentials->password);
 }
 
 // The operator's paths are matched whole: a query or anything after the
@@ -114,11 +116,11 @@ std::optional<std::string> sessionIdFromPragma(std::string_view pragma) {
   return std::nullopt;
 }
 
-RestService::RestService(const ClassRegistry& registry, const AuthenticationManager& authentication,
-                         SessionManager& sessions, const FileDispatcher& files, RestContexts contexts,
-                         std::size_t maxJsonDepth, const OperatorEndpoints* endpoints)
+RestService::RestService(const ClassRegistry& registry, LoginGate& logins, SessionManager& sessions,
+                         const FileDispatcher& files, RestContexts contexts, std::size_t maxJsonDepth,
+                         const OperatorEndpoints* endpoints)
     : registry_(registry),
-      authentication_(authentication),
+      logins_(logins),
       sessions_(sessions),
       files_(files),
       contexts_(std::move(contexts)),
@@ -141,7 +143,8 @@ const std::function<OperatorAnswer()>& RestService::answererOf(OperatorRequest::
 // CloseSession do, and are refused here, before their body is read. A valid
 // session counts as authenticated; an unknown or expired one is refused even
 // when Basic credentials come with it, as stock servers do.
-Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBodyBytes, bool fromLoopback) const {
+Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBodyBytes,
+                             const boost::asio::ip::address& caller) const {
   Admission admission;
   // The operator's paths carry no body, and need credentials unless the
   // caller is on this machine (or the setting opens them); credentials
@@ -153,9 +156,9 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
           errorEnvelope(header, 405, "Method " + std::string(header.method_string()) + " is not allowed");
       admission.refusal->set(http::field::allow, kOperatorVerbs);
     } else if (header.find(http::field::authorization) != header.end()) {
-      admission.authenticated = credentialsAccepted(header, authentication_);
+      admission.authenticated = credentialsAccepted(header, logins_, caller);
       if (!admission.authenticated) admission.refusal = authenticationFailed(header);
-    } else if (!(fromLoopback || endpoints_->openToNetwork)) {
+    } else if (!(caller.is_loopback() || endpoints_->openToNetwork)) {
       admission.refusal = authenticationFailed(header);
     }
     return admission;
@@ -176,7 +179,7 @@ Admission RestService::admit(const HttpRequestHeader& header, std::size_t maxBod
   if (auto id = requestSessionId(header)) {
     admission.session = sessions_.find(*id);
     if (!admission.session) admission.refusal = sessionExpired(header);
-  } else if (!credentialsAccepted(header, authentication_)) {
+  } else if (!credentialsAccepted(header, logins_, caller)) {
     admission.refusal = authenticationFailed(header);
   }
   if (!admission.refusal) {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <variant>
 
-#include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/file_dispatcher.h"
+#include "platform/datasnap/login_gate.h"
 #include "platform/datasnap/operator_endpoints.h"
 #include "platform/datasnap/rest_router.h"
 #include "platform/datasnap/session_manager.h"
@@ -54,14 +54,16 @@ struct RoutedRequest {
 // references, which must outlive it. Thread-safe.
 class RestService {
  public:
-  RestService(const ClassRegistry& registry, const AuthenticationManager& authentication, SessionManager& sessions,
-              const FileDispatcher& files, RestContexts contexts = {}, std::size_t maxJsonDepth = kDefaultJsonMaxDepth,
+  RestService(const ClassRegistry& registry, LoginGate& logins, SessionManager& sessions, const FileDispatcher& files,
+              RestContexts contexts = {}, std::size_t maxJsonDepth = kDefaultJsonMaxDepth,
               const OperatorEndpoints* endpoints = nullptr);
 
   // Routes and authenticates by the header alone. `maxBodyBytes`: the
-  // transport's body cap, what an admitted REST call may send;
-  // `fromLoopback`: the caller's address is a loopback one.
-  Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes, bool fromLoopback = false) const;
+  // transport's body cap, what an admitted REST call may send; `caller`:
+  // the caller's address (see peerAddressOf), which credentials are counted
+  // by and which may open the operator's paths when it is a loopback one.
+  Admission admit(const HttpRequestHeader& header, std::size_t maxBodyBytes,
+                  const boost::asio::ip::address& caller) const;
 
   // Routes the whole request once (the body's arguments read) and looks its
   // method up; the header's route moves out of `admission`, which must come
@@ -84,7 +86,7 @@ class RestService {
   HttpResponse answerOperator(const HttpRequest& request, const OperatorRequest& asked) const;
 
   const ClassRegistry& registry_;
-  const AuthenticationManager& authentication_;
+  LoginGate& logins_;
   SessionManager& sessions_;
   const FileDispatcher& files_;
   RestContexts contexts_;

@@ -16,6 +16,7 @@
 #include "platform/datasnap/call_pool.h"
 #include "platform/datasnap/http_connection.h"
 #include "platform/datasnap/listener.h"
+#include "platform/datasnap/peer_address.h"
 #include "platform/datasnap/proxy_generator.h"
 #include "platform/datasnap/rest_service.h"
 #include "platform/datasnap/tcp_connection.h"
@@ -94,29 +95,40 @@ void keepAliveProbes(asio::ip::tcp::socket& socket, const TransportLimits& limit
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-// The caller's address, which the per-address cap counts by. A peer that is
-// already gone has none; its connection ends at its first read.
+// The caller's address, which the per-address cap counts by; empty for a
+// peer already gone.
 std::string peerAddress(const asio::ip::tcp::socket& socket) {
-  boost::system::error_code ec;
-  auto endpoint = socket.remote_endpoint(ec);
-  if (ec) return {};
-  auto address = endpoint.address();
-  // An IPv4 caller on a dual-stack socket is the same caller as over IPv4.
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  const auto address = peerAddressOf(socket);
+  return address.is_unspecified() ? std::string() : address.to_string();
+}
+
+LoginPenaltyRules loginRulesFrom(const Settings& settings) {
+  LoginPenaltyRules rules;
+  rules.failuresAllowed = static_cast<unsigned>(positive(settings, setting::kRemoteLoginFailures));
+  rules.window = milliseconds(settings, setting::kRemoteLoginFailureWindowMs);
+  rules.firstPenalty = milliseconds(settings, setting::kRemoteLoginPenaltyMs);
+  rules.longestPenalty = milliseconds(settings, setting::kRemoteLoginPenaltyMaxMs);
+  rules.maxSources = positive(settings, setting::kRemoteLoginSources);
+  if (rules.longestPenalty < rules.firstPenalty) {
+    throw Error("Setting " + std::string(setting::kRemoteLoginPenaltyMaxMs) + " must not be less than " +
+                std::string(setting::kRemoteLoginPenaltyMs));
   }
-  return address.to_string();
+  return rules;
 }
 
 }  // namespace
 
 struct Server::Network {
-  Network(Server& owner, std::size_t callThreads)
+  Network(Server& owner, std::size_t callThreads, LoginPenaltyRules loginRules)
       : server(owner),
         calls(callThreads),
-        rest(owner.registry_, owner.authentication_, owner.sessions_, *owner.files_, RestContexts{},
-             owner.limits_.maxJsonDepth, &owner.operatorEndpoints_),
-        tcpServices{owner.registry_, owner.authentication_, calls, owner.limits_, owner.tcpConnections_} {}
+        logins(owner.authentication_, loginRules,
+               [&owner](std::string_view line) {
+                 if (owner.loginReport_) owner.loginReport_(line);
+               }),
+        rest(owner.registry_, logins, owner.sessions_, *owner.files_, RestContexts{}, owner.limits_.maxJsonDepth,
+             &owner.operatorEndpoints_),
+        tcpServices{owner.registry_, logins, calls, owner.limits_, owner.tcpConnections_} {}
 
   void acceptHttp(asio::ip::tcp::socket socket);
   void acceptTcp(asio::ip::tcp::socket socket);
@@ -124,6 +136,7 @@ struct Server::Network {
 
   Server& server;
   CallPool calls;
+  LoginGate logins;
   RestService rest;
   TcpServices tcpServices;
   // Declared after what its handlers use, so that it goes first.
@@ -152,7 +165,7 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
   registry_.add(makeAdminClass(metadata_));
   for (auto& serverClass : classes) registry_.add(std::move(serverClass));
   files_.emplace(webRootFrom(settings), generateJavaScriptProxy(metadata_));
-  network_ = std::make_unique<Network>(*this, callThreads);
+  network_ = std::make_unique<Network>(*this, callThreads, loginRulesFrom(settings));
 }
 
 Server::~Server() {
@@ -248,6 +261,7 @@ Server::Figures Server::figures() const {
   figures.bodyBytesHeld = bodies_.used();
   figures.bodyBudgetBytes = bodies_.limit();
   figures.calls = network_->calls.figures();
+  figures.logins = network_->logins.figures();
   return figures;
 }
 
@@ -272,6 +286,7 @@ void Server::Network::scheduleSweep() {
   sweepTimer->async_wait([this](boost::system::error_code ec) {
     if (ec) return;
     calls.post([this] { server.sessions_.sweep(); });
+    logins.reportWithheld();
     scheduleSweep();
   });
 }

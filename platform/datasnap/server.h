@@ -14,6 +14,7 @@
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/connection_set.h"
 #include "platform/datasnap/file_dispatcher.h"
+#include "platform/datasnap/login_gate.h"
 #include "platform/datasnap/metadata_provider.h"
 #include "platform/datasnap/operator_endpoints.h"
 #include "platform/datasnap/session_manager.h"
@@ -59,6 +60,9 @@ class Server {
 
   // The operator's /health and /metrics; set before start().
   void setOperatorEndpoints(OperatorEndpoints endpoints) { operatorEndpoints_ = std::move(endpoints); }
+  // Where lines on refused logins go (the service's journal); set before
+  // start(). Called on a network thread: it must not block.
+  void setLoginReport(LoginGate::Report report) { loginReport_ = std::move(report); }
 
   // What the transports hold now, for the operator's scrape; from any thread.
   struct Figures {
@@ -72,6 +76,7 @@ class Server {
     std::size_t bodyBytesHeld = 0;
     std::size_t bodyBudgetBytes = 0;
     CallPoolFigures calls;
+    LoginFigures logins;
   };
   Figures figures() const;
 
@@ -117,6 +122,7 @@ class Server {
   metrics::Counter tcpRefused_;
 
   OperatorEndpoints operatorEndpoints_;
+  LoginGate::Report loginReport_;
   ClassRegistry registry_;
   MetadataProvider metadata_{registry_};
   AuthenticationManager authentication_;

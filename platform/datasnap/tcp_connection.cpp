@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/datasnap/peer_address.h"
 #include "platform/datasnap/protocol_choices.h"
 #include "platform/error.h"
 
@@ -30,7 +31,7 @@ std::pair<const ServerClass*, std::size_t> methodNamed(const ClassRegistry& regi
 }  // namespace
 
 TcpConnection::TcpConnection(asio::ip::tcp::socket socket, const TcpServices& services)
-    : socket_(std::move(socket)), timer_(socket_.get_executor()), services_(services) {}
+    : socket_(std::move(socket)), peer_(peerAddressOf(socket_)), timer_(socket_.get_executor()), services_(services) {}
 
 TcpConnection::~TcpConnection() { services_.set.remove(this); }
 
@@ -102,7 +103,7 @@ void TcpConnection::handle(std::string payload) {
 
   if (auto* connect = std::get_if<tcp_protocol::ConnectMessage>(&message)) {
     if (session_) return reply(tcp_protocol::errorReply("Already connected"), false);
-    if (!services_.authentication.authenticate(connect->user, connect->password)) {
+    if (!services_.logins.admits(peer_, connect->user, connect->password)) {
       return reply(tcp_protocol::errorReply(protocol::kAuthenticationFailedMessage), true);
     }
     // A caller who logged in is never closed to make room for others.

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/datasnap/authentication_manager.h"
 #include "platform/datasnap/call_pool.h"
 #include "platform/datasnap/class_registry.h"
 #include "platform/datasnap/connection_set.h"
+#include "platform/datasnap/login_gate.h"
 #include "platform/datasnap/session.h"
 #include "platform/datasnap/tcp_codec.h"
 #include "platform/datasnap/transport_limits.h"
@@ -20,7 +20,7 @@ namespace korvo::platform::datasnap {
 // Everything a TCP connection needs from its server; must outlive it.
 struct TcpServices {
   const ClassRegistry& registry;
-  const AuthenticationManager& authentication;
+  LoginGate& logins;
   CallPool& calls;
   const TransportLimits& limits;
   ConnectionSet& set;
@@ -50,6 +50,7 @@ class TcpConnection final : public TrackedConnection, public std::enable_shared_
   void shutdown();
 
   boost::asio::ip::tcp::socket socket_;
+  const boost::asio::ip::address peer_;  // what the login gate counts by
   boost::asio::steady_timer timer_;
   const TcpServices& services_;
   std::array<unsigned char, tcp_protocol::kLengthBytes> length_{};

@@ -94,29 +94,32 @@ TEST(OperatorPaths, CallersOnOtherMachinesNeedCredentialsUnlessTheSettingOpensTh
   korvo::testing::TempDir root;
   ClassRegistry registry;
   AuthenticationManager authentication("korvo", "qelun7362=");
+  LoginGate logins(authentication, {});
   SessionManager sessions(60s, 10);
   FileDispatcher files(root.path(), "");
   auto endpoints = fixedEndpoints();
-  RestService service(registry, authentication, sessions, files, {}, kDefaultJsonMaxDepth, &endpoints);
+  RestService service(registry, logins, sessions, files, {}, kDefaultJsonMaxDepth, &endpoints);
 
+  const auto here = boost::asio::ip::make_address("127.0.0.1");
+  const auto elsewhere = boost::asio::ip::make_address("192.0.2.7");
   HttpRequestHeader header;
   header.method(boost::beast::http::verb::get);
   header.target("/health");
   header.version(11);
   header.set(boost::beast::http::field::host, "store");
-  EXPECT_FALSE(service.admit(header, 1024, true).refusal);
-  ASSERT_TRUE(service.admit(header, 1024, false).refusal);
-  EXPECT_EQ(service.admit(header, 1024, false).refusal->result_int(), 401u);
+  EXPECT_FALSE(service.admit(header, 1024, here).refusal);
+  ASSERT_TRUE(service.admit(header, 1024, elsewhere).refusal);
+  EXPECT_EQ(service.admit(header, 1024, elsewhere).refusal->result_int(), 401u);
 
   header.set(boost::beast::http::field::authorization, goodCredentials());
-  EXPECT_FALSE(service.admit(header, 1024, false).refusal);
+  EXPECT_FALSE(service.admit(header, 1024, elsewhere).refusal);
   header.erase(boost::beast::http::field::authorization);
 
   endpoints.openToNetwork = true;
-  EXPECT_FALSE(service.admit(header, 1024, false).refusal);
+  EXPECT_FALSE(service.admit(header, 1024, elsewhere).refusal);
   header.set(boost::beast::http::field::authorization, basic("korvo", "guess"));
-  EXPECT_TRUE(service.admit(header, 1024, false).refusal) << "credentials sent are checked even when open";
-  EXPECT_EQ(service.admit(header, 1024, false).bodyLimit, 0u);
+  EXPECT_TRUE(service.admit(header, 1024, elsewhere).refusal) << "credentials sent are checked even when open";
+  EXPECT_EQ(service.admit(header, 1024, elsewhere).bodyLimit, 0u);
 }
 
 // TWedge.Stall runs on a network thread (it says it never blocks) and holds

@@ -12,6 +12,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cerrno>
+#include <optional>
 
 namespace korvo::platform::datasnap::testing {
 
@@ -48,6 +49,60 @@ HttpAnswer httpCall(std::uint16_t port, const std::string& verb, const std::stri
   answer.pragma = std::string(response[http::field::pragma]);
   answer.contentType = std::string(response[http::field::content_type]);
   answer.wwwAuthenticate = std::string(response[http::field::www_authenticate]);
+  return answer;
+}
+
+struct HttpClientFrom::Impl {
+  std::uint16_t port;
+  std::string from;
+  boost::asio::io_context io;
+  std::optional<boost::asio::ip::tcp::socket> socket;
+  boost::beast::flat_buffer buffer;
+
+  void connect() {
+    socket.emplace(io);
+    socket->open(boost::asio::ip::tcp::v4());
+    socket->bind({boost::asio::ip::make_address(from), 0});
+    socket->connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    timeval timeout{5, 0};
+    ::setsockopt(socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    buffer.clear();
+  }
+};
+
+HttpClientFrom::HttpClientFrom(std::uint16_t port, std::string fromAddress) : impl_(std::make_unique<Impl>()) {
+  impl_->port = port;
+  impl_->from = std::move(fromAddress);
+}
+
+HttpClientFrom::~HttpClientFrom() = default;
+
+HttpAnswer HttpClientFrom::get(const std::string& target, const Headers& headers) {
+  namespace http = boost::beast::http;
+  http::request<http::string_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, "127.0.0.1");
+  for (const auto& [name, value] : headers) request.set(name, value);
+  HttpAnswer answer;
+  // Once more on a new connection when the kept one was closed meanwhile.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!impl_->socket || !impl_->socket->is_open()) impl_->connect();
+    boost::beast::error_code ec;
+    http::write(*impl_->socket, request, ec);
+    http::response_parser<http::string_body> parser;
+    if (!ec) http::read(*impl_->socket, impl_->buffer, parser, ec);
+    if (ec) {
+      impl_->socket.reset();
+      answer.closed = true;
+      continue;
+    }
+    const auto& response = parser.get();
+    answer.closed = false;
+    answer.status = response.result_int();
+    answer.body = response.body();
+    answer.pragma = std::string(response[http::field::pragma]);
+    if (!response.keep_alive()) impl_->socket.reset();
+    return answer;
+  }
   return answer;
 }
 

@@ -167,6 +167,24 @@ class RawConnection {
   std::unique_ptr<Impl> impl_;
 };
 
+// A kept-alive HTTP/1.1 connection from a chosen loopback address (any of
+// 127.0.0.0/8), for tests that tell callers apart by their address; a call
+// after the server closed the connection opens a new one from the same
+// address.
+class HttpClientFrom {
+ public:
+  HttpClientFrom(std::uint16_t port, std::string fromAddress);
+  ~HttpClientFrom();
+  HttpClientFrom(const HttpClientFrom&) = delete;
+  HttpClientFrom& operator=(const HttpClientFrom&) = delete;
+
+  HttpAnswer get(const std::string& target, const Headers& headers = {});
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;

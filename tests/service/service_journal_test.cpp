@@ -196,6 +196,30 @@ TEST_F(ServicoNoJournal, ASecretThatAPeerEchoesReachesNeitherTheFileNorTheJourna
   }
 }
 
+// Refused logins are the operator's business: the journal hears of them with
+// the caller's address; the product's log file keeps its lines as they were.
+TEST_F(ServicoNoJournal, ARefusedLoginReachesTheJournalWithItsAddressAndNeverTheFile) {
+  using namespace platform::datasnap::testing;
+  const auto entries = journalOf([&](std::uint16_t porta) {
+    HttpClientFrom guesser(porta, "127.0.0.9");
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(guesser.get("/datasnap/rest/TIntegrador/korvo/", {{"Authorization", basic("korvo", "guess")}}).status,
+                401u);
+    }
+  });
+  std::vector<std::string> reports;
+  for (const auto& entry : entries) {
+    if (entry.message.find("127.0.0.9") == std::string::npos) continue;
+    reports.push_back(entry.message);
+    EXPECT_EQ(entry.priority, JournalPriority::warning);
+    EXPECT_EQ(entry.method, "");
+  }
+  ASSERT_EQ(reports.size(), 6u);
+  EXPECT_EQ(reports[0], "Remote login from 127.0.0.9 refused: wrong user or password (1 of 5 within 60 s)");
+  EXPECT_TRUE(reports[4].starts_with("Remote logins from 127.0.0.9 refused unchecked for 10 s")) << reports[4];
+  EXPECT_EQ(fileText(dir_.path() / "LogDavudizevuRazidiz.log").find("Remote login"), std::string::npos);
+}
+
 // A station whose server cannot start leaves no station to name: its error
 // is an error, and a start without a server a warning.
 TEST_F(ServicoNoJournal, AStartWithoutAServerIsAnErrorAndAWarning) {
