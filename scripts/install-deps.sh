@@ -15,7 +15,7 @@ packages=(
   libboost1.81-dev
   nlohmann-json3-dev
   libsystemd-dev
-  libpugixml-dev libcurl4-openssl-dev
+  libpugixml-dev libcurl4-openssl-dev libssl-dev
   # tests, benchmarks and the demo
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
