@@ -51,11 +51,10 @@ void noteHangUp(std::string_view serviceName) {
             << std::endl;
 }
 
-// What a control signal asks of the service. SIGHUP asks nothing: it is only
-// answered with a note of why.
-enum class Control : std::uint8_t { none, stop, pause, resume };
+// What a control signal asks of the service.
+enum class Control : std::uint8_t { none, stop, pause, resume, reload };
 
-Control controlAsked(int signal, std::string_view serviceName) {
+Control controlAsked(int signal) {
   switch (signal) {
     case SIGTERM:
     case SIGINT:
@@ -65,8 +64,7 @@ Control controlAsked(int signal, std::string_view serviceName) {
     case SIGUSR2:
       return Control::resume;
     case SIGHUP:
-      noteHangUp(serviceName);
-      return Control::none;
+      return Control::reload;
     default:
       return Control::none;
   }
@@ -155,8 +153,7 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
     // Pause and continue during the start only set the state the service
     // enters once started.
     switch (
-        controlAsked(waitForSignal(set, watchdog.enabled() ? std::min(kStartPoll, watchdog.untilDue()) : kStartPoll),
-                     serviceName_)) {
+        controlAsked(waitForSignal(set, watchdog.enabled() ? std::min(kStartPoll, watchdog.untilDue()) : kStartPoll))) {
       case Control::stop:
         stopAsked = true;
         break;
@@ -165,6 +162,9 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
         break;
       case Control::resume:
         pauseAsked = false;
+        break;
+      case Control::reload:
+        noteHangUp(serviceName_);
         break;
       case Control::none:
         break;
@@ -213,7 +213,7 @@ void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused, Wat
   for (;;) {
     watchdog.pingIfDue([&handlers] { return handlers.makingProgress(); });
     const int signal = watchdog.enabled() ? waitForSignal(set, watchdog.untilDue()) : waitForSignal(set);
-    switch (controlAsked(signal, serviceName_)) {
+    switch (controlAsked(signal)) {
       case Control::stop:
         sd_notify(0, "STOPPING=1\nSTATUS=Stopping");
         handlers.stop();
@@ -232,6 +232,11 @@ void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused, Wat
           paused = !handlers.resume();
           sd_notify(0, paused ? "STATUS=Paused (continue failed; send it again to retry)" : "STATUS=Running");
         }
+        break;
+      case Control::reload:
+        sd_notify(0, "RELOADING=1\nSTATUS=Reloading");
+        if (!handlers.reload()) noteHangUp(serviceName_);
+        sd_notify(0, paused ? "READY=1\nSTATUS=Paused" : "READY=1\nSTATUS=Running");
         break;
       case Control::none:
         break;

@@ -18,6 +18,10 @@ class ServiceHandlers {
   // True when the service runs again; false leaves it paused, so that the
   // next continue tries again.
   virtual bool resume() = 0;
+  // SIGHUP: re-reads what the service can take without a restart; true when
+  // it had something to re-read (and reported the outcome itself), false
+  // when nothing can be, which the application answers with a note.
+  virtual bool reload() { return false; }
   // Called on another thread while start() runs, when a stop is requested:
   // start's waits (for a lock, a long check) should give up soon.
   virtual void abandonStart() {}
@@ -32,7 +36,9 @@ class ServiceHandlers {
 //   SIGTERM, SIGINT  stop (then run() returns), in every state
 //   SIGUSR1          pause
 //   SIGUSR2          continue; after a continue that failed, each one tries again
-//   SIGHUP           ignored with a note: settings and stations are read at start
+//   SIGHUP           ServiceHandlers::reload (once started; during the start
+//                    it is ignored, since the start reads everything anyway);
+//                    a service with nothing to re-read gets a note
 // States are reported through sd_notify (a no-op when no service manager
 // listens). When the service manager asks for a watchdog (WATCHDOG_USEC),
 // WATCHDOG=1 goes out at half its interval: during the start always, then

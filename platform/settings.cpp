@@ -123,6 +123,11 @@ constexpr std::array kDefinitions{
                       SettingKind::integer, 100, 86'400'000},
     SettingDefinition{setting::kRemoteLoginSources, "16384", false, "addresses with failed logins remembered at once",
                       SettingKind::integer, 16, 1'000'000},
+    SettingDefinition{setting::kRemoteTlsCertificate, "", false,
+                      "PEM file of the HTTPS certificate (and its intermediates); with remote.tls_private_key it "
+                      "turns the HTTP port to HTTPS; empty: plain HTTP"},
+    SettingDefinition{setting::kRemoteTlsPrivateKey, "", false,
+                      "PEM file of the HTTPS certificate's private key, without passphrase, not open to others"},
     SettingDefinition{setting::kDatabaseBusyTimeout, "5000", false,
                       "milliseconds a configuration-database statement waits for another program's lock",
                       SettingKind::integer, 0, 600'000},

@@ -60,6 +60,8 @@ std::string unitFileText(const ServiceUnit& unit) {
          "ExecStart=\"" +
          unit.executable.string() +
          "\"\n"
+         // systemctl reload: the service re-reads its HTTPS certificate.
+         "ExecReload=/bin/kill -HUP $MAINPID\n"
          "WorkingDirectory=" +
          folder +
          "\n"

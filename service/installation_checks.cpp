@@ -25,6 +25,7 @@
 #include "platform/process_list.h"
 #include "platform/sqlite_query.h"
 #include "platform/tcp_port.h"
+#include "platform/tls/server_tls.h"
 #include "servermethods/cloud_station.h"
 #include "service/descriptor_budget.h"
 #include "util/enum_sistema.h"
@@ -243,6 +244,24 @@ Finding checkWebRoot(const std::filesystem::path& root) {
   return {true, where + "a directory, mode " + octal(mode)};
 }
 
+Finding checkHttps(const platform::Settings& settings, std::chrono::system_clock::time_point now) {
+  const auto& certificate = settings.text(platform::setting::kRemoteTlsCertificate);
+  const auto& key = settings.text(platform::setting::kRemoteTlsPrivateKey);
+  if (certificate.empty() && key.empty()) {
+    return {true, "plain HTTP: remote.tls_certificate and remote.tls_private_key are not set"};
+  }
+  if (certificate.empty() || key.empty()) {
+    return {false, "remote.tls_certificate and remote.tls_private_key go together: set both for HTTPS, or neither"};
+  }
+  const auto facts = platform::tls::ServerTls(certificate, key).facts();
+  const auto summary = platform::tls::certificateSummary(facts, now);
+  if (now >= facts.notAfter) return {false, summary + ": callers refuse an expired certificate"};
+  if (now < facts.notBefore) return {false, summary + ": not valid before its start date; check the clock"};
+  constexpr auto kRenewalDue = std::chrono::days(30);
+  if (facts.notAfter - now < kRenewalDue) return {true, summary + ": renew it, then send SIGHUP", true};
+  return {true, summary};
+}
+
 namespace {
 
 bool isLoopback(const std::string& address) {
@@ -273,7 +292,7 @@ Finding checkExposure(const std::filesystem::path& directory, const platform::Se
     }
   }
   const auto& address = settings.text(platform::setting::kRemoteListenAddress);
-  if (!isLoopback(address)) {
+  if (!isLoopback(address) && settings.text(platform::setting::kRemoteTlsCertificate).empty()) {
     warnings.push_back("the remote calls listen on " + address +
                        " without HTTPS: credentials and customers' figures cross the network readable");
   }

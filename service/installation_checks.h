@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -69,6 +70,12 @@ Finding checkPort(const std::string& address, std::uint16_t port);
 // that others cannot write. A missing one holds: the service then serves
 // only the generated proxy.
 Finding checkWebRoot(const std::filesystem::path& root);
+
+// The HTTPS certificate and key, when the settings name them: loaded as the
+// start loads them (the key closed to others and matching the certificate);
+// fails when the certificate has expired or is not valid yet, warns when it
+// expires within 30 days. Plain HTTP, with neither named, holds.
+Finding checkHttps(const platform::Settings& settings, std::chrono::system_clock::time_point now);
 
 // What a neighbour on the store's network or a user of the machine could
 // learn: warns, without failing, when the remote password is still the

@@ -29,6 +29,7 @@ enum class Check : std::size_t {
   cloud,
   tcpPort,
   httpPort,
+  https,
   webRoot,
   exposure,
 };
@@ -49,6 +50,7 @@ constexpr std::array kCheckNames{
     CheckName{Check::cloud, "cloud"},
     CheckName{Check::tcpPort, "tcp port"},
     CheckName{Check::httpPort, "http port"},
+    CheckName{Check::https, "https"},
     CheckName{Check::webRoot, "web root"},
     CheckName{Check::exposure, "exposure"},
 };
@@ -184,6 +186,8 @@ std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory,
     notRun(results, Check::httpPort, "the serving stations could not be read");
   }
 
+  results.push_back(measure(Check::https, settings->text(platform::setting::kRemoteTlsCertificate),
+                            [&] { return checkHttps(*settings, std::chrono::system_clock::now()); }));
   results.push_back(
       measure(Check::webRoot, "", [&] { return checkWebRoot(platform::datasnap::webRootFrom(*settings)); }));
   results.push_back(measure(Check::exposure, "", [&] { return checkExposure(directory, *settings); }));

@@ -12,6 +12,7 @@
 #include "platform/firebird/connection.h"
 #include "platform/metrics/process_figures.h"
 #include "platform/metrics/text_exposition.h"
+#include "platform/tls/certificate_facts.h"
 #include "servermethods/integrador_log.h"
 #include "servermethods/remote_method_server.h"
 #include "service/health_report.h"
@@ -68,12 +69,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
       settings_, [this] { return std::make_unique<TIntegrador>(settings_, integradorDependencies()); }, calls_,
       measured_ ? callFigures_ : nullptr);
   server_->setOperatorEndpoints(operatorEndpoints());
-  // Refused logins go to the operator's journal (or standard error), never to
-  // the product's log, whose lines the siblings' tools read as they are.
-  server_->setLoginReport([this](std::string_view line) {
-    if (journal_.enabled()) return journal_.send(line, platform::JournalPriority::warning, {});
-    std::cerr << std::string(kServiceName).append(": ").append(line).append("\n") << std::flush;
-  });
+  server_->setLoginReport([this](std::string_view line) { tellOperator(line, platform::JournalPriority::warning); });
 }
 
 TKorvoDavudizevuRazidiz::~TKorvoDavudizevuRazidiz() {
@@ -143,6 +139,24 @@ bool TKorvoDavudizevuRazidiz::makingProgress() {
 
 std::string TKorvoDavudizevuRazidiz::descricao() {
   return "O KorvoDavudizevuRazidiz está na versão " + std::string(kVersion) + " - revisão:" + std::string(kRevision);
+}
+
+void TKorvoDavudizevuRazidiz::tellOperator(std::string_view line, platform::JournalPriority priority) const {
+  if (journal_.enabled()) return journal_.send(line, priority, {});
+  std::cerr << std::string(kServiceName).append(": ").append(line).append("\n") << std::flush;
+}
+
+bool TKorvoDavudizevuRazidiz::reload() {
+  if (!server_->httpsEnabled()) return false;
+  try {
+    server_->reloadTls();
+    tellOperator("HTTPS certificate reloaded: " +
+                     platform::tls::certificateSummary(server_->tlsCertificate(), std::chrono::system_clock::now()),
+                 platform::JournalPriority::info);
+  } catch (const std::exception& error) {
+    tellOperator(errorMessage(error), platform::JournalPriority::error);
+  }
+  return true;
 }
 
 // Calls write through here too: the log exists before the server starts and is

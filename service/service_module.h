@@ -63,6 +63,9 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   void stop() override;
   void pause() override;
   bool resume() override;
+  // SIGHUP: with HTTPS on, reads the certificate and key again (see
+  // platform::datasnap::Server::reloadTls) and tells the operator the outcome.
+  bool reload() override;
   // A stop during the start: the configuration database's waits give up.
   void abandonStart() override { startAbandoned_.request_stop(); }
   // For the service manager's watchdog: the server's network threads answer
@@ -99,6 +102,10 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   // the published method it belongs to (the calls' lines give theirs, see
   // IntegradorLine). The secret settings are masked first: a peer's error
   // text may quote one.
+  // A line for the operator alone: the journal (standard error when the
+  // journal is not ours), never the product's log file, whose lines the
+  // siblings' tools read as they are.
+  void tellOperator(std::string_view line, platform::JournalPriority priority) const;
   void writeLog(std::string_view line, platform::JournalPriority priority = platform::JournalPriority::info,
                 std::string_view method = {}) const noexcept;
   // What GET /health and GET /metrics answer.

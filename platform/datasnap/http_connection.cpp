@@ -101,6 +101,15 @@ bool hasFoldedLine(std::string_view header) {
   return header.find("\r\n ") != std::string_view::npos || header.find("\r\n\t") != std::string_view::npos;
 }
 
+beast::tcp_stream makeStream(asio::ip::tcp::socket socket, std::nullptr_t) {
+  return beast::tcp_stream(std::move(socket));
+}
+
+beast::ssl_stream<beast::tcp_stream> makeStream(asio::ip::tcp::socket socket,
+                                                const std::shared_ptr<asio::ssl::context>& context) {
+  return {std::move(socket), *context};
+}
+
 bool expectsContinue(const HttpRequestHeader& header) {
   const auto expect = header.find(http::field::expect);
   return expect != header.end() && equalsIgnoringAsciiCase(expect->value(), "100-continue");
@@ -108,53 +117,79 @@ bool expectsContinue(const HttpRequestHeader& header) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const RestService& service, CallPool& calls,
-                               const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set)
-    : stream_(std::move(socket)),
+template <typename Stream>
+BasicHttpConnection<Stream>::BasicHttpConnection(asio::ip::tcp::socket socket, StreamContext context,
+                                                 const RestService& service, CallPool& calls,
+                                                 const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set)
+    : context_(std::move(context)),
+      stream_(makeStream(std::move(socket), context_)),
       continue_(http::status::continue_, 11),
       service_(service),
       calls_(calls),
       limits_(limits),
       bodies_(bodies),
       set_(set),
-      peer_(peerAddressOf(stream_.socket())) {}
+      peer_(peerAddressOf(tcp().socket())) {}
 
-HttpConnection::~HttpConnection() { set_.remove(this); }
+template <typename Stream>
+BasicHttpConnection<Stream>::~BasicHttpConnection() {
+  set_.remove(this);
+}
 
-void HttpConnection::start() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] {
-    self->stream_.expires_after(self->limits_.firstRequestTimeout);
-    self->awaitRequest();
+template <typename Stream>
+void BasicHttpConnection<Stream>::start() {
+  asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
+    // The first request's time covers the handshake too.
+    self->tcp().expires_after(self->limits_.firstRequestTimeout);
+    if constexpr (kTls) {
+      self->stream_.async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
+        if (ec) return self->shutdown();
+        self->awaitRequest();
+      });
+    } else {
+      self->awaitRequest();
+    }
   });
 }
 
-void HttpConnection::close() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::close() {
   closing_ = true;
-  asio::post(stream_.get_executor(), [self = shared_from_this()] { self->shutdown(); });
+  asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->shutdown(); });
 }
 
-void HttpConnection::shutdown() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::shutdown() {
   beast::error_code ignored;
-  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  stream_.close();
+  tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  tcp().close();
 }
 
 // Closing at once while the caller is still sending (a body the server
 // refused to read) would reset the connection and could destroy the answer
 // before the caller reads it; so stop sending, drop what arrives for a short
-// bounded time, then close.
-void HttpConnection::lingerClose() {
+// bounded time, then close. Over TLS the closing handshake does the same:
+// it sends close_notify and drops what arrives until the caller's own, for
+// the same bounded time.
+template <typename Stream>
+void BasicHttpConnection<Stream>::lingerClose() {
+  if constexpr (kTls) {
+    tcp().expires_after(kLingerTime);
+    stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->shutdown(); });
+    return;
+  }
   beast::error_code ignored;
-  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-  stream_.expires_after(kLingerTime);
+  tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  tcp().expires_after(kLingerTime);
   drain();
 }
 
-void HttpConnection::drain() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::drain() {
   if (closing_) return shutdown();
   buffer_.consume(buffer_.size());
   stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                             if (ec) return self->shutdown();
                             self->drain();
                           });
@@ -166,29 +201,31 @@ void HttpConnection::drain() {
 // authenticated: such a connection is kept only briefly. Once the first
 // byte of a request is in, the whole request must arrive within the read
 // time-out, so a client that trickles its headers cannot hold the connection.
-void HttpConnection::awaitRequest() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::awaitRequest() {
   if (closing_) return shutdown();
   headerScanned_ = 0;
   head_ = false;  // a refusal before the parser runs answers with its body
   if (!begun()) return collectHeader();
   endRequest();
   if (buffer_.size() > 0) {
-    stream_.expires_after(limits_.readTimeout);
+    tcp().expires_after(limits_.readTimeout);
     return collectHeader();
   }
-  stream_.expires_after(trusted() ? limits_.idleTimeout : limits_.firstRequestTimeout);
+  tcp().expires_after(trusted() ? limits_.idleTimeout : limits_.firstRequestTimeout);
   stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
-                          [self = shared_from_this()](beast::error_code ec, std::size_t received) {
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t received) {
                             if (ec) return self->shutdown();
                             self->buffer_.commit(received);
-                            self->stream_.expires_after(self->limits_.readTimeout);
+                            self->tcp().expires_after(self->limits_.readTimeout);
                             self->collectHeader();
                           });
 }
 
 // The header is gathered whole before the parser sees it, so that its raw
 // lines can be judged: the parser joins folded lines without a word.
-void HttpConnection::collectHeader() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::collectHeader() {
   const std::string_view received(static_cast<const char*>(buffer_.data().data()), buffer_.size());
   if (const auto end = headerEnd(received, headerScanned_)) {
     if (*end > limits_.maxHeaderBytes) {
@@ -205,7 +242,7 @@ void HttpConnection::collectHeader() {
   // The blank line may straddle this read and the next.
   headerScanned_ = received.size() < 3 ? 0 : received.size() - 3;
   stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
-                          [self = shared_from_this()](beast::error_code ec, std::size_t more) {
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t more) {
                             if (ec) return self->shutdown();
                             self->buffer_.commit(more);
                             self->collectHeader();
@@ -213,19 +250,22 @@ void HttpConnection::collectHeader() {
 }
 
 // The whole header is in the buffer: the parser takes it without waiting.
-void HttpConnection::readRequest() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::readRequest() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
   parser_->body_limit(limits_.maxBodyBytes);
   admission_.reset();
   bodyLease_.reset();
   head_ = false;
-  http::async_read_header(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](beast::error_code ec, std::size_t headerBytes) { self->onHeader(ec, headerBytes); });
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t headerBytes) {
+                            self->onHeader(ec, headerBytes);
+                          });
 }
 
-bool HttpConnection::failedRead(beast::error_code ec) {
+template <typename Stream>
+bool BasicHttpConnection<Stream>::failedRead(beast::error_code ec) {
   if (!ec) return false;
   if (ec == http::error::header_limit) {
     refuse(http::status::request_header_fields_too_large, "Request header too large");
@@ -245,7 +285,8 @@ bool HttpConnection::failedRead(beast::error_code ec) {
 // The header decides whether the body is read at all: a refused request is
 // answered at once and, when it still has a body on the way, the connection
 // closes instead of reading it.
-void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
+template <typename Stream>
+void BasicHttpConnection<Stream>::onHeader(beast::error_code ec, std::size_t headerBytes) {
   if (failedRead(ec)) return;
   // The parser's own limit lets a header pass by up to one read's worth;
   // the configured number of bytes is the limit.
@@ -283,22 +324,24 @@ void HttpConnection::onHeader(beast::error_code ec, std::size_t headerBytes) {
   if (!bodyLease_) return refuse(http::status::service_unavailable, "Server busy: try again later");
   parser_->body_limit(admission_->bodyLimit);
   // The first request's time covered its header; its body gets the read time.
-  if (firstRequest) stream_.expires_after(limits_.readTimeout);
+  if (firstRequest) tcp().expires_after(limits_.readTimeout);
   if (!expectsContinue(header)) return readBody();
-  http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code written, std::size_t) {
+  http::async_write(stream_, continue_, [self = this->shared_from_this()](beast::error_code written, std::size_t) {
     if (written) return self->shutdown();
     self->readBody();
   });
 }
 
-void HttpConnection::readBody() {
+template <typename Stream>
+void BasicHttpConnection<Stream>::readBody() {
   http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+                   [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
 }
 
-void HttpConnection::onRead(beast::error_code ec) {
+template <typename Stream>
+void BasicHttpConnection<Stream>::onRead(beast::error_code ec) {
   if (failedRead(ec)) return;
-  stream_.expires_never();
+  tcp().expires_never();
   PendingRequest pending{parser_->release(), std::move(*admission_), std::move(bodyLease_), {}};
   parser_.reset();
   admission_.reset();
@@ -310,7 +353,7 @@ void HttpConnection::onRead(beast::error_code ec) {
     return answer(std::move(*reply));
   }
   auto queued = std::make_shared<PendingRequest>(std::move(pending));
-  calls_.post([self = shared_from_this(), pending = std::move(queued)]() mutable {
+  calls_.post([self = this->shared_from_this(), pending = std::move(queued)]() mutable {
     if (self->closing_) return;
     auto reply = self->service_.handle(pending->request, pending->admission, pending->routed);
     pending.reset();  // give the body back before the answer goes out
@@ -320,7 +363,8 @@ void HttpConnection::onRead(beast::error_code ec) {
 }
 
 // An answer to HEAD keeps its Content-Length but sends no body.
-void HttpConnection::answer(HttpReply reply) {
+template <typename Stream>
+void BasicHttpConnection<Stream>::answer(HttpReply reply) {
   if (closing_) return shutdown();
   if (auto* text = std::get_if<HttpResponse>(&reply); text != nullptr && head_) {
     const auto length = text->body().size();
@@ -330,10 +374,10 @@ void HttpConnection::answer(HttpReply reply) {
     }
   }
   response_ = std::make_shared<HttpReply>(std::move(reply));
-  stream_.expires_after(limits_.readTimeout);
+  tcp().expires_after(limits_.readTimeout);
   std::visit(
       [this](auto& response) {
-        http::async_write(stream_, response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        http::async_write(stream_, response, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
           const bool keepAlive = std::visit([](const auto& r) { return r.keep_alive(); }, *self->response_);
           self->response_.reset();
           if (ec) return self->shutdown();
@@ -346,7 +390,8 @@ void HttpConnection::answer(HttpReply reply) {
 
 // A request the server will not read gets a clear status and the
 // connection closes: what follows on the socket cannot be trusted.
-void HttpConnection::refuse(http::status status, std::string_view message) {
+template <typename Stream>
+void BasicHttpConnection<Stream>::refuse(http::status status, std::string_view message) {
   HttpResponse response{status, 11};
   response.set(http::field::content_type, "application/json");
   response.keep_alive(false);
@@ -354,5 +399,8 @@ void HttpConnection::refuse(http::status status, std::string_view message) {
   response.prepare_payload();
   answer(std::move(response));
 }
+
+template class BasicHttpConnection<beast::tcp_stream>;
+template class BasicHttpConnection<beast::ssl_stream<beast::tcp_stream>>;
 
 }  // namespace korvo::platform::datasnap

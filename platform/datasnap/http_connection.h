@@ -6,8 +6,11 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "platform/datasnap/body_budget.h"
 #include "platform/datasnap/call_pool.h"
@@ -28,11 +31,21 @@ namespace korvo::platform::datasnap {
 // the caller is authenticated (or the request may carry one) and the body
 // fits in the server's budget, so callers who have not logged in never make
 // the server hold more than a header.
-class HttpConnection final : public TrackedConnection, public std::enable_shared_from_this<HttpConnection> {
+//
+// Over TLS (HttpsConnection) the handshake comes first, within the time for
+// the first request; the connection keeps the TLS context it started with,
+// so a certificate reloaded meanwhile applies to later connections only.
+template <typename Stream>
+class BasicHttpConnection final : public TrackedConnection,
+                                  public std::enable_shared_from_this<BasicHttpConnection<Stream>> {
  public:
-  HttpConnection(boost::asio::ip::tcp::socket socket, const RestService& service, CallPool& calls,
-                 const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set);
-  ~HttpConnection() override;
+  static constexpr bool kTls = !std::is_same_v<Stream, boost::beast::tcp_stream>;
+  // What the stream needs besides the socket: nothing, or the TLS context.
+  using StreamContext = std::conditional_t<kTls, std::shared_ptr<boost::asio::ssl::context>, std::nullptr_t>;
+
+  BasicHttpConnection(boost::asio::ip::tcp::socket socket, StreamContext context, const RestService& service,
+                      CallPool& calls, const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set);
+  ~BasicHttpConnection() override;
 
   void start();
   void close() override;
@@ -51,8 +64,10 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
   void lingerClose();
   void drain();
   void shutdown();
+  boost::beast::tcp_stream& tcp() { return boost::beast::get_lowest_layer(stream_); }
 
-  boost::beast::tcp_stream stream_;
+  StreamContext context_;  // outlives the stream that uses it
+  Stream stream_;
   boost::beast::flat_buffer buffer_;
   std::size_t headerScanned_ = 0;  // bytes of buffer_ known to hold no blank line
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
@@ -69,5 +84,8 @@ class HttpConnection final : public TrackedConnection, public std::enable_shared
   std::atomic<bool> closing_{false};
   boost::asio::ip::address peer_;  // see peerAddressOf
 };
+
+using HttpConnection = BasicHttpConnection<boost::beast::tcp_stream>;
+using HttpsConnection = BasicHttpConnection<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
 }  // namespace korvo::platform::datasnap

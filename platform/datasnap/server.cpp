@@ -22,6 +22,7 @@
 #include "platform/datasnap/tcp_connection.h"
 #include "platform/datasnap/web_root.h"
 #include "platform/error.h"
+#include "platform/tls/server_tls.h"
 
 namespace korvo::platform::datasnap {
 namespace asio = boost::asio;
@@ -102,6 +103,18 @@ std::string peerAddress(const asio::ip::tcp::socket& socket) {
   return address.is_unspecified() ? std::string() : address.to_string();
 }
 
+// HTTPS when both files are named; naming one alone is a mistake, not plain HTTP.
+std::unique_ptr<tls::ServerTls> serverTlsFrom(const Settings& settings) {
+  const auto certificate = settings.text(setting::kRemoteTlsCertificate);
+  const auto key = settings.text(setting::kRemoteTlsPrivateKey);
+  if (certificate.empty() && key.empty()) return nullptr;
+  if (certificate.empty() || key.empty()) {
+    throw Error("Settings " + std::string(setting::kRemoteTlsCertificate) + " and " +
+                std::string(setting::kRemoteTlsPrivateKey) + " go together: set both for HTTPS, or neither");
+  }
+  return std::make_unique<tls::ServerTls>(certificate, key);
+}
+
 LoginPenaltyRules loginRulesFrom(const Settings& settings) {
   LoginPenaltyRules rules;
   rules.failuresAllowed = static_cast<unsigned>(positive(settings, setting::kRemoteLoginFailures));
@@ -154,6 +167,7 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
       networkThreads_(defaultNetworkThreads()),
       tcpPort_(portSetting(settings, setting::kRemoteTcpPort)),
       authentication_(settings.text(setting::kRemoteUser), settings.text(setting::kRemotePassword)),
+      tls_(serverTlsFrom(settings)),
       sessions_(milliseconds(settings, setting::kRemoteSessionTimeoutMs),
                 positive(settings, setting::kRemoteMaxSessions),
                 milliseconds(settings, setting::kRemoteProbationTimeoutMs)),
@@ -174,6 +188,10 @@ Server::~Server() {
 }
 
 void Server::setHttpPort(std::uint16_t port) { httpPort_ = port; }
+
+void Server::reloadTls() { tls_->reload(); }
+
+tls::CertificateFacts Server::tlsCertificate() const { return tls_->facts(); }
 
 void Server::setHostName(std::string hostName) { hostName_ = std::move(hostName); }
 
@@ -228,12 +246,19 @@ void Server::stop() {
 void Server::Network::acceptHttp(asio::ip::tcp::socket socket) {
   noDelay(socket);
   const auto address = peerAddress(socket);
-  auto connection = std::make_shared<HttpConnection>(std::move(socket), rest, calls, server.limits_, server.bodies_,
-                                                     server.httpConnections_);
-  if (server.httpConnections_.tryAdd(connection, address)) {
-    connection->start();
+  const auto admit = [&](const auto& connection) {
+    if (server.httpConnections_.tryAdd(connection, address)) {
+      connection->start();
+    } else {
+      server.httpRefused_.add();
+    }
+  };
+  if (server.tls_) {
+    admit(std::make_shared<HttpsConnection>(std::move(socket), server.tls_->current(), rest, calls, server.limits_,
+                                            server.bodies_, server.httpConnections_));
   } else {
-    server.httpRefused_.add();
+    admit(std::make_shared<HttpConnection>(std::move(socket), nullptr, rest, calls, server.limits_, server.bodies_,
+                                           server.httpConnections_));
   }
 }
 

@@ -22,6 +22,11 @@
 #include "platform/metrics/metrics.h"
 #include "platform/settings.h"
 
+namespace korvo::platform::tls {
+class ServerTls;
+struct CertificateFacts;
+}  // namespace korvo::platform::tls
+
 namespace korvo::platform::datasnap {
 
 // The remote-method server: the published classes (plus DSAdmin), the
@@ -36,6 +41,10 @@ namespace korvo::platform::datasnap {
 // same ports again at once (a port given as 0 is bound to the port the
 // system chose the first time). Control operations are for one thread (the
 // service's); running() and the port queries may be asked from any thread.
+//
+// With `remote.tls_certificate` and `remote.tls_private_key` set, the HTTP
+// port speaks HTTPS only; the construction reads the pair and throws
+// korvo::Error when it cannot be used (see tls::ServerTls).
 class Server {
  public:
   Server(const Settings& settings, std::vector<ServerClass> classes);
@@ -54,6 +63,16 @@ class Server {
   // The bound ports while running; otherwise the ports the next start binds.
   std::uint16_t tcpPort() const { return tcpPort_; }
   std::uint16_t httpPort() const { return httpPort_; }
+
+  // Whether the HTTP port speaks HTTPS.
+  bool httpsEnabled() const { return tls_ != nullptr; }
+  // Reads the certificate and key again for the connections that follow;
+  // those already open keep theirs. Throws korvo::Error with the reason
+  // when the new pair cannot be used, and the pair in use stays. Requires
+  // httpsEnabled(); from the control thread.
+  void reloadTls();
+  // The certificate in use; requires httpsEnabled().
+  tls::CertificateFacts tlsCertificate() const;
 
   std::size_t httpSessionCount() const { return sessions_.size(); }
   std::size_t connectionCount() const { return httpConnections_.size() + tcpConnections_.size(); }
@@ -126,6 +145,7 @@ class Server {
   ClassRegistry registry_;
   MetadataProvider metadata_{registry_};
   AuthenticationManager authentication_;
+  std::unique_ptr<tls::ServerTls> tls_;
   SessionManager sessions_;
   BodyBudget bodies_;
   std::optional<FileDispatcher> files_;

@@ -247,4 +247,17 @@ bool keyMatchesCertificate(const std::filesystem::path& certificate, const std::
   return matches;
 }
 
+std::string certificateSummary(const CertificateFacts& facts, std::chrono::system_clock::time_point now) {
+  const auto when = std::chrono::system_clock::to_time_t(facts.notAfter);
+  std::tm parts{};
+  ::gmtime_r(&when, &parts);
+  std::ostringstream text;
+  text << facts.subject << (now < facts.notAfter ? ", valid until " : ", expired on ")
+       << std::put_time(&parts, "%Y-%m-%d %H:%M UTC");
+  if (now < facts.notAfter) {
+    text << " (" << std::chrono::floor<std::chrono::days>(facts.notAfter - now).count() << " days left)";
+  }
+  return text.str();
+}
+
 }  // namespace korvo::platform::tls

@@ -20,6 +20,10 @@ struct CertificateFacts {
   std::vector<std::string> dnsNames;  // the subjectAltName's DNS entries, in their order
 };
 
+// One line for the operator: "CN=store.example, valid until 2027-03-01 12:00
+// UTC (73 days left)", or "... expired on ..." once `now` is past it.
+std::string certificateSummary(const CertificateFacts& facts, std::chrono::system_clock::time_point now);
+
 // The facts of the first certificate of a PEM file: the server's own, when the
 // file holds a chain. Throws korvo::Error naming the file when it cannot be
 // read or holds no PEM certificate.

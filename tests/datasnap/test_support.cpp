@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,7 +13,12 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 
 namespace korvo::platform::datasnap::testing {
@@ -104,6 +111,77 @@ HttpAnswer HttpClientFrom::get(const std::string& target, const Headers& headers
     return answer;
   }
   return answer;
+}
+
+struct HttpsClient::Impl {
+  using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+  std::uint16_t port;
+  boost::asio::io_context io;
+  boost::asio::ssl::context context{boost::asio::ssl::context::tls_client};
+  std::optional<Stream> stream;
+  boost::beast::flat_buffer buffer;
+
+  bool connect() {
+    stream.emplace(io, context);
+    buffer.clear();
+    stream->set_verify_callback(boost::asio::ssl::host_name_verification("localhost"));
+    auto& tcp = boost::beast::get_lowest_layer(*stream);
+    tcp.expires_after(std::chrono::seconds(10));
+    boost::beast::error_code ec;
+    tcp.socket().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+    if (!ec) stream->handshake(boost::asio::ssl::stream_base::client, ec);
+    if (ec) stream.reset();
+    return !ec;
+  }
+};
+
+HttpsClient::HttpsClient(std::uint16_t port, std::filesystem::path caFile) : impl_(std::make_unique<Impl>()) {
+  impl_->port = port;
+  impl_->context.load_verify_file(caFile.string());
+  impl_->context.set_verify_mode(boost::asio::ssl::verify_peer);
+}
+
+HttpsClient::~HttpsClient() = default;
+
+void HttpsClient::reconnect() { impl_->stream.reset(); }
+
+HttpAnswer HttpsClient::get(const std::string& target, const Headers& headers) {
+  namespace http = boost::beast::http;
+  http::request<http::string_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, "localhost");
+  for (const auto& [name, value] : headers) request.set(name, value);
+  HttpAnswer answer;
+  answer.closed = true;
+  // Once more on a new connection when the kept one was closed meanwhile.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!impl_->stream && !impl_->connect()) return answer;
+    boost::beast::error_code ec;
+    http::write(*impl_->stream, request, ec);
+    http::response_parser<http::string_body> parser;
+    if (!ec) http::read(*impl_->stream, impl_->buffer, parser, ec);
+    if (ec) {
+      impl_->stream.reset();
+      continue;
+    }
+    const auto& response = parser.get();
+    answer.closed = false;
+    answer.status = response.result_int();
+    answer.body = response.body();
+    answer.pragma = std::string(response[http::field::pragma]);
+    if (!response.keep_alive()) impl_->stream.reset();
+    return answer;
+  }
+  return answer;
+}
+
+std::chrono::system_clock::time_point HttpsClient::peerNotAfter() const {
+  if (!impl_->stream) return {};
+  X509* certificate = SSL_get0_peer_certificate(impl_->stream->native_handle());
+  if (certificate == nullptr) return {};
+  std::tm parts{};
+  ASN1_TIME_to_tm(X509_get0_notAfter(certificate), &parts);
+  return std::chrono::system_clock::from_time_t(::timegm(&parts));
 }
 
 struct RawConnection::Impl {

@@ -185,6 +185,29 @@ class HttpClientFrom {
   std::unique_ptr<Impl> impl_;
 };
 
+// A kept-alive HTTPS/1.1 connection to 127.0.0.1 that trusts only `caFile`
+// and checks the name "localhost"; a call after the server closed the
+// connection opens a new one (a new handshake, which sees a reloaded
+// certificate).
+class HttpsClient {
+ public:
+  HttpsClient(std::uint16_t port, std::filesystem::path caFile);
+  ~HttpsClient();
+  HttpsClient(const HttpsClient&) = delete;
+  HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // `closed` when the connection or its handshake failed.
+  HttpAnswer get(const std::string& target, const Headers& headers = {});
+  // The end of the validity of the certificate the current connection got.
+  std::chrono::system_clock::time_point peerNotAfter() const;
+  // Opens the next call on a new connection.
+  void reconnect();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;

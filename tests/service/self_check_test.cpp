@@ -43,6 +43,7 @@
 #include "tests/support/serving_station.h"
 #include "tests/support/sqlite_shell.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/test_database.h"
 
 namespace korvo::service {
@@ -54,9 +55,9 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kRemotePassword = "Remoto-Distinto-5291";
 constexpr std::string_view kCloudPassword = "Nuvem-Distinta-8734";
-const std::vector<std::string> kChecks{"settings", "descriptors", "database",       "run flag",
-                                       "stations", "erp",         "erp statements", "cloud",
-                                       "tcp port", "http port",   "web root",       "exposure"};
+const std::vector<std::string> kChecks{"settings", "descriptors",    "database", "run flag", "stations",
+                                       "erp",      "erp statements", "cloud",    "tcp port", "http port",
+                                       "https",    "web root",       "exposure"};
 
 using korvo::testing::fileText;
 
@@ -233,6 +234,7 @@ TEST_F(CheckedInstallation, EveryCheckHoldsOnAWorkingInstallationAndNothingIsWri
                                         "cloud 127.0.0.1:" + std::to_string(cloud_.httpPort()) + " ",
                                         "tcp port 127.0.0.1:" + std::to_string(tcpPort_) + " ",
                                         "http port 127.0.0.1:" + std::to_string(httpPort_) + " ",
+                                        "https ",
                                         "web root ",
                                         "exposure "};
   ASSERT_EQ(lines.size(), labels.size()) << text.output;
@@ -299,6 +301,66 @@ TEST_F(CheckedInstallation, ExposureWarnsWithoutFailing) {
     const auto report = json::parse(check(true, c.environment).output);
     EXPECT_EQ(report["ok"], true);
     EXPECT_EQ(item(report, "exposure")["warning"], true);
+  }
+}
+
+// The HTTPS pair as the start would load it: its subject and expiry on the
+// line; an expired certificate, a key of another or one others may read
+// fail; one that expires soon warns. With HTTPS on, calls beyond loopback
+// are no longer called readable.
+TEST_F(CheckedInstallation, HttpsNamesItsCertificateAndFailsWhatCallersWouldRefuse) {
+  using korvo::testing::ServerCertificateOptions;
+  const auto folder = dir_.path() / "tls";
+  fs::create_directories(folder);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const auto ca = korvo::testing::makeTestCertificates(folder).ca;
+  const auto made = [&](std::string name, std::chrono::system_clock::duration left) {
+    ServerCertificateOptions options;
+    options.name = std::move(name);
+    options.notBefore = now - std::chrono::days(60);
+    options.notAfter = now + left;
+    return korvo::testing::makeServerCertificate(folder, ca, options);
+  };
+  const auto settingsOf = [](const korvo::testing::CertificateFiles& files) {
+    return std::vector<std::string>{"DAVUDIZEVURAZIDIZ_REMOTE_TLS_CERTIFICATE=" + files.certificate.string(),
+                                    "DAVUDIZEVURAZIDIZ_REMOTE_TLS_PRIVATE_KEY=" + files.key.string(),
+                                    "DAVUDIZEVURAZIDIZ_REMOTE_LISTEN_ADDRESS=0.0.0.0"};
+  };
+  auto open = made("open", std::chrono::days(90));
+  fs::permissions(open.key, static_cast<fs::perms>(0644));
+  struct HttpsCase {
+    std::string what;
+    std::vector<std::string> environment;
+    std::string verdict;
+    std::string text;
+  };
+  const HttpsCase cases[] = {
+      {"a valid pair", settingsOf(made("valid", std::chrono::days(90) + 1h)), "OK  ",
+       "CN=localhost,O=Korvo test, valid until "},
+      {"a pair that expires soon", settingsOf(made("soon", std::chrono::days(10) + 1h)), "WARN",
+       "(10 days left): renew it, then send SIGHUP"},
+      {"an expired certificate", settingsOf(made("expired", -std::chrono::days(1))), "FAIL", "expired on "},
+      {"a key of another certificate", settingsOf(korvo::testing::makeMismatchedPair(folder, ca)), "FAIL",
+       "does not belong to the certificate"},
+      {"a key others may read", settingsOf(open), "FAIL", "others may read or write it (mode 0644)"},
+      {"a certificate without its key",
+       {"DAVUDIZEVURAZIDIZ_REMOTE_TLS_CERTIFICATE=" + open.certificate.string()},
+       "FAIL",
+       "go together"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto text = check(false, c.environment);
+    EXPECT_EQ(text.exitCode, c.verdict == "FAIL" ? 1 : 0) << text.output;
+    std::string line;
+    for (const auto& each : linesOf(text.output)) {
+      if (each.substr(6).starts_with("https ")) line = each;
+    }
+    EXPECT_TRUE(line.starts_with(c.verdict)) << line;
+    EXPECT_NE(line.find(c.text), std::string::npos) << line;
+    if (c.verdict != "FAIL") {
+      EXPECT_EQ(text.output.find("without HTTPS"), std::string::npos) << text.output;
+    }
   }
 }
 
