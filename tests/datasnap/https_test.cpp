@@ -3,9 +3,11 @@
 // renewed while sessions call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +61,8 @@ struct HttpsServer {
 TEST(Https, CurlWithTheStoresCaCallsAndPlainHttpOrAnotherCaGetNothing) {
   if (runShell("curl --version >/dev/null 2>&1").exitCode != 0) GTEST_SKIP() << "curl is not installed";
   HttpsServer https;
-  const auto called = https.curl("--cacert " + https.ca() + " -u korvo:qelun7362= https://localhost:" +
-                                 https.port() + kEcho);
+  const auto called =
+      https.curl("--cacert " + https.ca() + " -u korvo:qelun7362= https://localhost:" + https.port() + kEcho);
   EXPECT_EQ(called.exitCode, 0) << called.output;
   EXPECT_EQ(called.output, R"({"result":["a|b"]})");
 
@@ -70,8 +72,8 @@ TEST(Https, CurlWithTheStoresCaCallsAndPlainHttpOrAnotherCaGetNothing) {
 
   korvo::testing::TempDir elsewhere;
   const auto strangers = korvo::testing::makeTestCertificates(elsewhere.path());
-  const auto distrusted = https.curl("--cacert " + strangers.ca.certificate.string() + " https://localhost:" +
-                                     https.port() + kEcho);
+  const auto distrusted =
+      https.curl("--cacert " + strangers.ca.certificate.string() + " https://localhost:" + https.port() + kEcho);
   EXPECT_EQ(distrusted.exitCode, 60) << distrusted.output;  // peer certificate cannot be authenticated
 }
 
@@ -91,6 +93,35 @@ TEST(Https, PythonsSslModuleGetsTls13Or12AndOldVersionsOrWeakCiphersAreRefused) 
   // The server's own alerts: the client offered these and the server said no.
   EXPECT_EQ(https.python("tls11")["refused"], "TLSV1_ALERT_PROTOCOL_VERSION");
   EXPECT_EQ(https.python("weak")["refused"], "SSLV3_ALERT_HANDSHAKE_FAILURE");
+}
+
+// sslscan, a scanner no one here wrote, tries every protocol version and
+// cipher it knows: only TLS 1.2 and 1.3 answer, and only with ciphers of
+// the intermediate profile (forward secret, authenticated encryption).
+TEST(Https, SslscanFindsOnlyTls12And13WithForwardSecretAeadCiphers) {
+  if (runShell("sslscan --version >/dev/null 2>&1").exitCode != 0) GTEST_SKIP() << "sslscan is not installed";
+  HttpsServer https;
+  const auto scan = runShell("timeout 120 sslscan --no-colour --no-heartbleed 127.0.0.1:" + https.port() + " 2>&1");
+  ASSERT_EQ(scan.exitCode, 0) << scan.output;
+  for (const auto* expected :
+       {"SSLv2     disabled", "SSLv3     disabled", "TLSv1.0   disabled", "TLSv1.1   disabled", "TLSv1.2   enabled",
+        "TLSv1.3   enabled", "Session renegotiation not supported", "Server supports TLS Fallback SCSV"}) {
+    EXPECT_NE(scan.output.find(expected), std::string::npos) << expected << "\n" << scan.output;
+  }
+  const std::vector<std::string> allowed{"TLS_AES_128_GCM_SHA256",        "TLS_AES_256_GCM_SHA384",
+                                         "TLS_CHACHA20_POLY1305_SHA256",  "ECDHE-ECDSA-AES128-GCM-SHA256",
+                                         "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-ECDSA-CHACHA20-POLY1305"};
+  int accepted = 0;
+  std::istringstream lines(scan.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("Preferred ") && !line.starts_with("Accepted ")) continue;
+    ++accepted;
+    const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const std::string& cipher) {
+      return line.find(" " + cipher) != std::string::npos;
+    });
+    EXPECT_TRUE(known) << line;
+  }
+  EXPECT_EQ(accepted, 6) << scan.output;
 }
 
 // A hundred kept sessions call all through three renewals and a broken
@@ -137,9 +168,7 @@ TEST(Https, RenewalsWhileAHundredSessionsCallFailNoCallAndABrokenPairKeepsTheOld
     EXPECT_EQ(fresh.peerNotAfter(), expiry) << renewal;
   }
 
-  {
-    std::ofstream(https.certificates.server.certificate, std::ios::trunc) << "not a certificate\n";
-  }
+  { std::ofstream(https.certificates.server.certificate, std::ios::trunc) << "not a certificate\n"; }
   try {
     https.running.server.reloadTls();
     ADD_FAILURE() << "a broken pair was taken";

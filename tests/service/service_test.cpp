@@ -38,8 +38,10 @@
 #include "tests/support/notify_socket.h"
 #include "tests/support/process_name_turn.h"
 #include "tests/support/prometheus_parser.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/station_row.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/wait_until.h"
 
 extern char** environ;
@@ -51,6 +53,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using korvo::testing::fileText;
+using korvo::testing::runShell;
 using korvo::testing::waitUntil;
 
 // A socket file descriptor closed on scope exit.
@@ -404,6 +407,51 @@ TEST_F(ServicoInstalado, SigtermStopsCleanlyAfterAnySequenceOfControlSignals) {
     EXPECT_EQ(esperarSaida(), 0);
     EXPECT_FALSE(aceita(porta));
   }
+}
+
+// With HTTPS on, SIGHUP reads the certificate and key again: a renewed pair
+// is taken, a broken one is refused and the old one keeps serving; either
+// way the process goes on, and says what happened on standard error (the
+// journal under systemd). A key others may read stops the start.
+TEST_F(ServicoInstalado, SighupReloadsTheHttpsPairAndABrokenOneKeepsTheOld) {
+  if (runShell("curl --version >/dev/null 2>&1").exitCode != 0) GTEST_SKIP() << "curl is not installed";
+  const auto pasta = dir_.path() / "tls";
+  fs::create_directories(pasta);
+  const auto certificados = korvo::testing::makeTestCertificates(pasta);
+  configurar("remote.tls_certificate", certificados.server.certificate.string());
+  configurar("remote.tls_private_key", certificados.server.key.string());
+  const auto porta = std::to_string(estacaoEmPortaLivre());
+  const auto saude = [&] {
+    return runShell("curl --silent --max-time 10 --cacert " + certificados.ca.certificate.string() +
+                    " --resolve localhost:" + porta + ":127.0.0.1 https://localhost:" + porta + "/health");
+  };
+  iniciar();
+  ASSERT_TRUE(iniciado());
+  ASSERT_EQ(saude().exitCode, 0);
+
+  korvo::testing::ServerCertificateOptions renovado;
+  renovado.notAfter = renovado.notBefore + std::chrono::days(90);
+  korvo::testing::makeServerCertificate(pasta, certificados.ca, renovado);
+  sinal(SIGHUP);
+  ASSERT_TRUE(waitUntil([&] { return erros().find("HTTPS certificate reloaded: CN=localhost") != std::string::npos; }))
+      << erros();
+  EXPECT_NE(erros().find("(89 days left)"), std::string::npos) << erros();
+  EXPECT_EQ(saude().exitCode, 0);
+
+  std::ofstream(certificados.server.key, std::ios::trunc) << "broken\n";
+  sinal(SIGHUP);
+  ASSERT_TRUE(waitUntil([&] { return erros().find("stays in use") != std::string::npos; })) << erros();
+  EXPECT_EQ(saude().exitCode, 0) << "the pair in use still serves";
+  EXPECT_EQ(erros().find("SIGHUP ignored"), std::string::npos);
+  EXPECT_FALSE(saiu());
+  sinal(SIGTERM);
+  EXPECT_EQ(esperarSaida(), 0);
+
+  korvo::testing::makeServerCertificate(pasta, certificados.ca);
+  fs::permissions(certificados.server.key, static_cast<fs::perms>(0644));
+  iniciar();
+  EXPECT_EQ(esperarSaida(), 1);
+  EXPECT_NE(erros().find("Refusing the TLS private key file"), std::string::npos) << erros();
 }
 
 // A continue whose bind fails leaves the service paused, and every later
