@@ -25,7 +25,7 @@
 # BUILD_DIR/bench-results/<bench>.log. The exit status is 1 when a benchmark
 # failed to run or left out a figure; a missed goal shows as FAIL in the table.
 # Needs the Firebird server (scripts/start-firebird.sh, started here when run
-# as root), nginx and wrk (scripts/install-deps.sh).
+# as root), nginx, wrk and the openssl command (scripts/install-deps.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -79,6 +79,9 @@ goal_of() {
     statement-vs-reference:branch-filter) echo "<= 0.10" ;;
     statement-vs-reference:*) echo "<= 1.10" ;;
     korvo-http-vs-nginx:*) echo ">= 0.6" ;;
+    # Over TLS both sides pay the same record encryption, which narrows the
+    # gap that the plain rows leave: the bar is higher.
+    korvo-https-vs-nginx:*) echo ">= 0.8" ;;
     # Measuring each call must not cost the request path measurably.
     metrics-on-vs-off:*) echo ">= 0.97" ;;
     method-vs-erp:*) echo "<= 1.15" ;;
@@ -101,7 +104,7 @@ expected_of() {
     soap) echo "soap-write-vs-pugixml-print soap-read-vs-pugixml-parse" ;;
     erp) echo "erp-layer-vs-bare:busiest erp-layer-vs-bare:ordinary" ;;
     statements) echo "statement-vs-reference:branch-filter statement-vs-reference:branch-balance statement-vs-reference:category-balance" ;;
-    http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session" ;;
+    http) echo "korvo-http-vs-nginx:basic korvo-http-vs-nginx:session korvo-https-vs-nginx:session" ;;
     metrics) echo "metrics-on-vs-off:korvo" ;;
     methods) echo "method-vs-erp:*" ;;
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
@@ -156,7 +159,7 @@ if needs erp || needs statements || needs methods || needs sessions; then
 fi
 if needs metrics && ! command -v wrk > /dev/null; then die "wrk is missing: run scripts/install-deps.sh"; fi
 if needs http; then
-  for tool in nginx wrk; do
+  for tool in nginx wrk openssl; do
     command -v "$tool" > /dev/null || die "$tool is missing: run scripts/install-deps.sh"
   done
 fi
@@ -245,7 +248,7 @@ describe() {
     soap) echo "SOAP record writer and reader against pugixml's own half" ;;
     erp) echo "ERP layer against the bare Firebird client" ;;
     statements) echo "each ERP statement against its reference text" ;;
-    http) echo "korvo over HTTP against nginx (wrk)" ;;
+    http) echo "korvo over HTTP and HTTPS against nginx (wrk)" ;;
     metrics) echo "korvo over HTTP measured against not measured (wrk)" ;;
     methods) echo "each remote method against its own ERP statements" ;;
     cloud) echo "cloud calls: per-call connections against one locked" ;;

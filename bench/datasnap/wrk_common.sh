@@ -15,14 +15,18 @@ wrk_arguments() {
 # A loopback port free a moment ago.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# keep_session URL: a session as a till keeps one, made with Basic credentials
-# and sent back once, which moves it out of the probation tier; prints its id.
+# keep_session URL [CA_FILE]: a session as a till keeps one, made with Basic
+# credentials and sent back once, which moves it out of the probation tier;
+# prints its id. An https URL is verified against CA_FILE (a self-signed
+# certificate serves as its own authority).
 keep_session() {
-  python3 - "$1" <<'PY'
-import sys, urllib.request
-request = urllib.request.Request(sys.argv[1], headers={"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="})
-session = urllib.request.urlopen(request).headers["Pragma"].split(",")[0].split("=", 1)[1]
-urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Pragma": "dssession=" + session})).read()
+  python3 - "$@" <<'PY'
+import ssl, sys, urllib.request
+context = ssl.create_default_context(cafile=sys.argv[2]) if len(sys.argv) > 2 else None
+def call(headers):
+    return urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers=headers), context=context)
+session = call({"Authorization": "Basic a29ydm86cWVsdW43MzYyPQ=="}).headers["Pragma"].split(",")[0].split("=", 1)[1]
+call({"Pragma": "dssession=" + session}).read()
 print(session)
 PY
 }

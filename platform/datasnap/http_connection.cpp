@@ -160,6 +160,17 @@ void BasicHttpConnection<Stream>::close() {
 
 template <typename Stream>
 void BasicHttpConnection<Stream>::shutdown() {
+  if constexpr (kTls) {
+    // Closed without a closing handshake, OpenSSL would drop the session
+    // from its cache, and the caller's next connection would pay a full
+    // handshake instead of resuming. A session that finished its handshake
+    // is marked as closed in order; nothing is sent.
+    SSL* tls = stream_.native_handle();
+    if (SSL_is_init_finished(tls) == 1) {
+      SSL_set_quiet_shutdown(tls, 1);
+      SSL_shutdown(tls);
+    }
+  }
   beast::error_code ignored;
   tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   tcp().close();

@@ -90,6 +90,11 @@ TEST(Https, PythonsSslModuleGetsTls13Or12AndOldVersionsOrWeakCiphersAreRefused) 
   EXPECT_EQ(older["version"], "TLSv1.2") << older;
   EXPECT_TRUE(older["cipher"].get<std::string>().starts_with("ECDHE-")) << older;
 
+  // A caller's next connection resumes its session instead of a full handshake.
+  for (const auto* mode : {"resume12", "resume13"}) {
+    EXPECT_EQ(https.python(mode)["reused"], nlohmann::json::parse("[false, true]")) << mode;
+  }
+
   // The server's own alerts: the client offered these and the server said no.
   EXPECT_EQ(https.python("tls11")["refused"], "TLSV1_ALERT_PROTOCOL_VERSION");
   EXPECT_EQ(https.python("weak")["refused"], "SSLV3_ALERT_HANDSHAKE_FAILURE");
