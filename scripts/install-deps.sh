@@ -19,7 +19,7 @@ packages=(
   # tests, benchmarks and the demo
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
-  wrk nginx-light procps curl jq
+  wrk nginx-light procps curl jq openssl sslscan
   # the web-service client tests: a strict XML parser and a SOAP server of spyne;
   # the metrics tests: a Prometheus text parser
   libxml2-utils python3-spyne python3-prometheus-client

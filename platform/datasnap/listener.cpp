@@ -10,8 +10,13 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 
 Listener::Listener(asio::io_context& io, const std::string& address, std::uint16_t port, std::string what,
-                   AcceptHandler onAccept)
-    : io_(io), strand_(asio::make_strand(io)), acceptor_(strand_), retry_(strand_), onAccept_(std::move(onAccept)) {
+                   ContextChooser contextFor, AcceptHandler onAccept)
+    : io_(io),
+      strand_(asio::make_strand(io)),
+      acceptor_(strand_),
+      retry_(strand_),
+      contextFor_(std::move(contextFor)),
+      onAccept_(std::move(onAccept)) {
   boost::system::error_code ec;
   const auto ip = asio::ip::make_address(address, ec);
   if (ec) throw Error("Invalid listen address " + address + ": " + ec.message());
@@ -36,20 +41,19 @@ void Listener::start() {
 }
 
 void Listener::accept() {
-  acceptor_.async_accept(asio::make_strand(io_),
-                         [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
-                           if (!self->acceptor_.is_open()) return;
-                           if (!ec) {
-                             self->onAccept_(std::move(socket));
-                             self->accept();
-                             return;
-                           }
-                           // Errors such as too many open files pass: try again shortly.
-                           self->retry_.expires_after(std::chrono::milliseconds(50));
-                           self->retry_.async_wait([self](boost::system::error_code) {
-                             if (self->acceptor_.is_open()) self->accept();
-                           });
-                         });
+  acceptor_.async_accept(contextFor_(), [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+    if (!self->acceptor_.is_open()) return;
+    if (!ec) {
+      self->onAccept_(std::move(socket));
+      self->accept();
+      return;
+    }
+    // Errors such as too many open files pass: try again shortly.
+    self->retry_.expires_after(std::chrono::milliseconds(50));
+    self->retry_.async_wait([self](boost::system::error_code) {
+      if (self->acceptor_.is_open()) self->accept();
+    });
+  });
 }
 
 void Listener::close() {

@@ -11,16 +11,20 @@
 
 namespace korvo::platform::datasnap {
 
-// Accepts connections on one port and hands each socket, bound to a strand
-// of its own, to `onAccept`. Binding happens in the constructor so that a
-// taken port fails start() at once with the system's message.
+// Accepts connections on one port and hands each socket to `onAccept`, bound
+// to the io_context that `contextFor` names for it (each run by one thread,
+// so a connection's handlers never run at once and need no strand). Binding
+// happens in the constructor so that a taken port fails start() at once with
+// the system's message.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   using AcceptHandler = std::function<void(boost::asio::ip::tcp::socket)>;
+  using ContextChooser = std::function<boost::asio::io_context&()>;
 
   // Throws korvo::Error naming `what` and the port, with the OS message.
+  // The listener itself runs on `io`.
   Listener(boost::asio::io_context& io, const std::string& address, std::uint16_t port, std::string what,
-           AcceptHandler onAccept);
+           ContextChooser contextFor, AcceptHandler onAccept);
 
   std::uint16_t port() const { return port_; }
 
@@ -37,6 +41,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
   std::uint16_t port_ = 0;
+  ContextChooser contextFor_;
   AcceptHandler onAccept_;
 };
 

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -141,19 +142,34 @@ struct Server::Network {
                }),
         rest(owner.registry_, logins, owner.sessions_, *owner.files_, RestContexts{}, owner.limits_.maxJsonDepth,
              &owner.operatorEndpoints_),
-        tcpServices{owner.registry_, logins, calls, owner.limits_, owner.tcpConnections_} {}
+        tcpServices{owner.registry_, logins, calls, owner.limits_, owner.tcpConnections_},
+        contexts(owner.networkThreads_) {}
 
   void acceptHttp(asio::ip::tcp::socket socket);
   void acceptTcp(asio::ip::tcp::socket socket);
   void scheduleSweep();
+  // Where the next connection goes: the io_contexts in turn.
+  asio::io_context& nextContext() { return *contexts[nextContextIndex++ % contexts.size()]; }
+  asio::io_context& firstContext() { return *contexts.front(); }
 
   Server& server;
   CallPool calls;
   LoginGate logins;
   RestService rest;
   TcpServices tcpServices;
-  // Declared after what its handlers use, so that it goes first.
-  asio::io_context io;
+  // One io_context per network thread, run by that thread alone (hence the
+  // concurrency hint): a connection is bound to one of them for its life, so
+  // its handlers run one at a time without a strand, and the threads share
+  // no scheduler lock. The listeners and the sweep run on the first.
+  // Declared after what their handlers use, so that they go first.
+  struct Contexts : std::vector<std::unique_ptr<asio::io_context>> {
+    explicit Contexts(std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) push_back(std::make_unique<asio::io_context>(1));
+    }
+  } contexts;
+  std::atomic<std::size_t> nextContextIndex{0};
+  // Keep each context's run() going while it has no connection yet.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> running;
   std::optional<asio::steady_timer> sweepTimer;
   std::shared_ptr<Listener> tcpListener;
   std::shared_ptr<Listener> httpListener;
@@ -200,24 +216,30 @@ void Server::start() {
   // Both ports are bound before anything runs: if the second is taken, the
   // first listener is released again and start() fails as a whole.
   auto& network = *network_;
-  auto tcp = std::make_shared<Listener>(network.io, listenAddress_, tcpPort_, "TCP",
+  const auto next = [&network]() -> asio::io_context& { return network.nextContext(); };
+  auto tcp = std::make_shared<Listener>(network.firstContext(), listenAddress_, tcpPort_, "TCP", next,
                                         [&network](asio::ip::tcp::socket s) { network.acceptTcp(std::move(s)); });
-  auto http = std::make_shared<Listener>(network.io, listenAddress_, httpPort_, "HTTP",
+  auto http = std::make_shared<Listener>(network.firstContext(), listenAddress_, httpPort_, "HTTP", next,
                                          [&network](asio::ip::tcp::socket s) { network.acceptHttp(std::move(s)); });
   tcpPort_ = tcp->port();
   httpPort_ = http->port();
   network.tcpListener = std::move(tcp);
   network.httpListener = std::move(http);
 
-  network.io.restart();
+  for (auto& context : network.contexts) {
+    context->restart();
+    network.running.push_back(asio::make_work_guard(*context));
+  }
   // A probe left from before a stop proves nothing of the new threads.
-  probeAnswered_ = probePosted_;
+  probeAnswered_ = probePosted_ * network.contexts.size();
   network.tcpListener->start();
   network.httpListener->start();
-  network.sweepTimer.emplace(network.io);
+  network.sweepTimer.emplace(network.firstContext());
   network.scheduleSweep();
   network.threads.reserve(networkThreads_);
-  for (std::size_t i = 0; i < networkThreads_; ++i) network.threads.emplace_back([&network] { network.io.run(); });
+  for (auto& context : network.contexts) {
+    network.threads.emplace_back([&io = *context] { io.run(); });
+  }
   running_ = true;
 }
 
@@ -233,7 +255,8 @@ void Server::stop() {
   httpConnections_.waitUntilEmpty(deadline);
   tcpConnections_.waitUntilEmpty(deadline);
 
-  network.io.stop();
+  network.running.clear();
+  for (auto& context : network.contexts) context->stop();
   for (auto& thread : network.threads) thread.join();
   network.threads.clear();
   network.sweepTimer.reset();
@@ -293,12 +316,13 @@ Server::Figures Server::figures() const {
 Server::Progress Server::lookForProgress(std::chrono::milliseconds stuckAfter) {
   Progress progress;
   if (!running_) return progress;
-  // Any network thread may run the probe; one that does is free to serve
-  // connections too, so the server is not deaf.
-  progress.networkAnswers = probeAnswered_.load() == probePosted_;
+  // Every network thread must run the probe: each serves connections of
+  // its own, and one that is stuck leaves them all deaf.
+  const auto threads = network_->contexts.size();
+  progress.networkAnswers = probeAnswered_.load() == probePosted_ * threads;
   if (progress.networkAnswers) {
-    const auto number = ++probePosted_;
-    asio::post(network_->io, [this, number] { probeAnswered_.store(number); });
+    ++probePosted_;
+    for (auto& context : network_->contexts) asio::post(*context, [this] { ++probeAnswered_; });
   }
   progress.callsMove = network_->calls.stuckFor() < stuckAfter;
   return progress;

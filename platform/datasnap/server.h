@@ -133,8 +133,8 @@ class Server {
   std::atomic<std::uint16_t> httpPort_{kDefaultHttpPort};
   std::atomic<bool> running_{false};
 
-  // Watchdog probes: the number of the last one posted (control thread
-  // only) and of the last one a network thread ran.
+  // Watchdog probes: the number posted (control thread only), and of the
+  // answers of the network threads, one per thread for each probe.
   std::uint64_t probePosted_ = 0;
   std::atomic<std::uint64_t> probeAnswered_{0};
   metrics::Counter httpRefused_;
