@@ -39,6 +39,13 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   transports.tcpConnectionsRefused = 2;
   transports.httpConnectionsEvicted = 5;
   transports.calls = {8, 1, 0, 17};
+  transports.logins = {.refusedCredentials = 7,
+                       .refusedInPenalty = 990,
+                       .penaltiesStarted = 1,
+                       .sourcesNotTracked = 0,
+                       .reportsWithheld = 980,
+                       .sourcesTracked = 3,
+                       .sourcesInPenalty = 1};
 
   const auto page = metricsPage({.calls = calls,
                                  .erp = erp,
@@ -87,6 +94,11 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_open", {{"transport", "http"}}), 3.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_refused_total", {{"transport", "tcp"}}), 2.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_evicted_total", {{"transport", "http"}}), 5.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_logins_refused_total", {{"reason", "credentials"}}), 7.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_logins_refused_total", {{"reason", "penalty"}}), 990.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_login_penalties_total"), 1.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_login_addresses", {{"state", "penalty"}}), 1.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_login_reports_withheld_total"), 980.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_calls_busy"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_call_threads"), 8.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_log_lines_total", {{"result", "failed"}}), 1.0);
