@@ -59,6 +59,43 @@ HttpAnswer httpCall(std::uint16_t port, const std::string& verb, const std::stri
   return answer;
 }
 
+namespace {
+
+// A GET on a kept connection (`stream`, made by `connect`, which answers
+// whether it could connect), once more on a new one when the kept one was
+// closed meanwhile; the connection is dropped when the server will not keep it.
+template <typename Stream, typename Connect>
+HttpAnswer getOnKeptConnection(std::optional<Stream>& stream, boost::beast::flat_buffer& buffer, Connect connect,
+                               const std::string& host, const std::string& target, const Headers& headers) {
+  namespace http = boost::beast::http;
+  http::request<http::string_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, host);
+  for (const auto& [name, value] : headers) request.set(name, value);
+  HttpAnswer answer;
+  answer.closed = true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!stream && !connect()) return answer;
+    boost::beast::error_code ec;
+    http::write(*stream, request, ec);
+    http::response_parser<http::string_body> parser;
+    if (!ec) http::read(*stream, buffer, parser, ec);
+    if (ec) {
+      stream.reset();
+      continue;
+    }
+    const auto& response = parser.get();
+    answer.closed = false;
+    answer.status = response.result_int();
+    answer.body = response.body();
+    answer.pragma = std::string(response[http::field::pragma]);
+    if (!response.keep_alive()) stream.reset();
+    return answer;
+  }
+  return answer;
+}
+
+}  // namespace
+
 struct HttpClientFrom::Impl {
   std::uint16_t port;
   std::string from;
@@ -66,7 +103,7 @@ struct HttpClientFrom::Impl {
   std::optional<boost::asio::ip::tcp::socket> socket;
   boost::beast::flat_buffer buffer;
 
-  void connect() {
+  bool connect() {
     socket.emplace(io);
     socket->open(boost::asio::ip::tcp::v4());
     socket->bind({boost::asio::ip::make_address(from), 0});
@@ -74,6 +111,7 @@ struct HttpClientFrom::Impl {
     timeval timeout{5, 0};
     ::setsockopt(socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     buffer.clear();
+    return true;
   }
 };
 
@@ -85,32 +123,8 @@ HttpClientFrom::HttpClientFrom(std::uint16_t port, std::string fromAddress) : im
 HttpClientFrom::~HttpClientFrom() = default;
 
 HttpAnswer HttpClientFrom::get(const std::string& target, const Headers& headers) {
-  namespace http = boost::beast::http;
-  http::request<http::string_body> request{http::verb::get, target, 11};
-  request.set(http::field::host, "127.0.0.1");
-  for (const auto& [name, value] : headers) request.set(name, value);
-  HttpAnswer answer;
-  // Once more on a new connection when the kept one was closed meanwhile.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!impl_->socket || !impl_->socket->is_open()) impl_->connect();
-    boost::beast::error_code ec;
-    http::write(*impl_->socket, request, ec);
-    http::response_parser<http::string_body> parser;
-    if (!ec) http::read(*impl_->socket, impl_->buffer, parser, ec);
-    if (ec) {
-      impl_->socket.reset();
-      answer.closed = true;
-      continue;
-    }
-    const auto& response = parser.get();
-    answer.closed = false;
-    answer.status = response.result_int();
-    answer.body = response.body();
-    answer.pragma = std::string(response[http::field::pragma]);
-    if (!response.keep_alive()) impl_->socket.reset();
-    return answer;
-  }
-  return answer;
+  return getOnKeptConnection(
+      impl_->socket, impl_->buffer, [this] { return impl_->connect(); }, "127.0.0.1", target, headers);
 }
 
 struct HttpsClient::Impl {
@@ -147,32 +161,8 @@ HttpsClient::~HttpsClient() = default;
 void HttpsClient::reconnect() { impl_->stream.reset(); }
 
 HttpAnswer HttpsClient::get(const std::string& target, const Headers& headers) {
-  namespace http = boost::beast::http;
-  http::request<http::string_body> request{http::verb::get, target, 11};
-  request.set(http::field::host, "localhost");
-  for (const auto& [name, value] : headers) request.set(name, value);
-  HttpAnswer answer;
-  answer.closed = true;
-  // Once more on a new connection when the kept one was closed meanwhile.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!impl_->stream && !impl_->connect()) return answer;
-    boost::beast::error_code ec;
-    http::write(*impl_->stream, request, ec);
-    http::response_parser<http::string_body> parser;
-    if (!ec) http::read(*impl_->stream, impl_->buffer, parser, ec);
-    if (ec) {
-      impl_->stream.reset();
-      continue;
-    }
-    const auto& response = parser.get();
-    answer.closed = false;
-    answer.status = response.result_int();
-    answer.body = response.body();
-    answer.pragma = std::string(response[http::field::pragma]);
-    if (!response.keep_alive()) impl_->stream.reset();
-    return answer;
-  }
-  return answer;
+  return getOnKeptConnection(
+      impl_->stream, impl_->buffer, [this] { return impl_->connect(); }, "localhost", target, headers);
 }
 
 std::chrono::system_clock::time_point HttpsClient::peerNotAfter() const {
