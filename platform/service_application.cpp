@@ -146,6 +146,7 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
 
   WatchdogPing watchdog;
   bool pauseAsked = false;
+  bool reloadAsked = false;
   bool stopAsked = false;
   while (!startEnded && !stopAsked) {
     // The start is bounded by the unit's own start time-out, not the watchdog.
@@ -164,7 +165,7 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
         pauseAsked = false;
         break;
       case Control::reload:
-        noteHangUp(serviceName_);
+        reloadAsked = true;
         break;
       case Control::none:
         break;
@@ -199,6 +200,9 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
     return 0;
   }
   sd_notify(0, "READY=1\nSTATUS=Running");
+  // What was read before the signal came (the HTTPS pair is read when the
+  // service is made) may be older than what the signal asked for.
+  if (reloadAsked) reload(handlers, false);
   if (pauseAsked) {
     sd_notify(0, "STATUS=Pausing");
     handlers.pause();
@@ -206,6 +210,12 @@ int ServiceApplication::run(ServiceHandlers& handlers) {
   }
   runControls(handlers, pauseAsked, watchdog);
   return 0;
+}
+
+void ServiceApplication::reload(ServiceHandlers& handlers, bool paused) {
+  sd_notify(0, "RELOADING=1\nSTATUS=Reloading");
+  if (!handlers.reload()) noteHangUp(serviceName_);
+  sd_notify(0, paused ? "READY=1\nSTATUS=Paused" : "READY=1\nSTATUS=Running");
 }
 
 void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused, WatchdogPing& watchdog) {
@@ -234,9 +244,7 @@ void ServiceApplication::runControls(ServiceHandlers& handlers, bool paused, Wat
         }
         break;
       case Control::reload:
-        sd_notify(0, "RELOADING=1\nSTATUS=Reloading");
-        if (!handlers.reload()) noteHangUp(serviceName_);
-        sd_notify(0, paused ? "READY=1\nSTATUS=Paused" : "READY=1\nSTATUS=Running");
+        reload(handlers, paused);
         break;
       case Control::none:
         break;

@@ -36,9 +36,9 @@ class ServiceHandlers {
 //   SIGTERM, SIGINT  stop (then run() returns), in every state
 //   SIGUSR1          pause
 //   SIGUSR2          continue; after a continue that failed, each one tries again
-//   SIGHUP           ServiceHandlers::reload (once started; during the start
-//                    it is ignored, since the start reads everything anyway);
-//                    a service with nothing to re-read gets a note
+//   SIGHUP           ServiceHandlers::reload; one that comes during the start
+//                    is applied once the start has ended; a service with
+//                    nothing to re-read gets a note
 // States are reported through sd_notify (a no-op when no service manager
 // listens). When the service manager asks for a watchdog (WATCHDOG_USEC),
 // WATCHDOG=1 goes out at half its interval: during the start always, then
@@ -66,6 +66,7 @@ class ServiceApplication {
  private:
   class WatchdogPing;
   void runControls(ServiceHandlers& handlers, bool paused, WatchdogPing& watchdog);
+  void reload(ServiceHandlers& handlers, bool paused);
 
   std::string serviceName_;
   std::chrono::milliseconds startAbandonWait_;
