@@ -25,7 +25,7 @@ namespace korvo::platform::datasnap {
 // is trusted.
 //
 // Threads: beginRequest(), trust(), endRequest() and begun() belong to the
-// connection's own strand; the set reads the stage and chooses from any
+// connection's own network thread; the set reads the stage and chooses from any
 // thread, under its lock.
 class TrackedConnection {
  public:

@@ -22,7 +22,8 @@ namespace korvo::platform::datasnap {
 
 // One HTTP connection: reads requests one at a time under the limits, hands
 // each to the call pool (a method may block on its database), and writes the
-// answer back on the connection's strand. Keeps the connection alive between
+// answer back on the connection's own network thread (the one io_context
+// thread it was given; see Server). Keeps the connection alive between
 // requests until the idle time-out. A new connection has a shorter time for
 // its first header, and so has a connection between requests until its
 // caller authenticated; until then it may be closed to make room.
