@@ -16,7 +16,7 @@
 #                 size sets the time limits and sample counts: --scale if given, else 1
 #                 (the demo store)
 #   --only        these benchmarks alone: log json soap erp statements http metrics methods cloud memory
-#                 sessions
+#                 sessions wan
 #   --no-build    use the programs already in the build directory
 #   --strict      also exit 3 when a figure misses its goal
 #
@@ -55,7 +55,7 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 
-all_benches=(log json soap erp statements http metrics methods cloud memory sessions)
+all_benches=(log json soap erp statements http metrics methods cloud memory sessions wan)
 selected=()
 for bench in "${all_benches[@]}"; do
   if [[ -z $only || ",$only," == *",$bench,"* ]]; then selected+=("$bench"); fi
@@ -92,6 +92,14 @@ goal_of() {
     # overlap, and no call waits long behind the others.
     sessions-calls-per-second-vs-one) echo ">= 1.5" ;;
     sessions-p99-vs-one-p50) echo "<= 10" ;;
+    # The cloud a 50 ms round trip away (a delaying proxy): a call waits for
+    # its one cloud round trip and at most 15 ms more; kept connections, at
+    # most one per session of the 32, serve a thousand calls; and 32 sessions
+    # at once leave no call waiting three times the median of one alone.
+    # Connections made per call miss the first two by design.
+    wan-p50-minus-rtt-ms:*) echo "<= 15" ;;
+    wan-connections-per-1000-calls:*) echo "<= 32" ;;
+    wan-sessions-p99-vs-one-p50:*) echo "<= 3" ;;
     *) echo "" ;;
   esac
 }
@@ -110,6 +118,8 @@ expected_of() {
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
     memory) echo "memory-end-vs-10k:http memory-end-vs-10k:tcp" ;;
     sessions) echo "sessions-calls-per-second sessions-p99-ms sessions-calls-per-second-vs-one sessions-p99-vs-one-p50" ;;
+    wan) echo "wan-p50-minus-rtt-ms:rest wan-sessions-p99-vs-one-p50:rest wan-connections-per-1000-calls:rest" \
+              "wan-p50-minus-rtt-ms:tcp wan-sessions-p99-vs-one-p50:tcp wan-connections-per-1000-calls:tcp" ;;
   esac
 }
 
@@ -128,6 +138,7 @@ for bench in "${selected[@]}"; do
     methods) targets+=(korvo_methods_latency_bench) ;;
     cloud) targets+=(korvo_cloud_calls_bench) ;;
     sessions) targets+=(korvo_methods_sessions_bench) ;;
+    wan) targets+=(korvo_methods_wan_bench) ;;
   esac
 done
 read -r -a targets <<< "$(printf '%s\n' "${targets[@]}" | sort -u | tr '\n' ' ')"
@@ -151,7 +162,7 @@ needs() { [[ " ${selected[*]} " == *" $1 "* ]]; }
 
 firebird="${KORVO_TEST_FIREBIRD:-127.0.0.1/3050}"
 firebird_answers() { (exec 3<>"/dev/tcp/${firebird%%/*}/${firebird##*/}") 2>/dev/null; }
-if needs erp || needs statements || needs methods || needs sessions; then
+if needs erp || needs statements || needs methods || needs sessions || needs wan; then
   if ! firebird_answers; then
     [[ $(id -u) -eq 0 ]] || die "no Firebird server answers on $firebird: run scripts/start-firebird.sh as root"
     "$root/scripts/start-firebird.sh" >&2
@@ -189,6 +200,8 @@ if [[ $quick -eq 1 ]]; then
   cloud_args=(8 20 1)
   memory_args=(20000 100)
   sessions_args=(--sessions 8 --seconds 2)
+  # Fewer than 1,000 calls: its connections per 1,000 calls overstate a pool's.
+  wan_args=(--calls 10 --sessions 8 --session-calls 4)
 else
   gbench=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
   # Filling a scratch ERP database takes about 150 s per unit of scale (twice
@@ -212,6 +225,10 @@ else
   cloud_args=(32 20 4)
   memory_args=(1000000 1000)
   sessions_args=(--sessions 32 --seconds 20)
+  # Per transport 53 calls alone (and as many without the delay) and 32
+  # sessions of 1 + 32 calls: over a thousand calls, 20 to 30 s at three or
+  # four round trips a call. The round trip is 50 ms at both sizes.
+  wan_args=(--calls 50 --sessions 32 --session-calls 32)
 fi
 erp_env=(KORVO_BENCH_ERP_SCALE="$erp_scale")
 [[ -n $database ]] && erp_env=(KORVO_BENCH_ERP_DATABASE="$database")
@@ -238,6 +255,7 @@ set_command() {
     cloud) command=("$bin/cloud/korvo_cloud_calls_bench" "${cloud_args[@]}") ;;
     memory) command=("$root/bench/datasnap/load.sh" "$build_dir" "${memory_args[@]}") ;;
     sessions) command=("$bin/servermethods/korvo_methods_sessions_bench" "${erp_store[@]}" "${sessions_args[@]}") ;;
+    wan) command=("$bin/servermethods/korvo_methods_wan_bench" "${erp_store[@]}" --rtt-ms 50 "${wan_args[@]}") ;;
   esac
 }
 
@@ -254,6 +272,7 @@ describe() {
     cloud) echo "cloud calls: per-call connections against one locked" ;;
     memory) echo "resident memory: end of the load against after 10,000" ;;
     sessions) echo "32 sessions with a slow cloud against one session" ;;
+    wan) echo "the cloud 50 ms away: round trips, connections" ;;
   esac
 }
 

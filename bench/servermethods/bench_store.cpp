@@ -65,11 +65,21 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
   std::string pattern = (std::filesystem::temp_directory_path() / "korvo-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   directory_ = pattern;
-  writeConfiguration();
+  writeConfiguration(options.cloudPort ? options.cloudPort : cloud_.httpPort());
 
   // The service's own log writer: its lines are part of a call's cost.
   log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", util::TEnumSistema::DavudizevuRazidiz);
-  const auto cloudFactory = cloud::cloudConnectionFactory(settings_);
+  // The service's own factory, one per transport, so that a benchmark can
+  // switch between them without a second store.
+  cloudTransport_ = cloud::CloudConnectionOptions::fromSettings(settings_).transport;
+  auto tcpSettings = settings_;
+  tcpSettings.set(platform::setting::kCloudTransport, "tcp");
+  auto restSettings = settings_;
+  restSettings.set(platform::setting::kCloudTransport, "rest");
+  cloud::CloudConnectionFactory cloudFactory = [this, rest = cloud::cloudConnectionFactory(restSettings),
+                                                tcp = cloud::cloudConnectionFactory(tcpSettings)] {
+    return cloudTransport_.load() == cloud::CloudTransport::Tcp ? tcp() : rest();
+  };
   remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
     TIntegradorDependencias dependencies;
     dependencies.registrar = [this](const IntegradorLine& line) { log_->Registra(line.text); };
@@ -85,7 +95,7 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
   remote_->start();
 }
 
-void BenchStore::writeConfiguration() {
+void BenchStore::writeConfiguration(std::uint16_t cloudPort) {
   dataModule_.abrirAoLado(directory_);
   core::TControllerVersaoSistema(dataModule_).AtualizarBancoDados();
   auto& dm = dataModule_;
@@ -99,7 +109,11 @@ void BenchStore::writeConfiguration() {
                                                  .erpPort = std::stoi(text.substr(slash + 1, colon - slash - 1)),
                                                  .erpFile = text.substr(colon + 1),
                                                  .datasnapServer = "127.0.0.1",
-                                                 .datasnapPort = cloud_.httpPort()});
+                                                 .datasnapPort = cloudPort});
+}
+
+std::uint16_t BenchStore::cloudPort(cloud::CloudTransport transport) const {
+  return transport == cloud::CloudTransport::Tcp ? cloud_.tcpPort() : cloud_.httpPort();
 }
 
 BenchStore::~BenchStore() {

@@ -5,6 +5,7 @@
 // one serving station, a demo ERP database on the Firebird test server, and
 // the stand-in cloud server answering the demo branch figures on loopback.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/conexao_datasnap.h"
 #include "core/call_configuration_reads.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/attachment_pool.h"
@@ -41,6 +43,10 @@ struct StoreOptions {
   int customers = 8;
   // Threads that run remote calls; 0 keeps the service's default.
   int callThreads = 0;
+  // The port the serving station names for the cloud server; 0: the
+  // stand-in's own HTTP port. A benchmark that puts something between the
+  // service and the cloud (a proxy) names that instead.
+  std::uint16_t cloudPort = 0;
 };
 
 class BenchStore {
@@ -55,9 +61,18 @@ class BenchStore {
   std::uint16_t httpPort() const { return remote_->httpPort(); }
   std::uint16_t tcpPort() const { return remote_->tcpPort(); }
   testing::CloudTestServer& cloud() { return cloud_; }
+  // The stand-in's port for `transport`.
+  std::uint16_t cloudPort(cloud::CloudTransport transport) const;
+
+  // Calls that start from now on reach the cloud over `transport` (at first
+  // the one of the cloud.transport setting). The station's port does not
+  // change: what listens at StoreOptions::cloudPort must lead to
+  // cloudPort(transport).
+  void useCloudTransport(cloud::CloudTransport transport) { cloudTransport_ = transport; }
 
  private:
-  void writeConfiguration();
+  // The one serving station names the cloud server at 127.0.0.1:`cloudPort`.
+  void writeConfiguration(std::uint16_t cloudPort);
 
   erp_testing::TestServer server_ = erp_testing::testServer();
   std::optional<erp_testing::ErpDatabase> scratch_;
@@ -73,6 +88,7 @@ class BenchStore {
   std::shared_ptr<platform::firebird::StatementWatch> watch_ = std::make_shared<platform::firebird::StatementWatch>();
   core::TFrmDM dataModule_{platform::Settings{}, [](const std::string&) {}};
   core::CallConfigurationReads configurationReads_{dataModule_, util::TEnumSistema::DavudizevuRazidiz};
+  std::atomic<cloud::CloudTransport> cloudTransport_{cloud::CloudTransport::Rest};
   std::unique_ptr<platform::datasnap::Server> remote_;
 };
 
