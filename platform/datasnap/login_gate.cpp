@@ -60,9 +60,10 @@ bool LoginGate::admits(const asio::ip::address& source, std::string_view user, s
       inPenalty = true;
       ++figures_.refusedInPenalty;
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(known->second->penaltyEnds - now);
-      line = limitedReport(
-          "Remote login from " + caller.to_string() + " refused unchecked: in a penalty for " + seconds(left) + " more",
-          now);
+      line = limitedReport(now, [&] {
+        return "Remote login from " + caller.to_string() + " refused unchecked: in a penalty for " + seconds(left) +
+               " more";
+      });
     }
   }
   if (inPenalty) {
@@ -94,13 +95,14 @@ std::string LoginGate::countFailure(const asio::ip::address& caller, const Key& 
     source = &*known->second;
     sources_.splice(sources_.end(), sources_, known->second);
   } else {
-    source = track(key);
+    source = track(key, now);
   }
   if (source == nullptr) {
     ++figures_.sourcesNotTracked;
-    return limitedReport("Remote login from " + caller.to_string() +
-                             " refused: wrong user or password (not counted: every remembered address is in a penalty)",
-                         now);
+    return limitedReport(now, [&] {
+      return "Remote login from " + caller.to_string() +
+             " refused: wrong user or password (not counted: every remembered address is in a penalty)";
+    });
   }
   if (forgotten(*source, now)) *source = Source{source->key};
   if (source->failures == 0 || now - source->windowStart >= rules_.window) {
@@ -110,12 +112,13 @@ std::string LoginGate::countFailure(const asio::ip::address& caller, const Key& 
   ++source->failures;
   source->lastFailure = now;
   if (source->failures < rules_.failuresAllowed) {
-    return limitedReport("Remote login from " + caller.to_string() + " refused: wrong user or password (" +
-                             std::to_string(source->failures) + " of " + std::to_string(rules_.failuresAllowed) +
-                             " within " + seconds(rules_.window) + ")",
-                         now);
+    return limitedReport(now, [&] {
+      return "Remote login from " + caller.to_string() + " refused: wrong user or password (" +
+             std::to_string(source->failures) + " of " + std::to_string(rules_.failuresAllowed) + " within " +
+             seconds(rules_.window) + ")";
+    });
   }
-  // Doubles with each penalty, without overflowing the shift.
+  // Doubles with each penalty; it stops doubling at the longest, so it never overflows.
   auto penalty = rules_.firstPenalty;
   for (unsigned i = 0; i < source->penalties && penalty < rules_.longestPenalty; ++i) penalty *= 2;
   penalty = std::min(penalty, rules_.longestPenalty);
@@ -123,17 +126,16 @@ std::string LoginGate::countFailure(const asio::ip::address& caller, const Key& 
   ++source->penalties;
   source->failures = 0;
   ++figures_.penaltiesStarted;
-  return limitedReport("Remote logins from " + caller.to_string() + " refused unchecked for " + seconds(penalty) +
-                           ": " + std::to_string(rules_.failuresAllowed) + " wrong user names or passwords within " +
-                           seconds(rules_.window),
-                       now);
+  return limitedReport(now, [&] {
+    return "Remote logins from " + caller.to_string() + " refused unchecked for " + seconds(penalty) + ": " +
+           std::to_string(rules_.failuresAllowed) + " wrong user names or passwords within " + seconds(rules_.window);
+  });
 }
 
 // A new address's place: the least recently failed address that is in no
 // penalty makes room when the table is full; nothing when all it looked at
 // are in one.
-LoginGate::Source* LoginGate::track(const Key& key) {
-  const auto now = clock_();
+LoginGate::Source* LoginGate::track(const Key& key, TimePoint now) {
   while (!sources_.empty() && forgotten(sources_.front(), now)) {
     byKey_.erase(sources_.front().key);
     sources_.pop_front();
@@ -158,7 +160,9 @@ bool LoginGate::forgotten(const Source& source, TimePoint now) const {
   return now >= std::max(source.lastFailure, source.penaltyEnds) + rules_.longestPenalty;
 }
 
-std::string LoginGate::limitedReport(std::string line, TimePoint now) {
+// The line is made only when it will be reported: a flood of refusals costs
+// a count each, not a string.
+std::string LoginGate::limitedReport(TimePoint now, const std::function<std::string()>& makeLine) {
   if (now - reportPeriodStart_ >= kReportPeriod) {
     reportPeriodStart_ = now;
     reportsThisPeriod_ = 0;
@@ -169,6 +173,7 @@ std::string LoginGate::limitedReport(std::string line, TimePoint now) {
     return {};
   }
   ++reportsThisPeriod_;
+  auto line = makeLine();
   if (withheld_ > 0) {
     line += " (" + std::to_string(withheld_) + " refusals before it not reported)";
     withheld_ = 0;

@@ -102,9 +102,9 @@ class LoginGate {
 
   // Each under lock_; they return the line to report, if any.
   std::string countFailure(const boost::asio::ip::address& caller, const Key& key, TimePoint now);
-  Source* track(const Key& key);
+  Source* track(const Key& key, TimePoint now);
   bool forgotten(const Source& source, TimePoint now) const;
-  std::string limitedReport(std::string line, TimePoint now);
+  std::string limitedReport(TimePoint now, const std::function<std::string()>& makeLine);
 
   const AuthenticationManager& credentials_;
   const LoginPenaltyRules rules_;
