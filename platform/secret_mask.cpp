@@ -27,10 +27,6 @@ bool standsAsValue(std::string_view text, std::size_t at, std::size_t size) {
   return stop && (end + 1 == text.size() || isBlank(text[end + 1]));
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> secretsOf(const Settings& settings) {
   std::vector<std::string> secrets;
   for (const auto& definition : Settings::definitions()) {

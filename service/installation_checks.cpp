@@ -245,15 +245,9 @@ Finding checkWebRoot(const std::filesystem::path& root) {
 }
 
 Finding checkHttps(const platform::Settings& settings, std::chrono::system_clock::time_point now) {
-  const auto& certificate = settings.text(platform::setting::kRemoteTlsCertificate);
-  const auto& key = settings.text(platform::setting::kRemoteTlsPrivateKey);
-  if (certificate.empty() && key.empty()) {
-    return {true, "plain HTTP: remote.tls_certificate and remote.tls_private_key are not set"};
-  }
-  if (certificate.empty() || key.empty()) {
-    return {false, "remote.tls_certificate and remote.tls_private_key go together: set both for HTTPS, or neither"};
-  }
-  const auto facts = platform::tls::ServerTls(certificate, key).facts();
+  const auto tls = platform::tls::serverTlsFrom(settings);
+  if (!tls) return {true, "plain HTTP: remote.tls_certificate and remote.tls_private_key are not set"};
+  const auto facts = tls->facts();
   const auto summary = platform::tls::certificateSummary(facts, now);
   if (now >= facts.notAfter) return {false, summary + ": callers refuse an expired certificate"};
   if (now < facts.notBefore) return {false, summary + ": not valid before its start date; check the clock"};

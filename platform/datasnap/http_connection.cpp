@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/datasnap/peer_address.h"
 #include "platform/datasnap/request_target.h"
 
 namespace korvo::platform::datasnap {
@@ -118,8 +117,8 @@ bool expectsContinue(const HttpRequestHeader& header) {
 }  // namespace
 
 template <typename Stream>
-BasicHttpConnection<Stream>::BasicHttpConnection(asio::ip::tcp::socket socket, StreamContext context,
-                                                 const RestService& service, CallPool& calls,
+BasicHttpConnection<Stream>::BasicHttpConnection(asio::ip::tcp::socket socket, asio::ip::address peer,
+                                                 StreamContext context, const RestService& service, CallPool& calls,
                                                  const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set)
     : context_(std::move(context)),
       stream_(makeStream(std::move(socket), context_)),
@@ -129,7 +128,7 @@ BasicHttpConnection<Stream>::BasicHttpConnection(asio::ip::tcp::socket socket, S
       limits_(limits),
       bodies_(bodies),
       set_(set),
-      peer_(peerAddressOf(tcp().socket())) {}
+      peer_(std::move(peer)) {}
 
 template <typename Stream>
 BasicHttpConnection<Stream>::~BasicHttpConnection() {

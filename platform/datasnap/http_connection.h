@@ -44,8 +44,10 @@ class BasicHttpConnection final : public TrackedConnection,
   // What the stream needs besides the socket: nothing, or the TLS context.
   using StreamContext = std::conditional_t<kTls, std::shared_ptr<boost::asio::ssl::context>, std::nullptr_t>;
 
-  BasicHttpConnection(boost::asio::ip::tcp::socket socket, StreamContext context, const RestService& service,
-                      CallPool& calls, const TransportLimits& limits, BodyBudget& bodies, ConnectionSet& set);
+  // `peer`: the caller's address (see peerAddressOf).
+  BasicHttpConnection(boost::asio::ip::tcp::socket socket, boost::asio::ip::address peer, StreamContext context,
+                      const RestService& service, CallPool& calls, const TransportLimits& limits, BodyBudget& bodies,
+                      ConnectionSet& set);
   ~BasicHttpConnection() override;
 
   void start();

@@ -97,23 +97,15 @@ void keepAliveProbes(asio::ip::tcp::socket& socket, const TransportLimits& limit
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-// The caller's address, which the per-address cap counts by; empty for a
-// peer already gone.
-std::string peerAddress(const asio::ip::tcp::socket& socket) {
-  const auto address = peerAddressOf(socket);
-  return address.is_unspecified() ? std::string() : address.to_string();
-}
+// The text the per-address cap counts `peer` by; empty for a peer already gone.
+std::string capKey(const asio::ip::address& peer) { return peer.is_unspecified() ? std::string() : peer.to_string(); }
 
-// HTTPS when both files are named; naming one alone is a mistake, not plain HTTP.
-std::unique_ptr<tls::ServerTls> serverTlsFrom(const Settings& settings) {
-  const auto certificate = settings.text(setting::kRemoteTlsCertificate);
-  const auto key = settings.text(setting::kRemoteTlsPrivateKey);
-  if (certificate.empty() && key.empty()) return nullptr;
-  if (certificate.empty() || key.empty()) {
-    throw Error("Settings " + std::string(setting::kRemoteTlsCertificate) + " and " +
-                std::string(setting::kRemoteTlsPrivateKey) + " go together: set both for HTTPS, or neither");
-  }
-  return std::make_unique<tls::ServerTls>(certificate, key);
+// io_contexts each run by one thread: the hint lets Asio skip the locking
+// that several threads running one context need.
+std::vector<std::unique_ptr<asio::io_context>> singleThreadContexts(std::size_t count) {
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  for (std::size_t i = 0; i < count; ++i) contexts.push_back(std::make_unique<asio::io_context>(1));
+  return contexts;
 }
 
 LoginPenaltyRules loginRulesFrom(const Settings& settings) {
@@ -143,7 +135,7 @@ struct Server::Network {
         rest(owner.registry_, logins, owner.sessions_, *owner.files_, RestContexts{}, owner.limits_.maxJsonDepth,
              &owner.operatorEndpoints_),
         tcpServices{owner.registry_, logins, calls, owner.limits_, owner.tcpConnections_},
-        contexts(owner.networkThreads_) {}
+        contexts(singleThreadContexts(owner.networkThreads_)) {}
 
   void acceptHttp(asio::ip::tcp::socket socket);
   void acceptTcp(asio::ip::tcp::socket socket);
@@ -162,11 +154,7 @@ struct Server::Network {
   // its handlers run one at a time without a strand, and the threads share
   // no scheduler lock. The listeners and the sweep run on the first.
   // Declared after what their handlers use, so that they go first.
-  struct Contexts : std::vector<std::unique_ptr<asio::io_context>> {
-    explicit Contexts(std::size_t count) {
-      for (std::size_t i = 0; i < count; ++i) push_back(std::make_unique<asio::io_context>(1));
-    }
-  } contexts;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::atomic<std::size_t> nextContextIndex{0};
   // Keep each context's run() going while it has no connection yet.
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> running;
@@ -183,7 +171,7 @@ Server::Server(const Settings& settings, std::vector<ServerClass> classes)
       networkThreads_(defaultNetworkThreads()),
       tcpPort_(portSetting(settings, setting::kRemoteTcpPort)),
       authentication_(settings.text(setting::kRemoteUser), settings.text(setting::kRemotePassword)),
-      tls_(serverTlsFrom(settings)),
+      tls_(tls::serverTlsFrom(settings)),
       sessions_(milliseconds(settings, setting::kRemoteSessionTimeoutMs),
                 positive(settings, setting::kRemoteMaxSessions),
                 milliseconds(settings, setting::kRemoteProbationTimeoutMs)),
@@ -268,29 +256,29 @@ void Server::stop() {
 
 void Server::Network::acceptHttp(asio::ip::tcp::socket socket) {
   noDelay(socket);
-  const auto address = peerAddress(socket);
+  const auto peer = peerAddressOf(socket);
   const auto admit = [&](const auto& connection) {
-    if (server.httpConnections_.tryAdd(connection, address)) {
+    if (server.httpConnections_.tryAdd(connection, capKey(peer))) {
       connection->start();
     } else {
       server.httpRefused_.add();
     }
   };
   if (server.tls_) {
-    admit(std::make_shared<HttpsConnection>(std::move(socket), server.tls_->current(), rest, calls, server.limits_,
-                                            server.bodies_, server.httpConnections_));
+    admit(std::make_shared<HttpsConnection>(std::move(socket), peer, server.tls_->current(), rest, calls,
+                                            server.limits_, server.bodies_, server.httpConnections_));
   } else {
-    admit(std::make_shared<HttpConnection>(std::move(socket), nullptr, rest, calls, server.limits_, server.bodies_,
-                                           server.httpConnections_));
+    admit(std::make_shared<HttpConnection>(std::move(socket), peer, nullptr, rest, calls, server.limits_,
+                                           server.bodies_, server.httpConnections_));
   }
 }
 
 void Server::Network::acceptTcp(asio::ip::tcp::socket socket) {
   noDelay(socket);
   keepAliveProbes(socket, server.limits_);
-  const auto address = peerAddress(socket);
-  auto connection = std::make_shared<TcpConnection>(std::move(socket), tcpServices);
-  if (server.tcpConnections_.tryAdd(connection, address)) {
+  const auto peer = peerAddressOf(socket);
+  auto connection = std::make_shared<TcpConnection>(std::move(socket), peer, tcpServices);
+  if (server.tcpConnections_.tryAdd(connection, capKey(peer))) {
     connection->start();
   } else {
     server.tcpRefused_.add();

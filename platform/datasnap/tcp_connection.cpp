@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/datasnap/peer_address.h"
 #include "platform/datasnap/protocol_choices.h"
 #include "platform/error.h"
 
@@ -30,8 +29,8 @@ std::pair<const ServerClass*, std::size_t> methodNamed(const ClassRegistry& regi
 
 }  // namespace
 
-TcpConnection::TcpConnection(asio::ip::tcp::socket socket, const TcpServices& services)
-    : socket_(std::move(socket)), peer_(peerAddressOf(socket_)), timer_(socket_.get_executor()), services_(services) {}
+TcpConnection::TcpConnection(asio::ip::tcp::socket socket, asio::ip::address peer, const TcpServices& services)
+    : socket_(std::move(socket)), peer_(std::move(peer)), timer_(socket_.get_executor()), services_(services) {}
 
 TcpConnection::~TcpConnection() { services_.set.remove(this); }
 

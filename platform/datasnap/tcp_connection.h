@@ -32,7 +32,8 @@ struct TcpServices {
 // handled one at a time, so the session's calls run one after another.
 class TcpConnection final : public TrackedConnection, public std::enable_shared_from_this<TcpConnection> {
  public:
-  TcpConnection(boost::asio::ip::tcp::socket socket, const TcpServices& services);
+  // `peer`: the caller's address (see peerAddressOf).
+  TcpConnection(boost::asio::ip::tcp::socket socket, boost::asio::ip::address peer, const TcpServices& services);
   ~TcpConnection() override;
 
   void start();

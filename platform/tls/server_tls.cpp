@@ -116,6 +116,17 @@ void ServerTls::reload() {
   std::swap(loaded_, fresh);
 }
 
+std::unique_ptr<ServerTls> serverTlsFrom(const Settings& settings) {
+  const auto& certificate = settings.text(setting::kRemoteTlsCertificate);
+  const auto& key = settings.text(setting::kRemoteTlsPrivateKey);
+  if (certificate.empty() && key.empty()) return nullptr;
+  if (certificate.empty() || key.empty()) {
+    throw Error("Settings " + std::string(setting::kRemoteTlsCertificate) + " and " +
+                std::string(setting::kRemoteTlsPrivateKey) + " go together: set both for HTTPS, or neither");
+  }
+  return std::make_unique<ServerTls>(certificate, key);
+}
+
 CertificateFacts ServerTls::facts() const {
   std::lock_guard lock(mutex_);
   return loaded_.facts;

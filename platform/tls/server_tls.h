@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/settings.h"
 #include "platform/tls/certificate_facts.h"
 
 namespace korvo::platform::tls {
@@ -52,5 +53,11 @@ class ServerTls {
   mutable std::mutex mutex_;
   Loaded loaded_;  // under mutex_
 };
+
+// The pair that remote.tls_certificate and remote.tls_private_key name,
+// loaded; none when neither is set (plain HTTP). Naming one alone is a
+// mistake, not plain HTTP: it throws korvo::Error, as a pair that cannot be
+// used does. What the server's start and --check both read.
+std::unique_ptr<ServerTls> serverTlsFrom(const Settings& settings);
 
 }  // namespace korvo::platform::tls

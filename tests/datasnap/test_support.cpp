@@ -158,8 +158,6 @@ HttpsClient::HttpsClient(std::uint16_t port, std::filesystem::path caFile) : imp
 
 HttpsClient::~HttpsClient() = default;
 
-void HttpsClient::reconnect() { impl_->stream.reset(); }
-
 HttpAnswer HttpsClient::get(const std::string& target, const Headers& headers) {
   return getOnKeptConnection(
       impl_->stream, impl_->buffer, [this] { return impl_->connect(); }, "localhost", target, headers);

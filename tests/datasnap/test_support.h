@@ -200,8 +200,6 @@ class HttpsClient {
   HttpAnswer get(const std::string& target, const Headers& headers = {});
   // The end of the validity of the certificate the current connection got.
   std::chrono::system_clock::time_point peerNotAfter() const;
-  // Opens the next call on a new connection.
-  void reconnect();
 
  private:
   struct Impl;
