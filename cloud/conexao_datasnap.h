@@ -8,42 +8,30 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/cloud_connection_options.h"
+#include "cloud/cloud_link.h"
 #include "cloud/dbx_command.h"
-#include "platform/json_depth.h"
 #include "platform/settings.h"
 
 namespace korvo::cloud {
-
-enum class CloudTransport { Rest, Tcp };
-
-// How a cloud connection reaches its server; read once from the settings
-// cloud.transport, cloud.timeout_ms, cloud.max_reply_bytes, cloud.user,
-// cloud.password and json.max_depth (docs/settings.md).
-struct CloudConnectionOptions {
-  CloudTransport transport = CloudTransport::Rest;
-  std::chrono::milliseconds timeout{15000};
-  std::size_t maxReplyBytes = 16 * 1024 * 1024;
-  // Deepest nesting of a reply, and of a document inside one (json.max_depth).
-  std::size_t maxJsonDepth = platform::kDefaultJsonMaxDepth;
-  std::string user;
-  std::string password;
-
-  // Throws korvo::Error naming the setting when one is out of its range.
-  static CloudConnectionOptions fromSettings(const platform::Settings& settings);
-};
 
 // The DataSnap client connection to the cloud document server. Its
 // parameters are a name/value list whose names match without regard to
 // case; it is made with HostName "localhost", Port "41000",
 // CommunicationProtocol "tcp/ip", DatasnapContext "datasnap/" and Filters
-// "{}". Open() reads HostName and Port as they are at that moment and makes
-// the TCP connection to the server (for our TCP transport also the login),
-// so an open connection is one that reached its server; it fails with
-// korvo::Error otherwise and stays closed. Close() ends the server session
-// and the TCP connection. Used by one thread at a time.
+// "{}". Open() reads HostName and Port as they are at that moment and takes
+// a connection to that server: with a pool, one it keeps (that reached its
+// server before) or a new one; without, a new one. Making a new one makes
+// the TCP connection (for our TCP transport also the login), so an open
+// connection is one that reached its server; it fails with korvo::Error
+// otherwise and stays closed. Close() gives a kept connection back to its
+// pool, and ends the server session and the TCP connection of any other.
+// Used by one thread at a time.
+class CloudLinkPool;
+
 class ConexaoMongoWebService {
  public:
-  explicit ConexaoMongoWebService(CloudConnectionOptions options = {});
+  explicit ConexaoMongoWebService(CloudConnectionOptions options = {}, std::shared_ptr<CloudLinkPool> pool = nullptr);
   ~ConexaoMongoWebService();
   ConexaoMongoWebService(const ConexaoMongoWebService&) = delete;
   ConexaoMongoWebService& operator=(const ConexaoMongoWebService&) = delete;
@@ -62,26 +50,37 @@ class ConexaoMongoWebService {
   TDBXConnection* DBXConnection();
   // NOLINTEND(readability-identifier-naming)
 
+  // Open() on a new connection whatever the pool keeps, closed (never kept)
+  // by Close(): for a check that a connection can be made.
+  void openNew();
+  // The server's certificate while open over TLS; null otherwise.
+  const X509* peerCertificate();
+
   const CloudConnectionOptions& options() const { return options_; }
 
  private:
-  struct Link;
+  CloudServer server() const;
+
   struct CaseInsensitiveLess {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
   CloudConnectionOptions options_;
+  std::shared_ptr<CloudLinkPool> pool_;
   std::map<std::string, std::string, CaseInsensitiveLess> params_;
-  std::unique_ptr<Link> link_;
+  std::unique_ptr<CloudLink> link_;
+  bool linkIsKept_ = false;  // link_ came from pool_ and goes back to it
 };
 
-// Makes a fresh, closed cloud connection; every call that talks to the cloud
-// server makes its own, so that calls of different sessions never share a
-// host, a port or a reply.
+// Makes a closed cloud connection component; every call that talks to the
+// cloud server makes its own. The components of one factory share one pool
+// of kept connections (unless cloud.pool_size is 0), and a kept connection
+// carries one call at a time, so that calls of different sessions never
+// share a reply.
 using CloudConnectionFactory = std::function<std::unique_ptr<ConexaoMongoWebService>()>;
 
-// A factory over options read once from `settings`.
+// A factory over options read once from `settings`, with its pool.
 CloudConnectionFactory cloudConnectionFactory(const platform::Settings& settings);
 
 }  // namespace korvo::cloud

@@ -42,7 +42,7 @@ class RestCommand final : public TDBXCommand {
 
 class TcpCommand final : public TDBXCommand {
  public:
-  explicit TcpCommand(platform::datasnap::TcpClient& tcp) : tcp_(tcp) {}
+  explicit TcpCommand(TcpDbxConnection& connection) : connection_(connection), tcp_(connection.client()) {}
 
  protected:
   void prepareOnServer(const std::vector<TDBXParameter>& parameters) override {
@@ -50,10 +50,7 @@ class TcpCommand final : public TDBXCommand {
     for (const auto& parameter : parameters) {
       if (parameter.direction != TDBXParameterDirection::ReturnValue) ++expected;
     }
-    std::size_t offered = 0;
-    for (const auto& parameter : tcp_.prepare(Text)) {
-      if (parameter.direction == "in") ++offered;
-    }
+    const auto offered = connection_.inputsOf(Text);
     if (offered != expected) {
       throw Error("The server's method " + Text + " takes " + std::to_string(offered) + " parameter(s), not " +
                   std::to_string(expected));
@@ -71,6 +68,7 @@ class TcpCommand final : public TDBXCommand {
   }
 
  private:
+  TcpDbxConnection& connection_;
   platform::datasnap::TcpClient& tcp_;
 };
 
@@ -106,16 +104,28 @@ std::vector<TDBXValue> RestDbxConnection::post(const std::string& commandText, c
   return readRestReply(reply.status, reply.body, commandText, maxJsonDepth_);
 }
 
-void RestDbxConnection::close() noexcept {
-  if (session_.empty() || !http_.isConnected()) return;
+bool RestDbxConnection::close() noexcept {
+  if (session_.empty() || !http_.isConnected()) return true;
+  bool reached = true;
   try {
     http_.request("GET", restPath_ + "CloseSession/", {}, {{"Pragma", "dssession=" + session_}});
   } catch (...) {
-    // The server expires the session by itself.
+    reached = false;  // the server expires the session by itself
   }
   session_.clear();
+  return reached;
 }
 
-std::unique_ptr<TDBXCommand> TcpDbxConnection::CreateCommand() { return std::make_unique<TcpCommand>(tcp_); }
+std::unique_ptr<TDBXCommand> TcpDbxConnection::CreateCommand() { return std::make_unique<TcpCommand>(*this); }
+
+std::size_t TcpDbxConnection::inputsOf(const std::string& commandText) {
+  if (const auto known = inputs_.find(commandText); known != inputs_.end()) return known->second;
+  std::size_t offered = 0;
+  for (const auto& parameter : tcp_.prepare(commandText)) {
+    if (parameter.direction == "in") ++offered;
+  }
+  inputs_.emplace(commandText, offered);
+  return offered;
+}
 
 }  // namespace korvo::cloud

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,8 +29,9 @@ class RestDbxConnection final : public TDBXConnection {
   std::unique_ptr<TDBXCommand> CreateCommand() override;
 
   // Asks the server to end the session of this connection, if one was
-  // opened; errors are dropped, the server ends it later by itself anyway.
-  void close() noexcept override;
+  // opened and the connection did not fail; errors are dropped, the server
+  // ends it later by itself anyway.
+  bool close() noexcept override;
 
   // For the commands.
   std::vector<TDBXValue> post(const std::string& commandText, const std::vector<TDBXValue>& inputs);
@@ -45,6 +47,9 @@ class RestDbxConnection final : public TDBXConnection {
 // list and checks that it takes as many inputs as the caller sends; an
 // execution sends the inputs as text (a value that is not text as its JSON
 // text) and reads the reply's value list.
+//
+// A method's parameter list is asked for once per connection: a kept
+// connection prepares the same commands call after call.
 class TcpDbxConnection final : public TDBXConnection {
  public:
   // `tcp` must outlive the object and every command it makes; its options
@@ -53,8 +58,13 @@ class TcpDbxConnection final : public TDBXConnection {
 
   std::unique_ptr<TDBXCommand> CreateCommand() override;
 
+  // How many input parameters the server's method `commandText` takes.
+  std::size_t inputsOf(const std::string& commandText);
+  platform::datasnap::TcpClient& client() { return tcp_; }
+
  private:
   platform::datasnap::TcpClient& tcp_;
+  std::map<std::string, std::size_t, std::less<>> inputs_;
 };
 
 // "%22Method%22" for "Class.Method": the method segment of a REST URL,

@@ -68,9 +68,10 @@ class TDBXConnection {
   virtual std::unique_ptr<TDBXCommand> CreateCommand() = 0;
   // NOLINTEND(readability-identifier-naming)
   // Ends what the connection holds on the server, when the transport keeps
-  // anything there; errors are dropped. Called once, before the connection's
+  // anything there; errors are dropped, and the answer is false when the
+  // server could not be reached for it. Called once, before the connection's
   // network client goes away.
-  virtual void close() noexcept {}
+  virtual bool close() noexcept { return true; }
 };
 
 }  // namespace korvo::cloud

@@ -94,6 +94,10 @@ inline constexpr std::string_view kCloudTimeoutMs = "cloud.timeout_ms";
 inline constexpr std::string_view kCloudMaxReplyBytes = "cloud.max_reply_bytes";
 inline constexpr std::string_view kCloudUser = "cloud.user";
 inline constexpr std::string_view kCloudPassword = "cloud.password";
+inline constexpr std::string_view kCloudPoolSize = "cloud.pool_size";
+inline constexpr std::string_view kCloudIdleTimeoutMs = "cloud.idle_timeout_ms";
+inline constexpr std::string_view kCloudTls = "cloud.tls";
+inline constexpr std::string_view kCloudTlsCaFile = "cloud.tls_ca_file";
 // JSON read from outside (platform/json_depth.h) and the receivable batches.
 inline constexpr std::string_view kJsonMaxDepth = "json.max_depth";
 inline constexpr std::string_view kErpReceberBatchMaxEntries = "erp.receber_batch_max_entries";

@@ -14,6 +14,8 @@ CloudFailure cloudFailureOf(const std::exception& error) noexcept {
       return CloudFailure::timedOut;
     case platform::net::NetworkError::Kind::broken:
       return CloudFailure::badReply;
+    case platform::net::NetworkError::Kind::untrusted:
+      return CloudFailure::untrusted;
   }
   return CloudFailure::badReply;
 }

@@ -30,11 +30,13 @@ inline constexpr std::array<std::string_view, 4> kCallOutcomeNames = {"answered"
 
 // Why a call to the cloud document server failed.
 enum class CloudFailure : std::uint8_t {
-  refused,   // could not connect
-  timedOut,  // no answer within cloud.timeout_ms
-  badReply,  // the connection broke, or the reply could not be read
+  refused,    // could not connect
+  timedOut,   // no answer within cloud.timeout_ms
+  badReply,   // the connection broke, or the reply could not be read
+  untrusted,  // the server's TLS certificate was refused (cloud.tls)
 };
-inline constexpr std::array<std::string_view, 3> kCloudFailureNames = {"refused", "timeout", "bad_reply"};
+inline constexpr std::array<std::string_view, 4> kCloudFailureNames = {"refused", "timeout", "bad_reply",
+                                                                       "certificate"};
 
 // What kind of cloud failure an exception of the cloud client is.
 CloudFailure cloudFailureOf(const std::exception& error) noexcept;

@@ -83,8 +83,9 @@ class TIntegrador {
   // document server and opens it. Never fails: an error is logged and leaves
   // the connection closed, so that making the cloud client on it fails next;
   // the answer says what kind of failure it was (nothing: open).
-  // Each call has its own connection, so calls of different sessions reach
-  // the cloud at the same time without sharing a host, a port or a reply.
+  // Each call has a connection of its own while it runs (a kept one between
+  // calls is never shared by two at once), so calls of different sessions
+  // reach the cloud at the same time without sharing a reply.
   std::optional<CloudFailure> conectarCloud(const std::string& M, const core::TModelEstacao& station);
   // Closes this call's cloud connection: the guaranteed end of a cloud part.
   void fecharCloud() noexcept;

@@ -20,7 +20,8 @@ void TIntegrador::fecharCloud() noexcept {
 
 std::optional<CloudFailure> TIntegrador::conectarCloud(const std::string& M, const core::TModelEstacao& station) {
   try {
-    // A fresh connection per call: nothing of an earlier call's is reused.
+    // A connection of its own for the length of the call: a kept one comes
+    // from the pool and goes back to it at the end.
     fecharCloud();
     cloudConnection_ = dependencies_.cloudConnection();
     pointAtStation(*cloudConnection_, station);
@@ -88,7 +89,8 @@ std::string TIntegrador::mongo() {
       porta = std::to_string(station.FDatasnapPorta);
       conexao->Close();
       pointAtStation(*conexao, station);
-      conexao->Open();
+      // Its job is to show that a connection can be made: never a kept one.
+      conexao->openNew();
     }
     result = std::string("Connected --> ") + (conexao->Connected() ? "-1" : "0");
   } catch (const std::exception& e) {

@@ -201,13 +201,21 @@ Finding checkErpStatements(const platform::Settings& settings, const core::TMode
   return {true, "all " + std::to_string(statements.size()) + " statements of the integration methods prepare"};
 }
 
-Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station) {
+Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station,
+                   std::chrono::system_clock::time_point now) {
   cloud::ConexaoMongoWebService connection(cloud::CloudConnectionOptions::fromSettings(settings));
   pointAtStation(connection, station);
-  connection.Open();
+  connection.openNew();
+  const auto* certificate = connection.peerCertificate();
   cloud::TServerMethodsClient client(connection.DBXConnection());
   client.Ping();
-  return {true, "Ping answered"};
+  if (certificate == nullptr) return {true, "Ping answered"};
+  // The handshake verified it; its dates are what an operator plans by.
+  const auto facts = platform::tls::factsOf(*certificate);
+  const auto summary = "Ping answered over TLS; certificate " + platform::tls::certificateSummary(facts, now);
+  constexpr auto kRenewalDue = std::chrono::days(30);
+  if (facts.notAfter - now < kRenewalDue) return {true, summary + ": the chain's server needs a renewal soon", true};
+  return {true, summary};
 }
 
 Finding checkPort(const std::string& address, std::uint16_t port) {

@@ -55,9 +55,12 @@ Finding checkErp(const platform::Settings& settings, const core::TModelEstacao& 
 // fails here, naming each statement and the server's message, instead of at
 // every call.
 Finding checkErpStatements(const platform::Settings& settings, const core::TModelEstacao& station);
-// The station's cloud document server: connects as a call does and calls
-// Ping, each step within cloud.timeout_ms.
-Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station);
+// The station's cloud document server: connects on a new connection as a
+// call does and calls Ping, each step within cloud.timeout_ms; over TLS
+// (cloud.tls) also the verified certificate's subject and expiry, a warning
+// within 30 days of it.
+Finding checkCloud(const platform::Settings& settings, const core::TModelEstacao& station,
+                   std::chrono::system_clock::time_point now);
 
 // Whether the service could listen on address:port: free, or held by this
 // program in another process (the service already running). Another

@@ -167,7 +167,7 @@ std::vector<CheckResult> runSelfCheck(const std::filesystem::path& directory,
     for (const auto& station : *stations) checkStationErp(results, *settings, station);
     for (const auto& station : *stations) {
       results.push_back(measure(Check::cloud, endpoint(station.FDatasnapServidor, station.FDatasnapPorta),
-                                [&] { return checkCloud(*settings, station); }));
+                                [&] { return checkCloud(*settings, station, std::chrono::system_clock::now()); }));
     }
   } else {
     notRun(results, {Check::erp, Check::erpStatements, Check::cloud}, "the serving stations could not be read");

@@ -128,8 +128,12 @@ std::vector<std::string> argumentsFor(const erp_testing::DemoCustomer& customer)
 // exchange), a second one on the same connection one.
 void checkNetwork(bench::DelayingProxy& proxy, const testing::CloudTestServer& cloud) {
   const double rtt = milliseconds(proxy.roundTrip());
-  platform::net::HttpClient http("127.0.0.1", proxy.port(),
-                                 {std::chrono::seconds(10), 1 << 20, cloud.options().user, cloud.options().password});
+  platform::net::HttpClientOptions options;
+  options.timeout = std::chrono::seconds(10);
+  options.maxReplyBytes = 1 << 20;
+  options.user = cloud.options().user;
+  options.password = cloud.options().password;
+  platform::net::HttpClient http("127.0.0.1", proxy.port(), options);
   double first = 0;
   double second = 0;
   for (double* sample : {&first, &second}) {

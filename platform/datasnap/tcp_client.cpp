@@ -20,15 +20,28 @@ nlohmann::json TcpClient::resultOf(const std::string& replyPayload) const {
 
 TcpClient::TcpClient(const std::string& host, std::uint16_t port, const std::string& user, const std::string& password,
                      TcpClientOptions options)
-    : options_(options), stream_(std::make_unique<net::DeadlineStream>()) {
-  stream_->connect(host, port, options_.timeout);
-  auto result = resultOf(exchange(tcp_protocol::connectMessage(user, password)));
+    : host_(host),
+      port_(port),
+      connectMessage_(tcp_protocol::connectMessage(user, password)),
+      options_(std::move(options)),
+      stream_(std::make_unique<net::DeadlineStream>(options_.tls)) {
+  stream_->connect(host_, port_, options_.timeout);
+  logIn(std::chrono::steady_clock::now() + options_.timeout);
+}
+
+void TcpClient::logIn(std::chrono::steady_clock::time_point deadline) {
+  repliesOnConnection_ = 0;
+  auto result = resultOf(*attempt(tcp_protocol::frame(connectMessage_), deadline, false));
   sessionId_ = result.is_object() ? result.value("session", "") : "";
 }
 
 TcpClient::~TcpClient() = default;
 
 bool TcpClient::isOpen() const { return stream_->isOpen(); }
+
+bool TcpClient::isQuiet() { return stream_->isQuiet(); }
+
+const X509* TcpClient::peerCertificate() { return stream_->peerCertificate(); }
 
 void TcpClient::close() { stream_->close(); }
 
@@ -63,34 +76,61 @@ void TcpClient::fail(const std::string& what, net::NetworkError::Kind kind) {
 }
 
 std::string TcpClient::exchange(const std::string& payload) {
+  const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+  const auto reopen = [&] {
+    stream_->connect(host_, port_, deadline, options_.timeout);
+    logIn(deadline);
+  };
+  if (options_.reconnect && !stream_->isQuiet()) reopen();
   if (!stream_->isOpen()) throw Error("Connection to the server " + stream_->peer() + " is closed");
   const auto framed = tcp_protocol::frame(payload);
+  if (auto reply = attempt(framed, deadline, options_.reconnect)) return std::move(*reply);
+  reopen();
+  return std::move(*attempt(framed, deadline, false));
+}
+
+std::optional<std::string> TcpClient::attempt(const std::string& framed, std::chrono::steady_clock::time_point deadline,
+                                              bool mayResend) {
+  mayResend = mayResend && repliesOnConnection_ > 0;
   // One deadline for the message and its whole reply.
-  stream_->setDeadline(options_.timeout);
+  stream_->setDeadline(deadline);
   const auto failed = [this](boost::system::error_code ec) {
     if (net::DeadlineStream::timedOut(ec)) {
       fail("no answer within " + std::to_string(options_.timeout.count()) + " ms", net::NetworkError::Kind::timedOut);
     }
     fail(ec.message());
   };
-  auto ec = stream_->run(
-      [&](auto handler) { asio::async_write(stream_->stream(), asio::buffer(framed), std::move(handler)); });
-  if (ec) failed(ec);
+  const auto written = stream_->run(
+      [&](auto& stream, auto handler) { asio::async_write(stream, asio::buffer(framed), std::move(handler)); });
+  if (written.error) {
+    if (mayResend && !net::DeadlineStream::timedOut(written.error)) {
+      stream_->close();
+      return std::nullopt;
+    }
+    failed(written.error);
+  }
 
   std::array<unsigned char, tcp_protocol::kLengthBytes> length{};
-  ec = stream_->run(
-      [&](auto handler) { asio::async_read(stream_->stream(), asio::buffer(length), std::move(handler)); });
-  if (ec) failed(ec);
+  const auto announcedRead = stream_->run(
+      [&](auto& stream, auto handler) { asio::async_read(stream, asio::buffer(length), std::move(handler)); });
+  if (announcedRead.error) {
+    if (mayResend && announcedRead.bytes == 0 && !net::DeadlineStream::timedOut(announcedRead.error)) {
+      stream_->close();
+      return std::nullopt;
+    }
+    failed(announcedRead.error);
+  }
   const auto announced = tcp_protocol::decodeLength(length);
   if (announced > options_.maxReplyBytes) {
     fail("the reply announces " + std::to_string(announced) + " bytes, more than the " +
          std::to_string(options_.maxReplyBytes) + " accepted");
   }
   std::string reply(announced, '\0');
-  ec =
-      stream_->run([&](auto handler) { asio::async_read(stream_->stream(), asio::buffer(reply), std::move(handler)); });
-  if (ec) failed(ec);
-  stream_->stream().expires_never();
+  const auto bodyRead = stream_->run(
+      [&](auto& stream, auto handler) { asio::async_read(stream, asio::buffer(reply), std::move(handler)); });
+  if (bodyRead.error) failed(bodyRead.error);
+  stream_->clearDeadline();
+  ++repliesOnConnection_;
   return reply;
 }
 

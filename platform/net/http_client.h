@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <openssl/types.h>
 
 #include "platform/net/network_error.h"
 
@@ -14,15 +17,23 @@ namespace korvo::platform::net {
 
 class DeadlineStream;
 
+class ClientTls;
+
 struct HttpClientOptions {
   // Bounds the connect, and separately each request from its first byte
-  // written to the last byte of its reply read.
+  // written to the last byte of its reply read (a resend included).
   std::chrono::milliseconds timeout{15000};
   // The largest reply body accepted; a longer one fails the request.
   std::size_t maxReplyBytes = 16 * 1024 * 1024;
   // Sent as "Authorization: Basic ..." when either is not empty.
   std::string user;
   std::string password;
+  // HTTPS when set: the server's certificate is verified by it.
+  std::shared_ptr<ClientTls> tls;
+  // Whether every request of this client may run twice on the server
+  // (reads only): a request whose kept connection turns out dead before
+  // any byte of the reply arrived is then sent once more on a new one.
+  bool resendOnDeadConnection = false;
 };
 
 struct HttpReply {
@@ -36,8 +47,10 @@ struct HttpReply {
 
 // A blocking HTTP/1.1 client of one server on Boost.Beast: one kept-alive
 // connection, requests one after the other. connect() makes the TCP
-// connection; a request after a reply that closed it connects again. Every failure (connect, time-out, a reply that is
-// too long or not HTTP) is a korvo::Error naming the server; after one the
+// connection; a request after a reply that closed it, or on a connection
+// that is no longer quiet (the server closed it, or sent bytes no one asked
+// for), connects again first. Every failure (connect, time-out, a reply that
+// is too long or not HTTP) is a korvo::Error naming the server; after one the
 // connection is closed. Not thread-safe: one thread per client.
 class HttpClient {
  public:
@@ -49,6 +62,11 @@ class HttpClient {
   void connect();
   bool isConnected() const;
   void close();
+  // Whether the connection is open and nothing arrived on it since the last
+  // reply (DeadlineStream::isQuiet).
+  bool isQuiet();
+  // The server's certificate over HTTPS while connected; null otherwise.
+  const X509* peerCertificate();
 
   HttpReply request(std::string_view verb, const std::string& target, const std::string& body = {},
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
@@ -57,14 +75,19 @@ class HttpClient {
   std::uint16_t port() const { return port_; }
 
  private:
-  HttpReply exchange(std::string_view verb, const std::string& target, const std::string& body,
-                     const std::vector<std::pair<std::string, std::string>>& headers);
+  // One attempt by `deadline`; nothing when it may be resent: the connection
+  // had carried a reply before and died before a byte of this one came.
+  std::optional<HttpReply> exchange(std::string_view verb, const std::string& target, const std::string& body,
+                                    const std::vector<std::pair<std::string, std::string>>& headers,
+                                    std::chrono::steady_clock::time_point deadline, bool mayResend);
 
   std::string host_;
   std::uint16_t port_;
   HttpClientOptions options_;
   std::string authorization_;
-  std::unique_ptr<DeadlineStream> stream_;  // Asio stays in http_client.cpp
+  std::unique_ptr<DeadlineStream> stream_;
+  // Replies read on the current connection.
+  unsigned repliesOnConnection_ = 0;  // Asio stays in http_client.cpp
 };
 
 }  // namespace korvo::platform::net

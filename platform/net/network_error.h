@@ -14,6 +14,7 @@ class NetworkError : public Error {
     unreachable,  // refused, no route, no such host
     timedOut,     // no answer within the time-out
     broken,       // the connection failed or the reply broke off
+    untrusted,    // the server's TLS certificate was refused
   };
   NetworkError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
   Kind kind() const noexcept { return kind_; }

@@ -89,24 +89,6 @@ void readPemFile(const std::filesystem::path& file, PemFile kind, std::string& t
 
 }  // namespace
 
-std::string openSslReasons() {
-  std::string reasons;
-  while (const auto code = ERR_get_error()) {
-    std::string reason;
-    if (const char* text = ERR_reason_error_string(code)) {
-      reason = text;
-    } else {
-      char buffer[256];
-      ERR_error_string_n(code, buffer, sizeof buffer);
-      reason = buffer;
-    }
-    if (reasons.find(reason) != std::string::npos) continue;
-    if (!reasons.empty()) reasons += "; ";
-    reasons += reason;
-  }
-  return reasons.empty() ? "no reason given" : reasons;
-}
-
 namespace {
 
 struct BioFree {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/openssl_reasons.h"
+
 namespace korvo::platform::tls {
 
 // What an operator checks of the HTTPS certificate: whom it names, who signed
@@ -56,8 +58,7 @@ PrivateKeyPtr readPrivateKey(const std::filesystem::path& key);
 // file, when its validity dates are malformed.
 CertificateFacts factsOf(const X509& certificate);
 
-// The reasons OpenSSL queued on this thread for its last failure, joined by
-// "; ", leaving the queue empty.
-std::string openSslReasons();
+// The reasons OpenSSL queued for its last failure (platform/net).
+using net::openSslReasons;
 
 }  // namespace korvo::platform::tls

@@ -17,7 +17,13 @@ namespace {
 using korvo::testing::RawServer;
 namespace asio = boost::asio;
 
-constexpr TcpClientOptions kShort{std::chrono::milliseconds(300), 1024};
+TcpClientOptions shortOptions() {
+  TcpClientOptions options;
+  options.timeout = std::chrono::milliseconds(300);
+  options.maxReplyBytes = 1024;
+  return options;
+}
+const TcpClientOptions kShort = shortOptions();
 
 // Reads one framed message from the client.
 std::string readFrame(RawServer::Socket& socket) {

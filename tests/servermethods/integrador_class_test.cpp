@@ -189,6 +189,7 @@ TEST(CloudFailure, ClassifiedByWhatTheNetworkLayerSaw) {
   EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::unreachable, "refused")), CloudFailure::refused);
   EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::timedOut, "slow")), CloudFailure::timedOut);
   EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::broken, "reset")), CloudFailure::badReply);
+  EXPECT_EQ(cloudFailureOf(NetworkError(NetworkError::Kind::untrusted, "expired")), CloudFailure::untrusted);
   EXPECT_EQ(cloudFailureOf(Error("The server's answer is not a value list")), CloudFailure::badReply);
 }
 

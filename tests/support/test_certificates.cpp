@@ -154,14 +154,14 @@ CertificateFiles makeServerCertificate(const fs::path& folder, const Certificate
   // An ECDSA key signs the handshake; an RSA one may also decrypt it.
   const char* keyUsage = options.keyType == TestKeyType::ecP256 ? "critical,digitalSignature"
                                                                 : "critical,digitalSignature,keyEncipherment";
-  const auto certificate =
-      makeCertificate("localhost", key.get(), caCertificate.get(), caKey.get(), options.notBefore, options.notAfter,
-                      {{NID_basic_constraints, "CA:FALSE"},
-                       {NID_key_usage, keyUsage},
-                       {NID_ext_key_usage, "serverAuth"},
-                       {NID_subject_key_identifier, "hash"},
-                       {NID_authority_key_identifier, "keyid:always"},
-                       {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}});
+  const auto certificate = makeCertificate(options.commonName, key.get(), caCertificate.get(), caKey.get(),
+                                           options.notBefore, options.notAfter,
+                                           {{NID_basic_constraints, "CA:FALSE"},
+                                            {NID_key_usage, keyUsage},
+                                            {NID_ext_key_usage, "serverAuth"},
+                                            {NID_subject_key_identifier, "hash"},
+                                            {NID_authority_key_identifier, "keyid:always"},
+                                            {NID_subject_alt_name, options.alternativeNames.c_str()}});
   CertificateFiles files{folder / (options.name + ".pem"), folder / (options.name + ".key")};
   writePem(files.certificate, 0644, [&](BIO* bio) {
     return PEM_write_bio_X509(bio, certificate.get()) == 1 && PEM_write_bio_X509(bio, caCertificate.get()) == 1;

@@ -7,8 +7,8 @@
 namespace korvo::testing {
 
 // Throwaway certificates for TLS tests, made in-process with OpenSSL: a CA
-// and server certificates it signs for `localhost` (subjectAltName
-// DNS:localhost and IP:127.0.0.1). Keys are written as unencrypted PKCS#8
+// and server certificates it signs, by default for `localhost`
+// (subjectAltName DNS:localhost and IP:127.0.0.1). Keys are written as unencrypted PKCS#8
 // PEM with mode 0600, certificates with mode 0644. Failures throw
 // std::runtime_error.
 
@@ -29,6 +29,9 @@ struct ServerCertificateOptions {
   std::chrono::system_clock::time_point notBefore =
       std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - std::chrono::hours(1);
   std::chrono::system_clock::time_point notAfter = notBefore + std::chrono::days(30);
+  // The host it is for: its common name and its subjectAltName entries.
+  std::string commonName = "localhost";
+  std::string alternativeNames = "DNS:localhost,IP:127.0.0.1";
 };
 
 struct TestCertificates {
