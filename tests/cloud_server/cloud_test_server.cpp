@@ -27,6 +27,9 @@ platform::Settings serverSettings(const CloudTestServer::Options& options) {
   settings.set(platform::setting::kRemoteCallThreads, std::to_string(options.callThreads));
   settings.set(platform::setting::kRemoteStopWaitMs, "2000");
   settings.set(platform::setting::kRemoteMaxBodyBytes, std::to_string(64 * 1024 * 1024));
+  settings.set(platform::setting::kRemoteIdleTimeoutMs, std::to_string(options.httpIdleTimeout.count()));
+  settings.set(platform::setting::kRemoteTlsCertificate, options.tlsCertificate.string());
+  settings.set(platform::setting::kRemoteTlsPrivateKey, options.tlsPrivateKey.string());
   return settings;
 }
 

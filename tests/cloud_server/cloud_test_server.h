@@ -61,6 +61,12 @@ class CloudTestServer {
     std::uint16_t tcpPort = 0;
     std::uint16_t httpPort = 0;
     int callThreads = 64;
+    // How long an HTTP keep-alive connection may wait for its next request
+    // before the server closes it.
+    std::chrono::milliseconds httpIdleTimeout{120000};
+    // HTTPS on the HTTP port when both are set (PEM files).
+    std::filesystem::path tlsCertificate;
+    std::filesystem::path tlsPrivateKey;
     // Figures read before the server listens, so that no call ever meets a
     // server without them (see loadFigures).
     std::filesystem::path figuresFile;
