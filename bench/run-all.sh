@@ -119,7 +119,8 @@ expected_of() {
     memory) echo "memory-end-vs-10k:http memory-end-vs-10k:tcp" ;;
     sessions) echo "sessions-calls-per-second sessions-p99-ms sessions-calls-per-second-vs-one sessions-p99-vs-one-p50" ;;
     wan) echo "wan-p50-minus-rtt-ms:rest wan-sessions-p99-vs-one-p50:rest wan-connections-per-1000-calls:rest" \
-              "wan-p50-minus-rtt-ms:tcp wan-sessions-p99-vs-one-p50:tcp wan-connections-per-1000-calls:tcp" ;;
+              "wan-p50-minus-rtt-ms:tcp wan-sessions-p99-vs-one-p50:tcp wan-connections-per-1000-calls:tcp" \
+              "wan-p50-minus-rtt-ms:rest-tls wan-sessions-p99-vs-one-p50:rest-tls wan-connections-per-1000-calls:rest-tls" ;;
   esac
 }
 
@@ -272,7 +273,7 @@ describe() {
     cloud) echo "cloud calls: per-call connections against one locked" ;;
     memory) echo "resident memory: end of the load against after 10,000" ;;
     sessions) echo "32 sessions with a slow cloud against one session" ;;
-    wan) echo "the cloud 50 ms away: round trips, connections" ;;
+    wan) echo "the cloud 50 ms away, plain and TLS: round trips, connections" ;;
   esac
 }
 

@@ -14,6 +14,7 @@
 #include "tests/datasnap/test_support.h"
 #include "tests/erp/erp_fixture.h"
 #include "tests/support/station_row.h"
+#include "tests/support/test_certificates.h"
 
 namespace korvo::bench {
 
@@ -71,14 +72,35 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
   log_ = std::make_unique<util::TLogKorvo>(directory_.string() + "/", util::TEnumSistema::DavudizevuRazidiz);
   // The service's own factory, one per transport, so that a benchmark can
   // switch between them without a second store.
-  cloudTransport_ = cloud::CloudConnectionOptions::fromSettings(settings_).transport;
+  useCloud(cloud::CloudConnectionOptions::fromSettings(settings_).transport);
   auto tcpSettings = settings_;
   tcpSettings.set(platform::setting::kCloudTransport, "tcp");
   auto restSettings = settings_;
   restSettings.set(platform::setting::kCloudTransport, "rest");
+  cloud::CloudConnectionFactory restTls;
+  if (options.secureCloud) {
+    const auto certificates = testing::makeTestCertificates(directory_);
+    testing::CloudTestServer::Options secure = cloud_.options();
+    secure.tlsCertificate = certificates.server.certificate;
+    secure.tlsPrivateKey = certificates.server.key;
+    secureCloud_ = std::make_unique<testing::CloudTestServer>(secure);
+    secureCloud_->setFigures(kFigures);
+    auto tlsSettings = restSettings;
+    tlsSettings.set(platform::setting::kCloudTls, "1");
+    tlsSettings.set(platform::setting::kCloudTlsCaFile, certificates.ca.certificate.string());
+    restTls = cloud::cloudConnectionFactory(tlsSettings);
+  }
   cloud::CloudConnectionFactory cloudFactory = [this, rest = cloud::cloudConnectionFactory(restSettings),
-                                                tcp = cloud::cloudConnectionFactory(tcpSettings)] {
-    return cloudTransport_.load() == cloud::CloudTransport::Tcp ? tcp() : rest();
+                                                tcp = cloud::cloudConnectionFactory(tcpSettings), restTls] {
+    switch (cloudRoute_.load()) {
+      case CloudRoute::tcp:
+        return tcp();
+      case CloudRoute::restTls:
+        return restTls();
+      case CloudRoute::rest:
+        break;
+    }
+    return rest();
   };
   remote_ = makeRemoteMethodServer(settings_, [this, cloudFactory] {
     TIntegradorDependencias dependencies;
@@ -112,8 +134,20 @@ void BenchStore::writeConfiguration(std::uint16_t cloudPort) {
                                                  .datasnapPort = cloudPort});
 }
 
-std::uint16_t BenchStore::cloudPort(cloud::CloudTransport transport) const {
+std::uint16_t BenchStore::cloudPort(cloud::CloudTransport transport, bool secure) const {
+  if (secure) {
+    if (!secureCloud_ || transport != cloud::CloudTransport::Rest) {
+      throw std::runtime_error("the store has no TLS cloud over this transport");
+    }
+    return secureCloud_->httpPort();
+  }
   return transport == cloud::CloudTransport::Tcp ? cloud_.tcpPort() : cloud_.httpPort();
+}
+
+void BenchStore::useCloud(cloud::CloudTransport transport, bool secure) {
+  cloudPort(transport, secure);  // refuses what the store cannot route
+  cloudRoute_ = secure ? CloudRoute::restTls
+                       : (transport == cloud::CloudTransport::Tcp ? CloudRoute::tcp : CloudRoute::rest);
 }
 
 BenchStore::~BenchStore() {

@@ -47,6 +47,9 @@ struct StoreOptions {
   // stand-in's own HTTP port. A benchmark that puts something between the
   // service and the cloud (a proxy) names that instead.
   std::uint16_t cloudPort = 0;
+  // A second stand-in that speaks HTTPS, with a certificate of a CA made for
+  // the store, and a REST client that trusts that CA (useCloud(Rest, true)).
+  bool secureCloud = false;
 };
 
 class BenchStore {
@@ -60,15 +63,17 @@ class BenchStore {
   const std::vector<erp_testing::DemoCustomer>& customers() const { return customers_; }
   std::uint16_t httpPort() const { return remote_->httpPort(); }
   std::uint16_t tcpPort() const { return remote_->tcpPort(); }
-  testing::CloudTestServer& cloud() { return cloud_; }
-  // The stand-in's port for `transport`.
-  std::uint16_t cloudPort(cloud::CloudTransport transport) const;
+  // The stand-in, or the one that speaks HTTPS (StoreOptions::secureCloud).
+  testing::CloudTestServer& cloud(bool secure = false) { return secure ? *secureCloud_ : cloud_; }
+  // The stand-in's port for `transport`, over TLS or not.
+  std::uint16_t cloudPort(cloud::CloudTransport transport, bool secure = false) const;
 
-  // Calls that start from now on reach the cloud over `transport` (at first
-  // the one of the cloud.transport setting). The station's port does not
-  // change: what listens at StoreOptions::cloudPort must lead to
-  // cloudPort(transport).
-  void useCloudTransport(cloud::CloudTransport transport) { cloudTransport_ = transport; }
+  // Calls that start from now on reach the cloud over `transport`, over TLS
+  // or not (at first the cloud.transport setting, plain). The station's port
+  // does not change: what listens at StoreOptions::cloudPort must lead to
+  // cloudPort(transport, secure). Over TLS only REST: the stand-in's TCP
+  // transport speaks none.
+  void useCloud(cloud::CloudTransport transport, bool secure = false);
 
  private:
   // The one serving station names the cloud server at 127.0.0.1:`cloudPort`.
@@ -81,6 +86,7 @@ class BenchStore {
   std::filesystem::path directory_;
   platform::Settings settings_;
   testing::CloudTestServer cloud_;
+  std::unique_ptr<testing::CloudTestServer> secureCloud_;
   std::unique_ptr<util::TLogKorvo> log_;
   std::shared_ptr<platform::firebird::AttachmentPool> pool_ = std::make_shared<platform::firebird::AttachmentPool>(64);
   // What the service wires into every call (service_module.cpp): the
@@ -88,7 +94,8 @@ class BenchStore {
   std::shared_ptr<platform::firebird::StatementWatch> watch_ = std::make_shared<platform::firebird::StatementWatch>();
   core::TFrmDM dataModule_{platform::Settings{}, [](const std::string&) {}};
   core::CallConfigurationReads configurationReads_{dataModule_, util::TEnumSistema::DavudizevuRazidiz};
-  std::atomic<cloud::CloudTransport> cloudTransport_{cloud::CloudTransport::Rest};
+  enum class CloudRoute { rest, tcp, restTls };
+  std::atomic<CloudRoute> cloudRoute_{CloudRoute::rest};
   std::unique_ptr<platform::datasnap::Server> remote_;
 };
 

@@ -4,7 +4,7 @@
 // accept for it.
 //
 //   korvo_methods_wan_bench [--rtt-ms 50] [--calls 50] [--sessions 32] [--session-calls 32]
-//                           [--transports rest,tcp] [--call-threads N]
+//                           [--transports rest,tcp,rest-tls] [--call-threads N]
 //                           [--database host/port:path | --scale S]
 //
 // The stand-in cloud server answers at once, behind a delaying proxy
@@ -23,7 +23,7 @@
 // figure per 1,000 calls is exact when at least 1,000 calls are made (the
 // default), and overstates a pool's share when fewer are (--quick).
 //
-// Figures, per transport (rest, tcp):
+// Figures, per transport (rest, tcp, rest-tls):
 //   wan-p50-ms              median call, one session
 //   wan-p50-minus-rtt-ms    the same less one round trip: the call's own work
 //                           plus every round trip beyond the one it needs
@@ -55,16 +55,20 @@ constexpr const char* kMethod = "GetSaldoCategoriaFinanceira";
 constexpr const char* kCloudMethod = "FindDocumentCategoriaFinanceiraSaldo";
 constexpr int kWarmUpCalls = 3;
 
-// A cloud transport measured, by the suffix of its figures. The TLS rows
-// (rest-tls, tcp-tls) join this list once the cloud client speaks TLS and
-// the stand-in listens with a certificate; the proxy passes TLS through as
-// it passes anything, so its handshake's round trips count as they would.
+// A cloud transport measured, by the suffix of its figures. The proxy passes
+// TLS through as it passes anything, so the handshake's round trips count as
+// they would on a real network. No tcp-tls row: the stand-in's TCP transport
+// speaks no TLS (the tests reach the client's TLS over TCP through Python's
+// ssl module instead).
 struct Transport {
   const char* name;
   cloud::CloudTransport transport;
+  bool secure;
 };
 
-constexpr Transport kTransports[] = {{"rest", cloud::CloudTransport::Rest}, {"tcp", cloud::CloudTransport::Tcp}};
+constexpr Transport kTransports[] = {{"rest", cloud::CloudTransport::Rest, false},
+                                     {"tcp", cloud::CloudTransport::Tcp, false},
+                                     {"rest-tls", cloud::CloudTransport::Rest, true}};
 
 struct Arguments {
   bench::StoreOptions store;
@@ -86,8 +90,7 @@ std::vector<Transport> transportsNamed(const std::string& list) {
         known = true;
       }
     }
-    if (!known && name.ends_with("-tls")) throw std::runtime_error("the cloud client has no TLS yet: " + name);
-    if (!known) throw std::runtime_error("unknown transport " + name + " (rest, tcp)");
+    if (!known) throw std::runtime_error("unknown transport " + name + " (rest, tcp, rest-tls)");
   }
   if (chosen.empty()) throw std::runtime_error("--transports names none");
   return chosen;
@@ -104,7 +107,7 @@ Arguments parse(int argc, char** argv) {
        {"--transports", [&](const std::string& value) { arguments.transports = transportsNamed(value); }},
        {"--call-threads", [&](const std::string& value) { arguments.store.callThreads = std::stoi(value); }}},
       "korvo_methods_wan_bench [--rtt-ms MS] [--calls N] [--sessions N] [--session-calls N] "
-      "[--transports rest,tcp] [--call-threads N] [--database host/port:path | --scale S]");
+      "[--transports rest,tcp,rest-tls] [--call-threads N] [--database host/port:path | --scale S]");
   if (arguments.rttMs < 0) throw std::runtime_error("--rtt-ms must not be negative");
   if (arguments.calls < 1 || arguments.sessions < 1 || arguments.sessionCalls < 1)
     throw std::runtime_error("--calls, --sessions and --session-calls must be positive");
@@ -223,10 +226,11 @@ bool measure(const Arguments& arguments, const Transport& transport, bench::Benc
              bench::DelayingProxy& proxy) {
   const auto begin = Clock::now();
   const auto oneWay = proxy.oneWay();
-  proxy.retarget(store.cloudPort(transport.transport));
-  store.useCloudTransport(transport.transport);
+  proxy.retarget(store.cloudPort(transport.transport, transport.secure));
+  store.useCloud(transport.transport, transport.secure);
+  auto& cloud = store.cloud(transport.secure);
 
-  const auto cloudBefore = store.cloud().callsOf(kCloudMethod).size();
+  const auto cloudBefore = cloud.callsOf(kCloudMethod).size();
   const auto connectionsBefore = proxy.accepted();
   // The call's own cost: the same calls with the delay taken away.
   proxy.setOneWay({});
@@ -235,7 +239,7 @@ bool measure(const Arguments& arguments, const Transport& transport, bench::Benc
   const auto alone = oneSession(store, kWarmUpCalls, arguments.calls);
   const auto sessions = manySessions(store, arguments.sessions, arguments.sessionCalls);
   const auto connections = proxy.accepted() - connectionsBefore;
-  const auto cloudCalls = store.cloud().callsOf(kCloudMethod).size() - cloudBefore;
+  const auto cloudCalls = cloud.callsOf(kCloudMethod).size() - cloudBefore;
   const auto calls =
       static_cast<std::size_t>(2 * (kWarmUpCalls + arguments.calls) + sessions.warmUps) + sessions.samples.size();
 
@@ -275,6 +279,7 @@ bool measure(const Arguments& arguments, const Transport& transport, bench::Benc
 
 int main(int argc, char** argv) try {
   auto arguments = parse(argc, argv);
+  for (const auto& transport : arguments.transports) arguments.store.secureCloud |= transport.secure;
   // Half the round trip each way, to the microsecond: an odd round trip stays whole.
   bench::DelayingProxy proxy(std::chrono::microseconds(arguments.rttMs * 500), 0);
   arguments.store.cloudPort = proxy.port();
