@@ -63,6 +63,9 @@ BenchStore::BenchStore(const StoreOptions& options) : settings_(platform::datasn
                 options.callThreads > 0 ? std::to_string(options.callThreads)
                                         : platform::Settings{}.text(platform::setting::kRemoteCallThreads));
 
+  if (options.cloudPoolSize >= 0) {
+    settings_.set(platform::setting::kCloudPoolSize, std::to_string(options.cloudPoolSize));
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "korvo-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   directory_ = pattern;
@@ -146,8 +149,8 @@ std::uint16_t BenchStore::cloudPort(cloud::CloudTransport transport, bool secure
 
 void BenchStore::useCloud(cloud::CloudTransport transport, bool secure) {
   cloudPort(transport, secure);  // refuses what the store cannot route
-  cloudRoute_ = secure ? CloudRoute::restTls
-                       : (transport == cloud::CloudTransport::Tcp ? CloudRoute::tcp : CloudRoute::rest);
+  cloudRoute_ =
+      secure ? CloudRoute::restTls : (transport == cloud::CloudTransport::Tcp ? CloudRoute::tcp : CloudRoute::rest);
 }
 
 BenchStore::~BenchStore() {

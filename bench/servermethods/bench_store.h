@@ -43,6 +43,8 @@ struct StoreOptions {
   int customers = 8;
   // Threads that run remote calls; 0 keeps the service's default.
   int callThreads = 0;
+  // Cloud connections kept per server (cloud.pool_size); -1 keeps the default.
+  int cloudPoolSize = -1;
   // The port the serving station names for the cloud server; 0: the
   // stand-in's own HTTP port. A benchmark that puts something between the
   // service and the cloud (a proxy) names that instead.

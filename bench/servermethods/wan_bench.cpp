@@ -4,7 +4,7 @@
 // accept for it.
 //
 //   korvo_methods_wan_bench [--rtt-ms 50] [--calls 50] [--sessions 32] [--session-calls 32]
-//                           [--transports rest,tcp,rest-tls] [--call-threads N]
+//                           [--transports rest,tcp,rest-tls] [--call-threads N] [--cloud-pool-size N]
 //                           [--database host/port:path | --scale S]
 //
 // The stand-in cloud server answers at once, behind a delaying proxy
@@ -105,9 +105,11 @@ Arguments parse(int argc, char** argv) {
        {"--sessions", [&](const std::string& value) { arguments.sessions = std::stoi(value); }},
        {"--session-calls", [&](const std::string& value) { arguments.sessionCalls = std::stoi(value); }},
        {"--transports", [&](const std::string& value) { arguments.transports = transportsNamed(value); }},
-       {"--call-threads", [&](const std::string& value) { arguments.store.callThreads = std::stoi(value); }}},
+       {"--call-threads", [&](const std::string& value) { arguments.store.callThreads = std::stoi(value); }},
+       {"--cloud-pool-size", [&](const std::string& value) { arguments.store.cloudPoolSize = std::stoi(value); }}},
       "korvo_methods_wan_bench [--rtt-ms MS] [--calls N] [--sessions N] [--session-calls N] "
-      "[--transports rest,tcp,rest-tls] [--call-threads N] [--database host/port:path | --scale S]");
+      "[--transports rest,tcp,rest-tls] [--call-threads N] [--cloud-pool-size N] [--database host/port:path | --scale "
+      "S]");
   if (arguments.rttMs < 0) throw std::runtime_error("--rtt-ms must not be negative");
   if (arguments.calls < 1 || arguments.sessions < 1 || arguments.sessionCalls < 1)
     throw std::runtime_error("--calls, --sessions and --session-calls must be positive");

@@ -76,7 +76,8 @@ std::string transportName(const ::testing::TestParamInfo<CloudTransport>& info) 
 TEST_P(CloudLinkPoolTest, CallsOneAfterAnotherShareOneConnection) {
   const auto pool = std::make_shared<CloudLinkPool>(options());
   auto connection = connectionOf(pool);
-  for (int call = 0; call < 20; ++call) EXPECT_EQ(echo(*connection, "call " + std::to_string(call)), "call " + std::to_string(call));
+  for (int call = 0; call < 20; ++call)
+    EXPECT_EQ(echo(*connection, "call " + std::to_string(call)), "call " + std::to_string(call));
   const auto figures = pool->figures();
   EXPECT_EQ(figures.made, 1u);
   EXPECT_EQ(figures.reused, 19u);
@@ -148,8 +149,8 @@ TEST_P(CloudLinkPoolTest, ServersAreKeptApart) {
   EXPECT_EQ(pool->figures().made, 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, CloudLinkPoolTest,
-                         ::testing::Values(CloudTransport::Rest, CloudTransport::Tcp), transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, CloudLinkPoolTest, ::testing::Values(CloudTransport::Rest, CloudTransport::Tcp),
+                         transportName);
 
 // A server that closes idle keep-alive connections sooner than the pool
 // retires them, met by calls at random intervals around that time.
@@ -188,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(Rest, IdleClosingServerTest, ::testing::Values(CloudTra
 // made for the test.
 struct TlsCase {
   const char* name;
-  const char* host;           // what the station names
-  bool trustTheTestCa;        // cloud.tls_ca_file names the test CA; else the system's store
+  const char* host;     // what the station names
+  bool trustTheTestCa;  // cloud.tls_ca_file names the test CA; else the system's store
   bool expired;
-  const char* refusal;        // the end of the error; empty: the call is answered
+  const char* refusal;                      // the end of the error; empty: the call is answered
   const char* certifiedName = "localhost";  // the certificate's one DNS name (and 127.0.0.1 for localhost)
 };
 
@@ -205,7 +206,8 @@ class CloudTlsTest : public ::testing::TestWithParam<TlsCase> {
     if (options.commonName != "localhost") options.alternativeNames = "DNS:" + options.commonName;
     const bool expired = c.expired;
     if (expired) {
-      options.notBefore = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - std::chrono::days(40);
+      options.notBefore =
+          std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - std::chrono::days(40);
       options.notAfter = options.notBefore + std::chrono::days(30);
     }
     return testing::makeTestCertificates(folder, options);
@@ -273,9 +275,9 @@ TEST_P(CloudLinkPoolTest, ATlsServerOfPythonsSslIsVerifiedAndItsConnectionKept) 
   testing::TempDir folder;
   const auto files = testing::makeTestCertificates(folder.path());
   const auto portFile = folder.path() / "port";
-  testing::ChildProcess forwarder(
-      "/usr/bin/python3", {KORVO_TLS_FORWARDER, files.server.certificate.string(), files.server.key.string(),
-                           std::to_string(port()), portFile.string()});
+  testing::ChildProcess forwarder("/usr/bin/python3",
+                                  {KORVO_TLS_FORWARDER, files.server.certificate.string(), files.server.key.string(),
+                                   std::to_string(port()), portFile.string()});
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(portFile); }, 10s));
 
   auto secure = options();
@@ -297,8 +299,8 @@ TEST_P(CloudLinkPoolTest, ATlsServerOfPythonsSslIsVerifiedAndItsConnectionKept) 
 TEST(CloudTls, AServerThatAnswersInPlainTextIsAFailedHandshake) {
   testing::RawServer plain([](testing::RawServer::Socket& socket) {
     boost::system::error_code ignored;
-    boost::asio::write(socket, boost::asio::buffer(std::string("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")),
-                       ignored);
+    boost::asio::write(
+        socket, boost::asio::buffer(std::string("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")), ignored);
     testing::RawServer::holdSilently(socket, 2s);
   });
   CloudConnectionOptions options;
@@ -308,9 +310,9 @@ TEST(CloudTls, AServerThatAnswersInPlainTextIsAFailedHandshake) {
   connection.SetParam("HostName", "127.0.0.1");
   connection.SetParam("Port", std::to_string(plain.port()));
   const auto message = errorOf([&] { connection.Open(); });
-  EXPECT_EQ(message.rfind("Cannot connect to 127.0.0.1:" + std::to_string(plain.port()) + ": the TLS handshake failed: ",
-                          0),
-            0u)
+  EXPECT_EQ(
+      message.rfind("Cannot connect to 127.0.0.1:" + std::to_string(plain.port()) + ": the TLS handshake failed: ", 0),
+      0u)
       << message;
 }
 
