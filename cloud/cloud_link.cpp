@@ -36,6 +36,14 @@ CloudLink::~CloudLink() {
 
 const X509* CloudLink::peerCertificate() { return http_ ? http_->peerCertificate() : tcp_->peerCertificate(); }
 
+CloudLink::Traffic CloudLink::trafficSinceAsked() {
+  const Traffic total = http_ ? Traffic{http_->connectionsMade(), http_->requestsResent()}
+                              : Traffic{tcp_->connectionsMade(), tcp_->messagesResent()};
+  const Traffic since{total.connections - reported_.connections, total.resent - reported_.resent};
+  reported_ = total;
+  return since;
+}
+
 bool CloudLink::endSession() noexcept {
   ended_ = true;
   return dbx_->close();

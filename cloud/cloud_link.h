@@ -57,6 +57,14 @@ class CloudLink {
   // The server's certificate while connected over TLS; null otherwise.
   const X509* peerCertificate();
 
+  // What the network client did since the last time it was asked: the
+  // connections it made (the first included) and the requests it sent again.
+  struct Traffic {
+    std::uint64_t connections = 0;
+    std::uint64_t resent = 0;
+  };
+  Traffic trafficSinceAsked();
+
   // Ends the server session now; false when the server could not be reached
   // for it (the server then expires the session by itself).
   bool endSession() noexcept;
@@ -69,6 +77,7 @@ class CloudLink {
   std::unique_ptr<platform::net::HttpClient> http_;
   std::unique_ptr<platform::datasnap::TcpClient> tcp_;
   std::unique_ptr<TDBXConnection> dbx_;
+  Traffic reported_;
   bool ended_ = false;
 };
 

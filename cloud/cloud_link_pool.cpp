@@ -53,8 +53,11 @@ std::unique_ptr<CloudLink> CloudLinkPool::take(const CloudServer& server) {
 
 void CloudLinkPool::giveBack(std::unique_ptr<CloudLink> link) noexcept {
   if (!link) return;
+  const auto traffic = link->trafficSinceAsked();
   {
     std::lock_guard lock(mutex_);
+    connections_ += traffic.connections;
+    resent_ += traffic.resent;
     const auto state = servers_.find(link->server());
     // Every link handed out is counted in its server's entry until it comes back.
     state->second.idle.push_back({std::move(link), Clock::now()});
@@ -119,7 +122,8 @@ void CloudLinkPool::retire(std::vector<std::unique_ptr<CloudLink>> links) noexce
 
 CloudLinkPool::Figures CloudLinkPool::figures() const {
   std::lock_guard lock(mutex_);
-  Figures figures{.made = made_, .reused = reused_};
+  Figures figures{
+      .open = 0, .idle = 0, .made = made_, .reused = reused_, .connections = connections_, .resent = resent_};
   for (const auto& [server, state] : servers_) {
     figures.open += state.open;
     figures.idle += state.idle.size();

@@ -37,10 +37,12 @@ namespace korvo::cloud {
 class CloudLinkPool {
  public:
   struct Figures {
-    std::size_t open = 0;  // connections open now, in use or idle
+    std::size_t open = 0;  // connections kept now, in use or idle
     std::size_t idle = 0;
-    std::uint64_t made = 0;    // connections made since the start
-    std::uint64_t reused = 0;  // calls that took a kept connection
+    std::uint64_t made = 0;         // connections made for a call that found none kept
+    std::uint64_t reused = 0;       // calls that took a kept connection
+    std::uint64_t connections = 0;  // TCP connections made, a kept one's replacements included
+    std::uint64_t resent = 0;       // requests sent again on a new connection
   };
 
   explicit CloudLinkPool(CloudConnectionOptions options);
@@ -82,6 +84,8 @@ class CloudLinkPool {
   std::map<CloudServer, PerServer> servers_;
   std::uint64_t made_ = 0;
   std::uint64_t reused_ = 0;
+  std::uint64_t connections_ = 0;
+  std::uint64_t resent_ = 0;
   std::uint64_t returns_ = 0;  // giveBack() calls, for the reaper to notice
   std::jthread reaper_;        // last: it starts once the rest is made
 };

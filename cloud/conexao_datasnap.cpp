@@ -79,10 +79,14 @@ TDBXConnection* ConexaoMongoWebService::DBXConnection() { return link_ ? &link_-
 
 const X509* ConexaoMongoWebService::peerCertificate() { return link_ ? link_->peerCertificate() : nullptr; }
 
-CloudConnectionFactory cloudConnectionFactory(const platform::Settings& settings) {
+CloudConnections CloudConnections::fromSettings(const platform::Settings& settings) {
   auto options = CloudConnectionOptions::fromSettings(settings);
   auto pool = options.poolSize > 0 ? std::make_shared<CloudLinkPool>(options) : nullptr;
-  return [options, pool] { return std::make_unique<ConexaoMongoWebService>(options, pool); };
+  return {pool, [options, pool] { return std::make_unique<ConexaoMongoWebService>(options, pool); }};
+}
+
+CloudConnectionFactory cloudConnectionFactory(const platform::Settings& settings) {
+  return CloudConnections::fromSettings(settings).factory;
 }
 
 }  // namespace korvo::cloud

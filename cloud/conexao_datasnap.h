@@ -80,7 +80,18 @@ class ConexaoMongoWebService {
 // share a reply.
 using CloudConnectionFactory = std::function<std::unique_ptr<ConexaoMongoWebService>()>;
 
-// A factory over options read once from `settings`, with its pool.
+// The cloud connections of a program: the factory its calls use, and the
+// pool behind it (none when cloud.pool_size is 0), whose figures an operator
+// reads. Options read once from `settings`; throws korvo::Error as
+// CloudConnectionOptions::fromSettings does.
+struct CloudConnections {
+  std::shared_ptr<CloudLinkPool> pool;
+  CloudConnectionFactory factory;
+
+  static CloudConnections fromSettings(const platform::Settings& settings);
+};
+
+// The factory of CloudConnections::fromSettings(settings).
 CloudConnectionFactory cloudConnectionFactory(const platform::Settings& settings);
 
 }  // namespace korvo::cloud

@@ -74,6 +74,12 @@ class TcpCommand final : public TDBXCommand {
 
 }  // namespace
 
+bool isSessionExpired(unsigned status, std::string_view body, std::size_t maxJsonDepth) {
+  if (status != 403) return false;
+  const auto reply = platform::parseJsonWithDepthLimit(body, maxJsonDepth);
+  return reply.is_object() && reply.contains("SessionExpired");
+}
+
 std::string restMethodPath(const std::string& commandText) {
   const auto [className, method] = splitMethodText(commandText);
   return percentEncode(className) + "/%22" + percentEncode(method) + "%22";
@@ -90,11 +96,22 @@ RestDbxConnection::RestDbxConnection(platform::net::HttpClient& http, std::strin
 
 std::unique_ptr<TDBXCommand> RestDbxConnection::CreateCommand() { return std::make_unique<RestCommand>(*this); }
 
+// A kept connection's session may be gone on the server (expired, or the
+// server started anew): the request goes once more without it, and the
+// server opens a new one. Every request of the cloud client is a read.
 std::vector<TDBXValue> RestDbxConnection::post(const std::string& commandText, const std::vector<TDBXValue>& inputs) {
-  std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "text/plain;charset=UTF-8"}};
-  if (!session_.empty()) headers.emplace_back("Pragma", "dssession=" + session_);
-  const auto reply =
-      http_.request("POST", restPath_ + restMethodPath(commandText), dumpParameters(inputs, commandText), headers);
+  const auto path = restPath_ + restMethodPath(commandText);
+  const auto body = dumpParameters(inputs, commandText);
+  const auto send = [&] {
+    std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "text/plain;charset=UTF-8"}};
+    if (!session_.empty()) headers.emplace_back("Pragma", "dssession=" + session_);
+    return http_.request("POST", path, body, headers);
+  };
+  auto reply = send();
+  if (!session_.empty() && isSessionExpired(reply.status, reply.body, maxJsonDepth_)) {
+    session_.clear();
+    reply = send();
+  }
   // "dssession=<id>,dssessionexpires=<ms>"
   const auto pragma = reply.header("Pragma");
   if (const auto start = pragma.find("dssession="); start != std::string::npos) {

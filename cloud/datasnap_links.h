@@ -67,6 +67,11 @@ class TcpDbxConnection final : public TDBXConnection {
   std::map<std::string, std::size_t, std::less<>> inputs_;
 };
 
+// Whether a REST reply says that the session the request named is unknown to
+// the server: status 403 with a "SessionExpired" member (read no deeper than
+// `maxJsonDepth`).
+bool isSessionExpired(unsigned status, std::string_view body, std::size_t maxJsonDepth);
+
 // "%22Method%22" for "Class.Method": the method segment of a REST URL,
 // percent-encoded; throws korvo::Error when the text names no method.
 std::string restMethodPath(const std::string& commandText);

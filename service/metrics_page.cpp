@@ -27,7 +27,7 @@ void callFigures(TextExposition& page, const CallFigures& calls) {
               "Time a call to the cloud document server took, connect and reply included.");
   page.histogram("davudizevurazidiz_cloud_call_duration_seconds", calls.cloudCalls().snapshot());
   page.family("davudizevurazidiz_cloud_failures_total", "counter",
-              "Failed calls to the cloud document server by kind: refused, timeout, bad_reply.");
+              "Failed calls to the cloud document server by kind: refused, timeout, bad_reply, certificate.");
   for (std::size_t kind = 0; kind < kCloudFailureNames.size(); ++kind) {
     page.sample("davudizevurazidiz_cloud_failures_total", calls.cloudFailures(static_cast<CloudFailure>(kind)),
                 {{"kind", kCloudFailureNames[kind]}});
@@ -72,6 +72,22 @@ void transportFigures(TextExposition& page, const platform::datasnap::Server::Fi
   page.sample("davudizevurazidiz_calls_queued", transports.calls.queued);
 }
 
+void cloudConnectionFigures(TextExposition& page, const cloud::CloudLinkPool::Figures& pool) {
+  page.family("davudizevurazidiz_cloud_connections", "gauge",
+              "Connections to the cloud document servers kept now, by state: in_use (by a call), idle.");
+  page.sample("davudizevurazidiz_cloud_connections", std::uint64_t{pool.open - pool.idle}, {{"state", "in_use"}});
+  page.sample("davudizevurazidiz_cloud_connections", std::uint64_t{pool.idle}, {{"state", "idle"}});
+  page.family("davudizevurazidiz_cloud_connects_total", "counter",
+              "TCP connections made to the cloud document servers by the kept connections, replacements included.");
+  page.sample("davudizevurazidiz_cloud_connects_total", pool.connections);
+  page.family("davudizevurazidiz_cloud_connection_reuses_total", "counter",
+              "Calls to the cloud document server that took a kept connection.");
+  page.sample("davudizevurazidiz_cloud_connection_reuses_total", pool.reused);
+  page.family("davudizevurazidiz_cloud_requests_resent_total", "counter",
+              "Cloud requests sent again on a new connection: their kept one died before any byte of the reply.");
+  page.sample("davudizevurazidiz_cloud_requests_resent_total", pool.resent);
+}
+
 void loginFigures(TextExposition& page, const platform::datasnap::LoginFigures& logins) {
   page.family("davudizevurazidiz_logins_refused_total", "counter",
               "Remote logins refused, by reason: credentials (compared and wrong), penalty (refused unchecked while "
@@ -102,6 +118,7 @@ std::string metricsPage(const MetricsSources& sources) {
   erpFigures(page, sources.erp);
   transportFigures(page, sources.transports);
   loginFigures(page, sources.transports.logins);
+  if (sources.cloudConnections) cloudConnectionFigures(page, *sources.cloudConnections);
 
   page.family("davudizevurazidiz_log_lines_total", "counter",
               "Lines given to the log file beside the executable, by whether the write succeeded.");

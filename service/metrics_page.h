@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/cloud_link_pool.h"
 #include "platform/datasnap/server.h"
 #include "platform/firebird/statement_watch.h"
 #include "servermethods/call_figures.h"
@@ -20,6 +21,8 @@ struct MetricsSources {
   std::uint64_t logLinesWritten = 0;
   std::uint64_t logLinesFailed = 0;
   std::uint64_t journalEntriesDropped = 0;
+  // The kept cloud connections; none when cloud.pool_size is 0.
+  std::optional<cloud::CloudLinkPool::Figures> cloudConnections;
   std::optional<std::uint64_t> residentMemoryBytes;
   std::optional<std::uint64_t> openFileDescriptors;
   double startTimeSeconds = 0;  // Unix time

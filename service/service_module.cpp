@@ -61,7 +61,7 @@ TKorvoDavudizevuRazidiz::TKorvoDavudizevuRazidiz(platform::Settings settings, st
           std::max<std::int64_t>(1, settings_.integer(platform::setting::kRemoteCallThreads))))),
       // Read once, so that bad cloud settings stop the service at once rather
       // than failing every balance call.
-      cloudConnections_(cloud::cloudConnectionFactory(settings_)),
+      cloudConnections_(cloud::CloudConnections::fromSettings(settings_)),
       dataModule_(settings_),
       callReads_(dataModule_, util::TEnumSistema::DavudizevuRazidiz),
       journal_(std::string(kServiceName), std::move(journal)) {
@@ -87,7 +87,7 @@ TIntegradorDependencias TKorvoDavudizevuRazidiz::integradorDependencies() const 
   dependencies.erpConnection = platform::firebird::ConnectionOptions::erp(settings_);
   dependencies.erpConnection.pool = erpAttachments_;
   dependencies.erpConnection.watch = erpStatements_;
-  dependencies.cloudConnection = cloudConnections_;
+  dependencies.cloudConnection = cloudConnections_.factory;
   if (measured_) dependencies.figures = callFigures_;
   return dependencies;
 }
@@ -111,6 +111,7 @@ platform::datasnap::OperatorEndpoints TKorvoDavudizevuRazidiz::operatorEndpoints
         .logLinesWritten = log_ ? log_->counts().written : 0,
         .logLinesFailed = log_ ? log_->counts().failed : 0,
         .journalEntriesDropped = journal_.droppedEntries(),
+        .cloudConnections = cloudConnections_.pool ? std::optional(cloudConnections_.pool->figures()) : std::nullopt,
         .residentMemoryBytes = platform::metrics::residentMemoryBytes(),
         .openFileDescriptors = platform::metrics::openFileDescriptors(),
         .startTimeSeconds = std::chrono::duration<double>(startedAt_.time_since_epoch()).count(),

@@ -133,7 +133,7 @@ class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
   const std::shared_ptr<platform::firebird::StatementWatch> erpStatements_ =
       std::make_shared<platform::firebird::StatementWatch>();
   // Makes each call's own connection to the cloud document server.
-  const cloud::CloudConnectionFactory cloudConnections_;
+  const cloud::CloudConnections cloudConnections_;
   // The system utilities and the configuration database's data module, for
   // the process's life: each start opens the database, and the stop that
   // releases the resources closes it.

@@ -78,6 +78,7 @@ void TcpClient::fail(const std::string& what, net::NetworkError::Kind kind) {
 std::string TcpClient::exchange(const std::string& payload) {
   const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
   const auto reopen = [&] {
+    ++connectionsMade_;
     stream_->connect(host_, port_, deadline, options_.timeout);
     logIn(deadline);
   };
@@ -86,6 +87,7 @@ std::string TcpClient::exchange(const std::string& payload) {
   const auto framed = tcp_protocol::frame(payload);
   if (auto reply = attempt(framed, deadline, options_.reconnect)) return std::move(*reply);
   reopen();
+  ++messagesResent_;
   return std::move(*attempt(framed, deadline, false));
 }
 

@@ -76,6 +76,11 @@ class TcpClient {
   // The same call, answering the JSON text of the reply's whole value list.
   std::string executeValues(const std::string& methodText, const std::vector<std::string>& parameters);
 
+  // Connections made (the first included), and messages sent again on a new
+  // one, since construction.
+  std::uint64_t connectionsMade() const { return connectionsMade_; }
+  std::uint64_t messagesResent() const { return messagesResent_; }
+
   // Sends one raw payload and returns the raw reply payload; for tests.
   std::string exchange(const std::string& payload);
 
@@ -98,6 +103,8 @@ class TcpClient {
   std::unique_ptr<net::DeadlineStream> stream_;  // Asio stays in tcp_client.cpp
   std::string sessionId_;
   unsigned repliesOnConnection_ = 0;
+  std::uint64_t connectionsMade_ = 1;
+  std::uint64_t messagesResent_ = 0;
 };
 
 }  // namespace korvo::platform::datasnap

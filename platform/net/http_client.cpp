@@ -50,6 +50,7 @@ void HttpClient::close() { stream_->close(); }
 
 void HttpClient::connect() {
   repliesOnConnection_ = 0;
+  ++connectionsMade_;
   stream_->connect(host_, port_, options_.timeout);
 }
 
@@ -64,6 +65,7 @@ HttpReply HttpClient::request(std::string_view verb, const std::string& target, 
   const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
   const auto reconnect = [&] {
     repliesOnConnection_ = 0;
+    ++connectionsMade_;
     stream_->connect(host_, port_, deadline, options_.timeout);
   };
   // A new connection may hold what TLS sends after its handshake; only one
@@ -71,6 +73,7 @@ HttpReply HttpClient::request(std::string_view verb, const std::string& target, 
   if (!stream_->isOpen() || (repliesOnConnection_ > 0 && !stream_->isQuiet())) reconnect();
   if (auto reply = exchange(verb, target, body, headers, deadline, options_.resendOnDeadConnection)) return *reply;
   reconnect();
+  ++requestsResent_;
   return *exchange(verb, target, body, headers, deadline, false);
 }
 

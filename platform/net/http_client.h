@@ -71,6 +71,10 @@ class HttpClient {
   HttpReply request(std::string_view verb, const std::string& target, const std::string& body = {},
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
 
+  // Connections made, and requests sent again on a new one, since construction.
+  std::uint64_t connectionsMade() const { return connectionsMade_; }
+  std::uint64_t requestsResent() const { return requestsResent_; }
+
   const std::string& host() const { return host_; }
   std::uint16_t port() const { return port_; }
 
@@ -87,7 +91,9 @@ class HttpClient {
   std::string authorization_;
   std::unique_ptr<DeadlineStream> stream_;
   // Replies read on the current connection.
-  unsigned repliesOnConnection_ = 0;  // Asio stays in http_client.cpp
+  unsigned repliesOnConnection_ = 0;
+  std::uint64_t connectionsMade_ = 0;
+  std::uint64_t requestsResent_ = 0;  // Asio stays in http_client.cpp
 };
 
 }  // namespace korvo::platform::net

@@ -152,6 +152,43 @@ TEST_P(CloudLinkPoolTest, ServersAreKeptApart) {
 INSTANTIATE_TEST_SUITE_P(Transports, CloudLinkPoolTest, ::testing::Values(CloudTransport::Rest, CloudTransport::Tcp),
                          transportName);
 
+// The server forgets every session when it starts anew: a kept REST
+// connection's request is refused as of an expired session and goes once
+// more without it; a kept TCP connection logs in again.
+TEST(CloudLinkPool, AServerStartedAnewIsAskedOnANewSession) {
+  for (const auto transport : {CloudTransport::Rest, CloudTransport::Tcp}) {
+    SCOPED_TRACE(transport == CloudTransport::Rest ? "rest" : "tcp");
+    auto server = std::make_unique<CloudTestServer>();
+    CloudConnectionOptions options;
+    options.transport = transport;
+    options.timeout = 2000ms;
+    options.user = server->options().user;
+    options.password = server->options().password;
+    const auto pool = std::make_shared<CloudLinkPool>(options);
+    ConexaoMongoWebService connection(options, pool);
+    connection.SetParam("HostName", "127.0.0.1");
+    connection.SetParam("Port",
+                        std::to_string(transport == CloudTransport::Rest ? server->httpPort() : server->tcpPort()));
+    const auto echo = [&](const std::string& text) {
+      connection.Open();
+      TServerMethodsClient client(connection.DBXConnection());
+      auto answer = client.EchoString(text);
+      connection.Close();
+      return answer;
+    };
+    EXPECT_EQ(echo("before"), "before");
+    EXPECT_EQ(echo("kept"), "kept");
+    auto again = server->options();
+    again.httpPort = server->httpPort();
+    again.tcpPort = server->tcpPort();
+    server.reset();
+    server = std::make_unique<CloudTestServer>(again);
+    EXPECT_EQ(echo("after"), "after");
+    EXPECT_EQ(echo("kept again"), "kept again");
+    EXPECT_EQ(pool->figures().made, 1u);
+  }
+}
+
 // A server that closes idle keep-alive connections sooner than the pool
 // retires them, met by calls at random intervals around that time.
 class IdleClosingServerTest : public CloudLinkPoolTest {

@@ -188,7 +188,10 @@ TEST_P(KeptConnection, OnlyARequestThatGotNoByteOfItsReplyIsSentAgain) {
   // the first one failed.
   EXPECT_EQ(ask(connection), "two");
   EXPECT_EQ(peer.accepted(), 2);
-  EXPECT_LE(pool->figures().open, 1u);
+  const auto figures = pool->figures();
+  EXPECT_EQ(figures.open, 1u);
+  EXPECT_EQ(figures.connections, 2u) << "the pool's count of what the peer accepted";
+  EXPECT_EQ(figures.resent, scenario().executionsForTwo > 2 ? 1u : 0u);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<CloudTransport, Case>>& info) {

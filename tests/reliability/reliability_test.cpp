@@ -430,8 +430,10 @@ TEST_F(Loja, FaultsUnderLoadGiveEmptyAnswersOrErrorsNeverWrongOnesAndTheServiceR
     std::this_thread::sleep_for(1500ms);
     EXPECT_GT(carga.chamadas(), antes) << "no call ended during the fault";
     terminar();
-    EXPECT_TRUE(waitUntil(respondeCerto)) << "did not recover\n"
-                                          << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
+    if (!waitUntil(respondeCerto)) {
+      const auto text = log();
+      ADD_FAILURE() << "did not recover\n" << text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
+    }
     carga.tolerar(false, failure);
     std::this_thread::sleep_for(1500ms);
   };

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "cloud/cloud_link_pool.h"
 #include "cloud/server_methods_client.h"
 #include "core/controller_estacao.h"
 #include "core/controller_versao_sistema.h"
@@ -69,8 +70,12 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
     options.timeout = std::chrono::milliseconds(3000);
     options.user = server_.options().user;
     options.password = server_.options().password;
+    // Kept connections, as the service's factory makes them.
+    pool_ = std::make_shared<cloud::CloudLinkPool>(options);
     TIntegradorDependencias dependencies;
-    dependencies.cloudConnection = [options] { return std::make_unique<cloud::ConexaoMongoWebService>(options); };
+    dependencies.cloudConnection = [options, pool = pool_] {
+      return std::make_unique<cloud::ConexaoMongoWebService>(options, pool);
+    };
     dependencies.listarEstacoesAtivas = [this] { return core::TControllerEstacao(dm()).listagemAtivas(); };
     dependencies.registrar = [this](const IntegradorLine& linha) {
       std::lock_guard lock(mutex_);
@@ -86,6 +91,7 @@ class IntegradorCloudTest : public core::DataModuloTest, public ::testing::WithP
 
   platform::Settings settings_;
   CloudTestServer server_;
+  std::shared_ptr<cloud::CloudLinkPool> pool_;
   std::mutex mutex_;
   std::vector<std::string> linhas_;
 };
@@ -104,6 +110,18 @@ TEST_P(IntegradorCloudTest, MongoWithALiveServerAnswersMinusOne) {
   EXPECT_EQ(objeto.mongo(), "Connected --> -1");
   EXPECT_EQ(objeto.mongo(), "Connected --> -1");
   EXPECT_TRUE(linhas().empty());  // mongo writes no log line
+}
+
+// A kept connection says nothing of whether one can be made now.
+TEST_P(IntegradorCloudTest, MongoMakesANewConnectionEvenWithOneKept) {
+  station("C1", 1, 0, "S", "127.0.0.1", serverPort());
+  auto objeto = integrador();
+  TIntegradorPassos::conectarCloud(objeto, "GetSaldoCrediarioCliente", estacaoNaPorta(serverPort()));
+  TIntegradorPassos::fecharCloud(objeto);
+  ASSERT_EQ(pool_->figures().idle, 1u);
+  EXPECT_EQ(objeto.mongo(), "Connected --> -1");
+  EXPECT_EQ(pool_->figures().reused, 0u);
+  EXPECT_EQ(pool_->figures().made, 1u);
 }
 
 TEST_P(IntegradorCloudTest, MongoWithAnUnreachableServerAnswersTheException) {

@@ -47,17 +47,20 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
                        .sourcesTracked = 3,
                        .sourcesInPenalty = 1};
 
-  const auto page = metricsPage({.calls = calls,
-                                 .erp = erp,
-                                 .transports = transports,
-                                 .logLinesWritten = 12,
-                                 .logLinesFailed = 1,
-                                 .journalEntriesDropped = 4,
-                                 .residentMemoryBytes = 1 << 20,
-                                 .openFileDescriptors = 9,
-                                 .startTimeSeconds = 1.8e9,
-                                 .version = "20.008.01",
-                                 .revision = "17027"});
+  const auto page = metricsPage(
+      {.calls = calls,
+       .erp = erp,
+       .transports = transports,
+       .logLinesWritten = 12,
+       .logLinesFailed = 1,
+       .journalEntriesDropped = 4,
+       .cloudConnections =
+           cloud::CloudLinkPool::Figures{.open = 5, .idle = 3, .made = 5, .reused = 400, .connections = 7, .resent = 1},
+       .residentMemoryBytes = 1 << 20,
+       .openFileDescriptors = 9,
+       .startTimeSeconds = 1.8e9,
+       .version = "20.008.01",
+       .revision = "17027"});
   const auto parse = parseWithPrometheusClient(page);
   if (!parse.available) GTEST_SKIP() << "python3 with prometheus_client is not installed (python3-prometheus-client)";
   ASSERT_TRUE(parse.parsed) << parse.errors << "\n" << page;
@@ -89,6 +92,11 @@ TEST(MetricsPage, AStockPrometheusParserReadsEverySeriesWithItsValue) {
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_failures_total", {{"kind", "timeout"}}), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_failures_total", {{"kind", "refused"}}), 0.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_call_duration_seconds_count"), 2.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_connections", {{"state", "in_use"}}), 2.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_connections", {{"state", "idle"}}), 3.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_connects_total"), 7.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_connection_reuses_total"), 400.0);
+  EXPECT_EQ(sampleValue(families, "davudizevurazidiz_cloud_requests_resent_total"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_erp_statement_duration_seconds_count"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_erp_statements_timed_out_total"), 1.0);
   EXPECT_EQ(sampleValue(families, "davudizevurazidiz_connections_open", {{"transport", "http"}}), 3.0);
