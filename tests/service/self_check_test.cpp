@@ -364,6 +364,57 @@ TEST_F(CheckedInstallation, HttpsNamesItsCertificateAndFailsWhatCallersWouldRefu
   }
 }
 
+// Over TLS the cloud line names the certificate the handshake verified, and
+// fails with the reason a call would meet.
+TEST_F(CheckedInstallation, ACloudOverTlsNamesItsCertificateAndFailsWhatACallWouldRefuse) {
+  using korvo::testing::ServerCertificateOptions;
+  const auto folder = errorScratch_.path() / "cloud-tls";
+  fs::create_directories(folder);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const auto ca = korvo::testing::makeTestCertificates(folder).ca;
+  const auto made = [&](std::string name, std::chrono::system_clock::duration left) {
+    ServerCertificateOptions options;
+    options.name = std::move(name);
+    options.notBefore = now - std::chrono::days(60);
+    options.notAfter = now + left;
+    return korvo::testing::makeServerCertificate(folder, ca, options);
+  };
+  struct CloudTlsCase {
+    std::string what;
+    korvo::testing::CertificateFiles server;
+    bool trustTheCa;
+    std::string verdict;
+    std::string text;
+  };
+  const CloudTlsCase cases[] = {
+      {"a valid certificate", made("valid", std::chrono::days(90) + 1h), true, "OK  ",
+       "Ping answered over TLS; certificate CN=localhost,O=Korvo test, valid until "},
+      {"one that expires soon", made("soon", std::chrono::days(10) + 1h), true, "WARN",
+       "(10 days left): the chain's server needs a renewal soon"},
+      {"an authority the system does not know", made("unknown", std::chrono::days(90)), false, "FAIL",
+       "the server's certificate was refused: self-signed certificate in certificate chain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto options = cloudOptions();
+    options.tlsCertificate = c.server.certificate;
+    options.tlsPrivateKey = c.server.key;
+    korvo::testing::CloudTestServer secure(options);
+    sql("UPDATE ESTACAO SET DATASNAP_PORTA = " + std::to_string(secure.httpPort()));
+    std::vector<std::string> environment{"DAVUDIZEVURAZIDIZ_CLOUD_TLS=1"};
+    if (c.trustTheCa) environment.push_back("DAVUDIZEVURAZIDIZ_CLOUD_TLS_CA_FILE=" + ca.certificate.string());
+    const auto text = check(false, environment);
+    EXPECT_EQ(text.exitCode, c.verdict == "FAIL" ? 1 : 0) << text.output;
+    std::string line;
+    for (const auto& each : linesOf(text.output)) {
+      if (each.substr(6).starts_with("cloud ")) line = each;
+    }
+    EXPECT_TRUE(line.starts_with(c.verdict)) << line;
+    EXPECT_NE(line.find(c.text), std::string::npos) << line;
+    EXPECT_EQ(secure.callsOf("Ping").size(), c.verdict == "FAIL" ? 0u : 1u);
+  }
+}
+
 TEST_F(CheckedInstallation, AnUnreachableErpFailsItsLineAlone) {
   std::uint16_t closedPort = 0;
   {
