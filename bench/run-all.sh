@@ -100,6 +100,7 @@ goal_of() {
     wan-p50-minus-rtt-ms:*) echo "<= 15" ;;
     wan-connections-per-1000-calls:*) echo "<= 32" ;;
     wan-sessions-p99-vs-one-p50:*) echo "<= 3" ;;
+    wan-sessions-p99-vs-no-delay-p99:*) echo "<= 1.5" ;;
     *) echo "" ;;
   esac
 }
@@ -118,9 +119,9 @@ expected_of() {
     cloud) echo "cloud-per-call-vs-shared:rest cloud-per-call-vs-shared:tcp" ;;
     memory) echo "memory-end-vs-10k:http memory-end-vs-10k:tcp" ;;
     sessions) echo "sessions-calls-per-second sessions-p99-ms sessions-calls-per-second-vs-one sessions-p99-vs-one-p50" ;;
-    wan) echo "wan-p50-minus-rtt-ms:rest wan-sessions-p99-vs-one-p50:rest wan-connections-per-1000-calls:rest" \
-              "wan-p50-minus-rtt-ms:tcp wan-sessions-p99-vs-one-p50:tcp wan-connections-per-1000-calls:tcp" \
-              "wan-p50-minus-rtt-ms:rest-tls wan-sessions-p99-vs-one-p50:rest-tls wan-connections-per-1000-calls:rest-tls" ;;
+    wan) echo "wan-p50-minus-rtt-ms:rest wan-sessions-p99-vs-one-p50:rest wan-sessions-p99-vs-no-delay-p99:rest wan-connections-per-1000-calls:rest" \
+              "wan-p50-minus-rtt-ms:tcp wan-sessions-p99-vs-one-p50:tcp wan-sessions-p99-vs-no-delay-p99:tcp wan-connections-per-1000-calls:tcp" \
+              "wan-p50-minus-rtt-ms:rest-tls wan-sessions-p99-vs-one-p50:rest-tls wan-sessions-p99-vs-no-delay-p99:rest-tls wan-connections-per-1000-calls:rest-tls" ;;
   esac
 }
 

@@ -15,9 +15,9 @@
 //
 // Per transport: `--calls` calls made one at a time (after three that warm
 // up), then `--sessions` sessions making `--session-calls` calls each, all
-// started together once each has made one untimed call; the same
-// one-at-a-time calls with the delay taken away first give the call's own
-// cost, so that the round trips a call waits for can be counted.
+// started together once each has made one untimed call; the same calls
+// with the delay taken away first give the call's own cost, so that the
+// round trips a call waits for can be counted.
 // The proxy counts the connections accepted over every call of the
 // transport, those without the delay and those that warm up included; the
 // figure per 1,000 calls is exact when at least 1,000 calls are made (the
@@ -30,6 +30,11 @@
 //   wan-round-trips         (median call - median call without the delay) / round trip
 //   wan-sessions-p50-ms, wan-sessions-p99-ms
 //   wan-sessions-p99-vs-one-p50
+//   wan-sessions-p99-vs-no-delay-p99  the sessions' p99 over theirs without the
+//                           delay: what the network adds under load, apart
+//                           from what the machine's cores do (on a small
+//                           machine running every part, the sessions queue
+//                           for the cores whatever the network)
 //   wan-connections-per-1000-calls
 #include <atomic>
 #include <chrono>
@@ -237,33 +242,39 @@ bool measure(const Arguments& arguments, const Transport& transport, bench::Benc
   // The call's own cost: the same calls with the delay taken away.
   proxy.setOneWay({});
   const auto local = oneSession(store, kWarmUpCalls, arguments.calls);
+  const auto localSessions = manySessions(store, arguments.sessions, arguments.sessionCalls);
   proxy.setOneWay(oneWay);
   const auto alone = oneSession(store, kWarmUpCalls, arguments.calls);
   const auto sessions = manySessions(store, arguments.sessions, arguments.sessionCalls);
   const auto connections = proxy.accepted() - connectionsBefore;
   const auto cloudCalls = cloud.callsOf(kCloudMethod).size() - cloudBefore;
   const auto calls =
-      static_cast<std::size_t>(2 * (kWarmUpCalls + arguments.calls) + sessions.warmUps) + sessions.samples.size();
+      static_cast<std::size_t>(2 * (kWarmUpCalls + arguments.calls) + sessions.warmUps + localSessions.warmUps) +
+      sessions.samples.size() + localSessions.samples.size();
 
   const double rtt = milliseconds(proxy.roundTrip());
   const double localP50 = bench::percentile(local, 50);
   const double p50 = bench::percentile(alone, 50);
   const double sessionsP50 = bench::percentile(sessions.samples, 50);
   const double sessionsP99 = bench::percentile(sessions.samples, 99);
+  const double localSessionsP99 = bench::percentile(localSessions.samples, 99);
   const double perThousand = 1000.0 * static_cast<double>(connections) / static_cast<double>(calls);
   const char* name = transport.name;
   std::printf("%s: round trip %.0f ms, %zu calls (%ld failed), %zu cloud questions answered, %.1f s\n", name, rtt,
-              calls, sessions.errors, cloudCalls, since(begin) / 1000.0);
+              calls, sessions.errors + localSessions.errors, cloudCalls, since(begin) / 1000.0);
   std::printf("%s: one session    p50 %8.2f  p90 %8.2f  max %8.2f ms; without the delay p50 %.2f ms\n", name, p50,
               bench::percentile(alone, 90), bench::percentile(alone, 100), localP50);
   std::printf("%s: %2d sessions    p50 %8.2f  p90 %8.2f  p99 %8.2f  max %8.2f ms\n", name, arguments.sessions,
               sessionsP50, bench::percentile(sessions.samples, 90), sessionsP99,
               bench::percentile(sessions.samples, 100));
+  std::printf("%s: %2d sessions without the delay p50 %8.2f  p99 %8.2f ms\n", name, arguments.sessions,
+              bench::percentile(localSessions.samples, 50), localSessionsP99);
   std::printf("%s: cloud connections accepted %llu for %zu calls\n", name, static_cast<unsigned long long>(connections),
               calls);
-  if (sessions.errors > 0 || cloudCalls != calls) {
-    std::fprintf(stderr, "%s: %ld calls failed, %zu of %zu reached the cloud: no figures\n", name, sessions.errors,
-                 cloudCalls, calls);
+  const auto errors = sessions.errors + localSessions.errors;
+  if (errors > 0 || cloudCalls != calls) {
+    std::fprintf(stderr, "%s: %ld calls failed, %zu of %zu reached the cloud: no figures\n", name, errors, cloudCalls,
+                 calls);
     return false;
   }
   std::printf("RESULT wan-p50-ms:%s %.2f\n", name, p50);
@@ -272,6 +283,7 @@ bool measure(const Arguments& arguments, const Transport& transport, bench::Benc
   std::printf("RESULT wan-sessions-p50-ms:%s %.2f\n", name, sessionsP50);
   std::printf("RESULT wan-sessions-p99-ms:%s %.2f\n", name, sessionsP99);
   std::printf("RESULT wan-sessions-p99-vs-one-p50:%s %.2f\n", name, sessionsP99 / p50);
+  std::printf("RESULT wan-sessions-p99-vs-no-delay-p99:%s %.2f\n", name, sessionsP99 / localSessionsP99);
   std::printf("RESULT wan-connections-per-1000-calls:%s %.1f\n", name, perThousand);
   std::fflush(stdout);
   return true;
