@@ -185,6 +185,19 @@ class CheckedInstallation : public ::testing::Test {
     return json{};
   }
 
+  // A server certificate of `ca` that began 60 days ago and ends `left` from now.
+  static korvo::testing::CertificateFiles certificateEnding(const fs::path& folder,
+                                                            const korvo::testing::CertificateFiles& ca,
+                                                            std::string name,
+                                                            std::chrono::system_clock::duration left) {
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    korvo::testing::ServerCertificateOptions options;
+    options.name = std::move(name);
+    options.notBefore = now - std::chrono::days(60);
+    options.notAfter = now + left;
+    return korvo::testing::makeServerCertificate(folder, ca, options);
+  }
+
   static korvo::testing::CloudTestServer::Options cloudOptions() {
     korvo::testing::CloudTestServer::Options options;
     options.password = kCloudPassword;
@@ -309,17 +322,11 @@ TEST_F(CheckedInstallation, ExposureWarnsWithoutFailing) {
 // fail; one that expires soon warns. With HTTPS on, calls beyond loopback
 // are no longer called readable.
 TEST_F(CheckedInstallation, HttpsNamesItsCertificateAndFailsWhatCallersWouldRefuse) {
-  using korvo::testing::ServerCertificateOptions;
   const auto folder = dir_.path() / "tls";
   fs::create_directories(folder);
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const auto ca = korvo::testing::makeTestCertificates(folder).ca;
   const auto made = [&](std::string name, std::chrono::system_clock::duration left) {
-    ServerCertificateOptions options;
-    options.name = std::move(name);
-    options.notBefore = now - std::chrono::days(60);
-    options.notAfter = now + left;
-    return korvo::testing::makeServerCertificate(folder, ca, options);
+    return certificateEnding(folder, ca, std::move(name), left);
   };
   const auto settingsOf = [](const korvo::testing::CertificateFiles& files) {
     return std::vector<std::string>{"DAVUDIZEVURAZIDIZ_REMOTE_TLS_CERTIFICATE=" + files.certificate.string(),
@@ -367,17 +374,11 @@ TEST_F(CheckedInstallation, HttpsNamesItsCertificateAndFailsWhatCallersWouldRefu
 // Over TLS the cloud line names the certificate the handshake verified, and
 // fails with the reason a call would meet.
 TEST_F(CheckedInstallation, ACloudOverTlsNamesItsCertificateAndFailsWhatACallWouldRefuse) {
-  using korvo::testing::ServerCertificateOptions;
   const auto folder = errorScratch_.path() / "cloud-tls";
   fs::create_directories(folder);
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const auto ca = korvo::testing::makeTestCertificates(folder).ca;
   const auto made = [&](std::string name, std::chrono::system_clock::duration left) {
-    ServerCertificateOptions options;
-    options.name = std::move(name);
-    options.notBefore = now - std::chrono::days(60);
-    options.notAfter = now + left;
-    return korvo::testing::makeServerCertificate(folder, ca, options);
+    return certificateEnding(folder, ca, std::move(name), left);
   };
   struct CloudTlsCase {
     std::string what;
