@@ -44,8 +44,9 @@ CloudLink::Traffic CloudLink::trafficSinceAsked() {
   return since;
 }
 
-bool CloudLink::endSession() noexcept {
+bool CloudLink::endSession(std::optional<std::chrono::milliseconds> within) noexcept {
   ended_ = true;
+  if (within && http_) http_->setTimeout(*within);
   return dbx_->close();
 }
 

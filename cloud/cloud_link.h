@@ -65,9 +65,10 @@ class CloudLink {
   };
   Traffic trafficSinceAsked();
 
-  // Ends the server session now; false when the server could not be reached
-  // for it (the server then expires the session by itself).
-  bool endSession() noexcept;
+  // Ends the server session now, within `within` when given (else the
+  // options' time-out); false when the server could not be reached for it
+  // (the server then expires the session by itself).
+  bool endSession(std::optional<std::chrono::milliseconds> within = std::nullopt) noexcept;
   // Closes the socket without ending the server session: for a server that
   // did not answer the end of another one.
   void abandon() noexcept;

@@ -18,7 +18,8 @@ CloudLinkPool::~CloudLinkPool() {
   for (auto& [server, state] : servers_) {
     for (auto& entry : state.idle) idle.push_back(std::move(entry.link));
   }
-  retire(std::move(idle));
+  constexpr auto kStopBudget = std::chrono::seconds(1);
+  retire(std::move(idle), Clock::now() + kStopBudget);
 }
 
 std::unique_ptr<CloudLink> CloudLinkPool::take(const CloudServer& server) {
@@ -108,12 +109,18 @@ void CloudLinkPool::reap(const std::stop_token& stop) {
   }
 }
 
-void CloudLinkPool::retire(std::vector<std::unique_ptr<CloudLink>> links) noexcept {
+void CloudLinkPool::retire(std::vector<std::unique_ptr<CloudLink>> links,
+                           std::optional<Clock::time_point> deadline) const noexcept {
   std::set<CloudServer> silent;
   for (auto& link : links) {
-    if (silent.contains(link->server())) {
+    std::optional<std::chrono::milliseconds> within;
+    if (deadline) {
+      within =
+          std::min(options_.timeout, std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()));
+    }
+    if (silent.contains(link->server()) || (within && within->count() <= 0)) {
       link->abandon();
-    } else if (!link->endSession()) {
+    } else if (!link->endSession(within)) {
       silent.insert(link->server());
     }
     link.reset();

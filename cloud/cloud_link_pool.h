@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -33,7 +34,8 @@ namespace korvo::cloud {
 // Thread-safe. Owned (shared) by the connection components that borrow from
 // it, so it outlives every connection it handed out; its destructor retires
 // the idle ones, and when a server does not answer the end of one session the
-// rest of that server's are closed without asking.
+// rest of that server's are closed without asking; all within a second, so
+// that a cloud that went dark does not hold up the service's stop.
 class CloudLinkPool {
  public:
   struct Figures {
@@ -72,8 +74,10 @@ class CloudLinkPool {
   };
 
   void reap(const std::stop_token& stop);
-  // Ends the sessions of `links` and closes them, outside the lock.
-  static void retire(std::vector<std::unique_ptr<CloudLink>> links) noexcept;
+  // Ends the sessions of `links` and closes them, outside the lock; by
+  // `deadline` when given, closing without ending those left when it passed.
+  void retire(std::vector<std::unique_ptr<CloudLink>> links,
+              std::optional<Clock::time_point> deadline = std::nullopt) const noexcept;
   // Forgets a server with nothing open (under mutex_).
   void forgetIfUnused(std::map<CloudServer, PerServer>::iterator server);
 

@@ -71,6 +71,9 @@ class HttpClient {
   HttpReply request(std::string_view verb, const std::string& target, const std::string& body = {},
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
 
+  // The time-out of what follows (HttpClientOptions::timeout).
+  void setTimeout(std::chrono::milliseconds timeout) { options_.timeout = timeout; }
+
   // Connections made, and requests sent again on a new one, since construction.
   std::uint64_t connectionsMade() const { return connectionsMade_; }
   std::uint64_t requestsResent() const { return requestsResent_; }

@@ -208,5 +208,37 @@ INSTANTIATE_TEST_SUITE_P(
                                          Case{"Hangs", Then::hangs, false, 1, 2})),
     caseName);
 
+// A REST peer that gives a session with its first reply and then hangs:
+// ending the kept connection's session at the pool's end must not hold the
+// program's stop for the whole time-out.
+TEST(KeptConnectionAtTheEnd, AServerThatHangsOnTheEndOfItsSessionsHoldsThePoolsEndASecondAtMost) {
+  RawServer peer([](RawServer::Socket& socket) {
+    std::string kind;
+    if (!readRequest(CloudTransport::Rest, socket, kind)) return;
+    const std::string body = R"({"result":["one"]})";
+    boost::system::error_code ec;
+    asio::write(socket,
+                asio::buffer("HTTP/1.1 200 OK\r\nPragma: dssession=S1,dssessionexpires=1200000\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body),
+                ec);
+    RawServer::holdSilently(socket, 15s);
+  });
+  CloudConnectionOptions options;
+  options.timeout = 10s;
+  auto pool = std::make_shared<CloudLinkPool>(options);
+  {
+    ConexaoMongoWebService connection(options, pool);
+    connection.SetParam("HostName", "127.0.0.1");
+    connection.SetParam("Port", std::to_string(peer.port()));
+    connection.Open();
+    TServerMethodsClient client(connection.DBXConnection());
+    EXPECT_EQ(client.FindDocumentCategoriaFinanceiraSaldo("{}"), "one");
+  }
+  ASSERT_EQ(pool->figures().idle, 1u);
+  const auto started = std::chrono::steady_clock::now();
+  pool.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the whole time-out";
+}
+
 }  // namespace
 }  // namespace korvo::cloud::kept_connection_test
