@@ -8,8 +8,17 @@
 
 namespace korvo::cloud {
 
+namespace {
+
+CloudConnectionOptions keepingSome(CloudConnectionOptions options) {
+  if (options.poolSize == 0) throw Error("A pool of cloud connections keeps at least one");
+  return options;
+}
+
+}  // namespace
+
 CloudLinkPool::CloudLinkPool(CloudConnectionOptions options)
-    : options_(std::move(options)), reaper_([this](const std::stop_token& stop) { reap(stop); }) {}
+    : options_(keepingSome(std::move(options))), reaper_([this](const std::stop_token& stop) { reap(stop); }) {}
 
 CloudLinkPool::~CloudLinkPool() {
   reaper_.request_stop();
@@ -27,7 +36,12 @@ std::unique_ptr<CloudLink> CloudLinkPool::take(const CloudServer& server) {
   std::unique_lock lock(mutex_);
   auto state = servers_.try_emplace(server).first;
   const auto available = [&] { return !state->second.idle.empty() || state->second.open < options_.poolSize; };
-  if (!linkFreed_.wait_until(lock, deadline, available)) {
+  // The entry stays while this call waits on it, whatever the others do.
+  ++state->second.waiting;
+  const bool freed = linkFreed_.wait_until(lock, deadline, available);
+  --state->second.waiting;
+  if (!freed) {
+    forgetIfUnused(state);
     throw Error("No connection to the cloud server " + server.address() + " came free within " +
                 std::to_string(options_.timeout.count()) + " ms");
   }
@@ -69,7 +83,8 @@ void CloudLinkPool::giveBack(std::unique_ptr<CloudLink> link) noexcept {
 }
 
 void CloudLinkPool::forgetIfUnused(std::map<CloudServer, PerServer>::iterator server) {
-  if (server->second.open == 0 && server->second.idle.empty()) servers_.erase(server);
+  const auto& state = server->second;
+  if (state.open == 0 && state.idle.empty() && state.waiting == 0) servers_.erase(server);
 }
 
 // Wakes when the oldest idle connection comes of age, or when one goes idle

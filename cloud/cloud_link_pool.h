@@ -47,6 +47,8 @@ class CloudLinkPool {
     std::uint64_t resent = 0;       // requests sent again on a new connection
   };
 
+  // Throws korvo::Error when options.poolSize is 0: such a pool could hand
+  // out nothing (a factory keeps no pool then).
   explicit CloudLinkPool(CloudConnectionOptions options);
   ~CloudLinkPool();
   CloudLinkPool(const CloudLinkPool&) = delete;
@@ -70,7 +72,8 @@ class CloudLinkPool {
   };
   struct PerServer {
     std::size_t open = 0;
-    std::deque<Idle> idle;  // oldest first
+    std::deque<Idle> idle;    // oldest first
+    std::size_t waiting = 0;  // calls in take() that hold this entry
   };
 
   void reap(const std::stop_token& stop);
@@ -78,7 +81,7 @@ class CloudLinkPool {
   // `deadline` when given, closing without ending those left when it passed.
   void retire(std::vector<std::unique_ptr<CloudLink>> links,
               std::optional<Clock::time_point> deadline = std::nullopt) const noexcept;
-  // Forgets a server with nothing open (under mutex_).
+  // Forgets a server with nothing open and no call waiting (under mutex_).
   void forgetIfUnused(std::map<CloudServer, PerServer>::iterator server);
 
   const CloudConnectionOptions options_;

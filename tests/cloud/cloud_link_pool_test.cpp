@@ -189,6 +189,42 @@ TEST(CloudLinkPool, AServerStartedAnewIsAskedOnANewSession) {
   }
 }
 
+// Calls that wait for a full pool while the connections they wait on fail
+// to connect: the waiters must find the server's place in the pool still
+// there (every take ends with the refusal or with the wait's end).
+TEST(CloudLinkPool, CallsWaitingOnConnectionsThatFailToConnectEndCleanly) {
+  std::uint16_t closed = 0;
+  {
+    testing::RawServer gone([](testing::RawServer::Socket&) {});
+    closed = gone.port();
+  }
+  CloudConnectionOptions options;
+  options.timeout = 2000ms;
+  options.poolSize = 1;
+  const auto pool = std::make_shared<CloudLinkPool>(options);
+  std::atomic<int> refused{0};
+  std::atomic<int> other{0};
+  std::vector<std::thread> callers;
+  for (int caller = 0; caller < 8; ++caller) {
+    callers.emplace_back([&] {
+      for (int call = 0; call < 50; ++call) {
+        try {
+          pool->take({.host = "127.0.0.1", .port = closed, .datasnapContext = "datasnap/"});
+          ++other;
+        } catch (const platform::net::NetworkError&) {
+          ++refused;
+        } catch (const std::exception&) {
+          ++other;
+        }
+      }
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(refused, 400);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(pool->figures().open, 0u);
+}
+
 // A server that closes idle keep-alive connections sooner than the pool
 // retires them, met by calls at random intervals around that time.
 class IdleClosingServerTest : public CloudLinkPoolTest {
