@@ -81,7 +81,7 @@ std::string replyTo(CloudTransport transport, const std::string& kind, const std
 
 // Answers every request of its first connection "one" until the first call
 // was answered, then does what `then` says; every later connection answers
-// "two". Counts the calls' requests that reached it.
+// "two". Counts the calls' requests (executions) that reached it.
 class Peer {
  public:
   Peer(CloudTransport transport, Then then)
@@ -93,35 +93,50 @@ class Peer {
 
  private:
   void serve(RawServer::Socket& socket) {
-    const bool first = connections_++ == 0;
-    boost::system::error_code ec;
+    if (connections_++ > 0) return answerEveryRequest(socket, "two");
+    if (answerUntilTheFirstCall(socket)) misbehave(socket);
+  }
+
+  // The login and the prepare (over TCP) and the first call, answered "one";
+  // false when the connection ended first.
+  bool answerUntilTheFirstCall(RawServer::Socket& socket) {
     std::string kind;
-    bool answeredOne = false;
     while (readRequest(transport_, socket, kind)) {
       if (kind == "execute") ++executions_;
-      if (!first || kind != "execute" || !answeredOne) {
-        asio::write(socket, asio::buffer(replyTo(transport_, kind, first ? "one" : "two")), ec);
-        if (first && kind == "execute") {
-          answeredOne = true;
-          if (then_ == Then::closesWhileIdle) return;
-          if (then_ == Then::sendsUnaskedBytes)
-            asio::write(socket, asio::buffer(replyTo(transport_, kind, "stale")), ec);
-        }
-        continue;
-      }
-      // The second call's request on the first connection.
-      if (then_ == Then::diesMidReply) {
-        const auto reply = replyTo(transport_, kind, "two");
-        asio::write(socket, asio::buffer(reply.substr(0, reply.size() / 2)), ec);
-        return;
-      }
-      if (then_ == Then::hangs) return RawServer::holdSilently(socket, 3s);
-      if (then_ == Then::sendsUnaskedBytes) {
-        asio::write(socket, asio::buffer(replyTo(transport_, kind, "two")), ec);
-        continue;
-      }
-      return;  // diesBeforeReply
+      boost::system::error_code ignored;
+      asio::write(socket, asio::buffer(replyTo(transport_, kind, "one")), ignored);
+      if (kind == "execute") return true;
     }
+    return false;
+  }
+
+  void answerEveryRequest(RawServer::Socket& socket, const std::string& text) {
+    std::string kind;
+    while (readRequest(transport_, socket, kind)) {
+      if (kind == "execute") ++executions_;
+      boost::system::error_code ignored;
+      asio::write(socket, asio::buffer(replyTo(transport_, kind, text)), ignored);
+    }
+  }
+
+  void misbehave(RawServer::Socket& socket) {
+    boost::system::error_code ignored;
+    if (then_ == Then::closesWhileIdle) return;
+    if (then_ == Then::sendsUnaskedBytes) {
+      asio::write(socket, asio::buffer(replyTo(transport_, "execute", "stale")), ignored);
+      return answerEveryRequest(socket, "two");
+    }
+    // The second call's request on this connection.
+    std::string kind;
+    if (!readRequest(transport_, socket, kind)) return;
+    ++executions_;
+    if (then_ == Then::diesMidReply) {
+      const auto reply = replyTo(transport_, kind, "two");
+      asio::write(socket, asio::buffer(reply.substr(0, reply.size() / 2)), ignored);
+    } else if (then_ == Then::hangs) {
+      RawServer::holdSilently(socket, 3s);
+    }
+    // diesBeforeReply: closed without a byte.
   }
 
   CloudTransport transport_;
