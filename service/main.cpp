@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (option == "--version") {
-    std::cout << "davudizevurazidiz " << TKorvoDavudizevuRazidiz::kVersion << " (revisão "
+    std::cout << "davudizevurazidiz " << korvo::service::kBuildVersion << " (revisão "
               << TKorvoDavudizevuRazidiz::kRevision << ")\n";
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "platform/secret_mask.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
+#include "service/build_version.h"
 #include "servermethods/call_gate.h"
 #include "servermethods/integrador_dependencias.h"
 #include "util/log_korvo.h"
@@ -48,7 +49,7 @@ namespace korvo::service {
 class TKorvoDavudizevuRazidiz final : public platform::ServiceHandlers {
  public:
   static constexpr std::string_view kServiceName = "KorvoDavudizevuRazidiz";
-  static constexpr std::string_view kVersion = "20.008.01";
+  static constexpr std::string_view kVersion = kSystemVersion;
   static constexpr std::string_view kRevision = "17027";
   static constexpr std::string_view kRegistryKey =
       "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KorvoDavudizevuRazidiz";

@@ -31,6 +31,7 @@
 #include "platform/descriptor_limit.h"
 #include "platform/settings.h"
 #include "platform/sqlite.h"
+#include "service/build_version.h"
 #include "tests/support/blackhole_listener.h"
 #include "tests/support/file_text.h"
 #include "tests/support/loopback.h"
@@ -832,7 +833,12 @@ TEST_F(ServicoInstalado, HelpVersionAndUnknownOptions) {
     return WEXITSTATUS(std::system((program + " " + argumentos + " >/dev/null 2>&1").c_str()));
   };
   EXPECT_EQ(rodar("--help"), 0);
-  EXPECT_EQ(rodar("--version"), 0);
+  const auto version = runShell("'" + program + "' --version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, "davudizevurazidiz " + std::string(kBuildVersion) + " (revisão 17027)\n");
+  // The family's form of the project's version, which the service records.
+  EXPECT_EQ(kSystemVersion, "20.008.01");
+  EXPECT_TRUE(kBuildVersion.starts_with(kSystemVersion)) << kBuildVersion;
   EXPECT_EQ(rodar("--porta 80"), 2);
   EXPECT_FALSE(fs::exists(dir_.path() / "LogDavudizevuRazidiz.log"));
 }
