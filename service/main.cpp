@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/model_servico.h"
 #include "platform/descriptor_limit.h"
+#include "platform/error.h"
 #include "platform/executable_path.h"
 #include "platform/firebird/connection.h"
 #include "platform/instance_lock.h"
@@ -28,7 +30,8 @@ using korvo::service::TKorvoDavudizevuRazidiz;
 namespace platform = korvo::platform;
 
 constexpr std::string_view kUsage =
-    "Usage: davudizevurazidiz [--install | --uninstall | --check [--json] | --help | --version]\n"
+    "Usage: davudizevurazidiz [--install | --uninstall | --check [--json] | --unit [PATH] | --help |\n"
+    "                          --version]\n"
     "\n"
     "Credit-query integration service of the store: answers the family's point-of-sale\n"
     "and back-office programs over DataSnap (HTTP REST and TCP) with customer credit\n"
@@ -57,6 +60,10 @@ constexpr std::string_view kUsage =
     "               every user may read, calls beyond loopback in the clear).\n"
     "               Writes nothing and takes no lock. Exits 0 when no check\n"
     "               fails, 1 otherwise; with --json, the same as one JSON object\n"
+    "  --unit [PATH]\n"
+    "               print the unit that --install writes, for the program at\n"
+    "               PATH (an absolute path; default: this one), as the settings\n"
+    "               shape it (service_manager.watchdog_sec, the connection caps)\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -81,8 +88,8 @@ platform::Settings loadSettings(const std::string& directory) {
   return settings;
 }
 
-int install(const std::string& directory) {
-  const auto settings = loadSettings(directory);
+// The unit of the service run from `executable`, as the settings shape it.
+platform::ServiceUnit serviceUnit(const platform::Settings& settings, const std::filesystem::path& executable) {
   const std::string name(TKorvoDavudizevuRazidiz::kServiceName);
   // The family's catalogue names this service in another letter case; the
   // alias lets `systemctl` and the siblings' watchdog checks reach it by that name.
@@ -91,13 +98,27 @@ int install(const std::string& directory) {
   std::vector<std::string> aliases;
   if (catalogue.DescricaoServico() != name) aliases.push_back(catalogue.DescricaoServico());
   const auto descriptors = korvo::service::descriptorBudget(settings).total();
+  return {name,
+          name,
+          executable,
+          aliases,
+          std::chrono::seconds(settings.integer(platform::setting::kServiceWatchdogSec)),
+          {descriptors, std::max(descriptors, korvo::service::kUnitHardDescriptorLimit)}};
+}
+
+// What --install would write, for a program installed at `executable`: the
+// one text of the unit, which a package takes from here.
+int printUnit(const std::string& directory, const std::filesystem::path& executable) {
+  if (!executable.is_absolute()) throw korvo::Error("--unit needs an absolute path, not " + executable.string());
+  std::cout << platform::unitFileText(serviceUnit(loadSettings(directory), executable)) << std::flush;
+  return 0;
+}
+
+int install(const std::string& directory) {
+  const auto settings = loadSettings(directory);
+  const std::string name(TKorvoDavudizevuRazidiz::kServiceName);
   platform::installUnit(settings.text(platform::setting::kUnitDirectory),
-                        {name,
-                         name,
-                         platform::executablePath(),
-                         aliases,
-                         std::chrono::seconds(settings.integer(platform::setting::kServiceWatchdogSec)),
-                         {descriptors, std::max(descriptors, korvo::service::kUnitHardDescriptorLimit)}});
+                        serviceUnit(settings, platform::executablePath()));
   platform::Registry(settings.text(platform::setting::kRegistryRoot)).createKey(TKorvoDavudizevuRazidiz::kRegistryKey);
   std::cout << "Service " << name << " installed." << std::endl;
   return 0;
@@ -171,10 +192,11 @@ int main(int argc, char** argv) {
   if (argc > 1) arguments.assign(argv + 1, argv + argc);
   const std::string_view option = arguments.empty() ? "" : arguments[0];
   const bool known = option.empty() || option == "--install" || option == "--uninstall" || option == "--check" ||
-                     option == "--help" || option == "--version";
-  // "--check --json" is the only pair; every other option stands alone.
+                     option == "--unit" || option == "--help" || option == "--version";
+  // "--check --json" and "--unit PATH" are the pairs; every other option stands alone.
   const bool json = option == "--check" && arguments.size() > 1 && arguments[1] == "--json";
-  const std::size_t accepted = json ? 2 : 1;
+  const bool unitPath = option == "--unit" && arguments.size() > 1;
+  const std::size_t accepted = json || unitPath ? 2 : 1;
   if (!known || arguments.size() > accepted) {
     std::cerr << "davudizevurazidiz: unknown option '" << (known ? arguments[accepted] : option) << "'\n\n" << kUsage;
     return 2;
@@ -200,6 +222,9 @@ int main(int argc, char** argv) {
     if (option == "--install") return install(directory);
     if (option == "--uninstall") return uninstall(directory);
     if (option == "--check") return check(directory, json);
+    if (option == "--unit") {
+      return printUnit(directory, unitPath ? std::filesystem::path(arguments[1]) : platform::executablePath());
+    }
     return run(directory);
   } catch (const std::exception& error) {
     std::cerr << "davudizevurazidiz: " << error.what() << std::endl;

@@ -19,9 +19,9 @@
 #include "platform/secret_mask.h"
 #include "platform/service_application.h"
 #include "platform/settings.h"
-#include "service/build_version.h"
 #include "servermethods/call_gate.h"
 #include "servermethods/integrador_dependencias.h"
+#include "service/build_version.h"
 #include "util/log_korvo.h"
 #include "util/sistema.h"
 

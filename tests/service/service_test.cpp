@@ -877,6 +877,23 @@ TEST(Instalacao, InstallWritesTheUnitAndTheKeyAndUninstallRemovesBoth) {
                      "KorvoDavudizevuRazidiz";
   EXPECT_TRUE(fs::is_directory(chave));
 
+  // One text of the unit: --unit prints what --install wrote, and for another
+  // place only the paths change.
+  const auto printed = runShell("'" + program.string() + "' --unit 2>/dev/null");
+  EXPECT_EQ(printed.exitCode, 0);
+  EXPECT_EQ(printed.output, drive);
+  const auto packaged = runShell("'" + program.string() + "' --unit /opt/korvo/davudizevurazidiz 2>/dev/null");
+  EXPECT_EQ(packaged.exitCode, 0);
+  auto expected = drive;
+  for (const auto& [from, to] : {std::pair{program.string(), std::string("/opt/korvo/davudizevurazidiz")},
+                                 std::pair{dir.path().string(), std::string("/opt/korvo")}}) {
+    for (auto at = expected.find(from); at != std::string::npos; at = expected.find(from, at + to.size())) {
+      expected.replace(at, from.size(), to);
+    }
+  }
+  EXPECT_EQ(packaged.output, expected);
+  EXPECT_EQ(runShell("'" + program.string() + "' --unit davudizevurazidiz 2>&1").exitCode, 1);
+
   ASSERT_EQ(std::system((program.string() + " --uninstall >/dev/null").c_str()), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "KorvoDavudizevuRazidiz.service"));
   EXPECT_FALSE(fs::exists(chave));
