@@ -318,8 +318,30 @@ Settings::Settings() {
   }
 }
 
+std::filesystem::path Settings::locate(const std::filesystem::path& executableFolder,
+                                       const std::filesystem::path& systemFolder) {
+  // A failure other than absence (a folder that may not be searched) leaves
+  // the type `none`: something there, for load() to report.
+  const auto somethingAt = [](const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+  };
+  const auto beside = executableFolder / kFileName;
+  if (somethingAt(beside)) return beside;
+  const auto system = systemFolder / kFileName;
+  return somethingAt(system) ? system : beside;
+}
+
+std::filesystem::path Settings::systemFolder(const Environment& environment) {
+  for (const auto& [name, value] : environment) {
+    if (name == kSystemFolderVariable && !value.empty()) return value;
+  }
+  return kSystemFolder;
+}
+
 Settings Settings::load(const std::filesystem::path& file, const Environment& environment) {
   Settings settings;
+  settings.file_ = file;
   if (const auto text = readSettingsFile(file)) {
     settings.fileEmpty_ = settings.applyFileText(*text, file.string()) == 0;
     settings.fileRead_ = true;
@@ -363,7 +385,7 @@ void Settings::applyEnvironment(const Environment& environment) {
   // Not a structured binding: clang 14 cannot capture one in the lambda below.
   for (const auto& variable : environment) {
     const auto& name = variable.first;
-    if (!name.starts_with(kPrefix)) continue;
+    if (!name.starts_with(kPrefix) || name == kSystemFolderVariable) continue;
     const auto* definition = std::find_if(kDefinitions.begin(), kDefinitions.end(),
                                           [&](const auto& d) { return environmentName(d.key) == name; });
     const auto where = "environment variable " + name;

@@ -146,8 +146,27 @@ class Settings {
   // lines. Like a missing one, it leaves the defaults.
   bool fileEmpty() const { return fileEmpty_; }
 
-  // The settings file's name beside the executable.
+  // The settings file's name, beside the executable or in kSystemFolder.
   static constexpr std::string_view kFileName = "davudizevurazidiz.conf";
+  // Where the Debian package puts the settings file.
+  static constexpr std::string_view kSystemFolder = "/etc/korvo";
+
+  // The settings file of the program in `executableFolder`: the one beside
+  // it when anything is at that path (an installation from source keeps it
+  // there, and it stays in force), else the one in `systemFolder` when
+  // anything is there, else the one beside it, which does not exist (the
+  // defaults apply). Something that is not a readable file counts as being
+  // there, so that load() reports it instead of passing it over.
+  static std::filesystem::path locate(const std::filesystem::path& executableFolder,
+                                      const std::filesystem::path& systemFolder = kSystemFolder);
+  // The system folder: kSystemFolder, or the folder that the environment
+  // variable kSystemFolderVariable names (for tests, and a machine laid out
+  // otherwise).
+  static std::filesystem::path systemFolder(const Environment& environment);
+  static constexpr std::string_view kSystemFolderVariable = "DAVUDIZEVURAZIDIZ_SETTINGS_FOLDER";
+
+  // The file load() was given, read or not.
+  const std::filesystem::path& file() const { return file_; }
 
   // The value of a known key; throws korvo::Error for an unknown key.
   const std::string& text(std::string_view key) const;
@@ -176,6 +195,7 @@ class Settings {
   void assign(const SettingDefinition& definition, std::string value, const std::string& where);
 
   std::map<std::string, std::string, std::less<>> values_;
+  std::filesystem::path file_;
   bool fileRead_ = false;
   bool fileEmpty_ = false;
 };

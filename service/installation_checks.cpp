@@ -83,7 +83,8 @@ std::optional<std::string> prepareFailure(platform::firebird::Connection& connec
 }  // namespace
 
 platform::Settings loadSettings(const std::filesystem::path& directory, const platform::Environment& environment) {
-  auto settings = platform::Settings::load(directory / platform::Settings::kFileName, environment);
+  auto settings = platform::Settings::load(
+      platform::Settings::locate(directory, platform::Settings::systemFolder(environment)), environment);
   // Read as the service reads them, for their errors alone.
   cloud::CloudConnectionOptions::fromSettings(settings);
   platform::firebird::ConnectionOptions::erp(settings);
@@ -91,12 +92,15 @@ platform::Settings loadSettings(const std::filesystem::path& directory, const pl
 }
 
 Finding describeSettings(const platform::Settings& settings) {
-  const std::string file(platform::Settings::kFileName);
+  if (!settings.fileRead()) {
+    return {true, "no " + std::string(platform::Settings::kFileName) +
+                      ": the built-in defaults apply, overridden by the environment; every value in range"};
+  }
+  const auto file = settings.file().string();
   if (settings.fileEmpty()) {
     return {true, file + " is empty: the built-in defaults apply, overridden by the environment; every value in range"};
   }
-  if (settings.fileRead()) return {true, file + " read; every key known and in range"};
-  return {true, "no " + file + ": the built-in defaults apply, overridden by the environment; every value in range"};
+  return {true, file + " read; every key known and in range"};
 }
 
 Finding checkDescriptors(const platform::Settings& settings) {
@@ -288,8 +292,10 @@ Finding checkExposure(const std::filesystem::path& directory, const platform::Se
     warnings.emplace_back("remote.password is the published default: anyone who has read the manual can call");
   }
   const auto logName = util::arquivoLogSistema(util::TEnumSistema::DavudizevuRazidiz);
-  for (const auto& name : {std::string(platform::Settings::kFileName), logName}) {
-    if (const auto mode = readableByEveryone(directory / name)) {
+  const auto settingsFile = settings.fileRead() ? settings.file() : directory / platform::Settings::kFileName;
+  for (const auto& [name, file] :
+       {std::pair{settingsFile.filename().string(), settingsFile}, std::pair{logName, directory / logName}}) {
+    if (const auto mode = readableByEveryone(file)) {
       warnings.push_back(name + " is readable by every user of this machine (mode " + octal(*mode) + ")");
     }
   }

@@ -67,7 +67,8 @@ constexpr std::string_view kUsage =
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
-    "Beside the executable: davudizevurazidiz.conf (settings), raviduda.sqlite\n"
+    "Beside the executable: davudizevurazidiz.conf (settings; when none is there,\n"
+    "/etc/korvo/davudizevurazidiz.conf), raviduda.sqlite\n"
     "(configuration database), LogDavudizevuRazidiz.log (log), davudizevurazidiz.lock\n"
     "(held while the service runs: a second start in the folder exits at once).\n";
 
@@ -75,14 +76,16 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kLockFileName = "davudizevurazidiz.lock";
 
 platform::Settings loadSettings(const std::string& directory) {
-  const auto path = directory + std::string(platform::Settings::kFileName);
+  const auto systemFolder = platform::Settings::systemFolder(platform::systemEnvironment());
+  const auto path = platform::Settings::locate(directory, systemFolder);
   auto settings = platform::Settings::load(path);
   // The journal is where an operator looks when the configured password stops working.
   if (!settings.fileRead()) {
-    std::cerr << "davudizevurazidiz: no settings file " << path
+    std::cerr << "davudizevurazidiz: no settings file " << path.string() << " nor "
+              << (systemFolder / platform::Settings::kFileName).string()
               << "; the built-in defaults apply, overridden by the environment" << std::endl;
   } else if (settings.fileEmpty()) {
-    std::cerr << "davudizevurazidiz: settings file " << path
+    std::cerr << "davudizevurazidiz: settings file " << path.string()
               << " is empty; the built-in defaults apply, overridden by the environment" << std::endl;
   }
   return settings;

@@ -135,8 +135,8 @@ bool TSistema::GetVerificaSetorTeste(std::string_view mUsuario) const {
 }
 
 std::string TSistema::SenhaSYSDBA() const {
-  return SenhaSYSDBA(
-      platform::Settings::load(platform::executableDirectory() + std::string(platform::Settings::kFileName)));
+  return SenhaSYSDBA(platform::Settings::load(platform::Settings::locate(
+      platform::executableDirectory(), platform::Settings::systemFolder(platform::systemEnvironment()))));
 }
 
 std::string TSistema::SenhaSYSDBA(const platform::Settings& settings) const {

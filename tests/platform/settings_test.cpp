@@ -246,6 +246,36 @@ TEST_F(SettingsFile, SecretsAreMaskedAndNeverNamedInErrors) {
   }
 }
 
+// Beside the program first, then the system folder (where the package puts
+// it); what is beside the program wins even when it cannot be read, so that
+// the load reports it instead of passing it over.
+TEST_F(SettingsFile, TheFileBesideTheProgramComesFirstThenTheSystemFolder) {
+  const auto program = directory_ / "opt";
+  const auto system = directory_ / "etc";
+  fs::create_directories(program);
+  fs::create_directories(system);
+  const auto beside = program / std::string(Settings::kFileName);
+  const auto packaged = system / std::string(Settings::kFileName);
+  EXPECT_EQ(Settings::locate(program, system), beside) << "neither: the one beside, absent";
+  std::ofstream(packaged) << "remote.tcp_port = 2112\n";
+  EXPECT_EQ(Settings::locate(program, system), packaged);
+  EXPECT_EQ(Settings::load(Settings::locate(program, system), {}).text(setting::kRemoteTcpPort), "2112");
+  fs::create_symlink(directory_ / "gone.conf", beside);
+  EXPECT_EQ(Settings::locate(program, system), beside) << "a dangling link beside the program";
+  fs::remove(beside);
+  std::ofstream(beside) << "remote.tcp_port = 2111\n";
+  EXPECT_EQ(Settings::locate(program, system), beside);
+  EXPECT_EQ(Settings::load(Settings::locate(program, system), {}).file(), beside);
+}
+
+TEST(SettingsNames, TheSystemFolderIsEtcKorvoUnlessTheEnvironmentNamesAnother) {
+  EXPECT_EQ(Settings::systemFolder({}), fs::path("/etc/korvo"));
+  const Environment elsewhere{{std::string(Settings::kSystemFolderVariable), "/srv/loja"}};
+  EXPECT_EQ(Settings::systemFolder(elsewhere), fs::path("/srv/loja"));
+  // The variable names no setting, and the load does not take it for one.
+  EXPECT_NO_THROW(Settings::load("/nonexistent/davudizevurazidiz.conf", elsewhere));
+}
+
 TEST(SettingsNames, EnvironmentNameIsPrefixedUpperCaseWithUnderscores) {
   EXPECT_EQ(Settings::environmentName("remote.password"), "DAVUDIZEVURAZIDIZ_REMOTE_PASSWORD");
   EXPECT_EQ(Settings::environmentName("regional.date_separator"), "DAVUDIZEVURAZIDIZ_REGIONAL_DATE_SEPARATOR");

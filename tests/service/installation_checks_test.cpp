@@ -199,20 +199,27 @@ TEST(StationsLine, CountsTheServingStationsOrFailsWithoutOne) {
   EXPECT_NE(describeStations({}).detail.find("no serving station"), std::string::npos);
 }
 
-TEST(SettingsLine, SaysWhetherTheFileWasReadOrSetsNothing) {
+TEST(SettingsLine, SaysWhichFileWasReadOrThatItSetsNothing) {
   korvo::testing::TempDir dir;
-  const platform::Environment none;
+  korvo::testing::TempDir system;
+  // The machine's own /etc/korvo stays out of it.
+  const platform::Environment none{{std::string(platform::Settings::kSystemFolderVariable), system.path().string()}};
   const auto defaults = loadSettings(dir.path(), none);
   EXPECT_EQ(describeSettings(defaults).detail,
             "no davudizevurazidiz.conf: the built-in defaults apply, overridden by the environment; every value in "
             "range");
-  std::ofstream(dir.path() / "davudizevurazidiz.conf") << "# nothing yet\n\n";
+  const auto packaged = system.path() / "davudizevurazidiz.conf";
+  std::ofstream(packaged) << "remote.tcp_port = 2112\n";
   EXPECT_EQ(describeSettings(loadSettings(dir.path(), none)).detail,
-            "davudizevurazidiz.conf is empty: the built-in defaults apply, overridden by the environment; every "
-            "value in range");
-  std::ofstream(dir.path() / "davudizevurazidiz.conf") << "remote.tcp_port = 2111\n";
+            packaged.string() + " read; every key known and in range");
+  const auto beside = dir.path() / "davudizevurazidiz.conf";
+  std::ofstream(beside) << "# nothing yet\n\n";
+  EXPECT_EQ(
+      describeSettings(loadSettings(dir.path(), none)).detail,
+      beside.string() + " is empty: the built-in defaults apply, overridden by the environment; every value in range");
+  std::ofstream(beside) << "remote.tcp_port = 2111\n";
   EXPECT_EQ(describeSettings(loadSettings(dir.path(), none)).detail,
-            "davudizevurazidiz.conf read; every key known and in range");
+            beside.string() + " read; every key known and in range");
 }
 
 // Values the settings take as text but the cloud client and the ERP

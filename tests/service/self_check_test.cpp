@@ -720,9 +720,12 @@ TEST_F(CheckedInstallation, SeesTheDatabaseAsAStartWouldAndWritesNothingInTheFol
 // settings to act (here, an uninstall of a service that is not installed).
 TEST_F(CheckedInstallation, ASettingsFileThatSetsNothingIsReportedAsTheDefaults) {
   const auto file = settingsFile().string();
-  // The fixture's settings as variables, so that every other check still holds.
-  std::vector<std::string> environment{"DAVUDIZEVURAZIDIZ_SERVICE_MANAGER_UNIT_DIRECTORY=" +
-                                       (dir_.path() / "unidades").string()};
+  // The fixture's settings as variables, so that every other check still
+  // holds; the machine's own /etc/korvo stays out of it.
+  std::vector<std::string> environment{
+      "DAVUDIZEVURAZIDIZ_SERVICE_MANAGER_UNIT_DIRECTORY=" + (dir_.path() / "unidades").string(),
+      std::string(platform::Settings::kSystemFolderVariable) + "=" + errorScratch_.path().string()};
+  const auto packaged = (errorScratch_.path() / "davudizevurazidiz.conf").string();
   for (const auto& line : linesOf(fileText(settingsFile()))) {
     const auto equals = line.find(" = ");
     environment.push_back(platform::Settings::environmentName(line.substr(0, equals)) + "=" + line.substr(equals + 3));
@@ -736,11 +739,11 @@ TEST_F(CheckedInstallation, ASettingsFileThatSetsNothingIsReportedAsTheDefaults)
   };
   const Case cases[] = {
       {"no file", std::nullopt, "no davudizevurazidiz.conf: " + std::string(kDefaults),
-       "davudizevurazidiz: no settings file " + file + "; " + std::string(kDefaults)},
-      {"zero bytes", "", "davudizevurazidiz.conf is empty: " + std::string(kDefaults),
+       "davudizevurazidiz: no settings file " + file + " nor " + packaged + "; " + std::string(kDefaults)},
+      {"zero bytes", "", file + " is empty: " + std::string(kDefaults),
        "davudizevurazidiz: settings file " + file + " is empty; " + std::string(kDefaults)},
       {"only comments and blank lines", "# to be filled in at the store\n\n   \n",
-       "davudizevurazidiz.conf is empty: " + std::string(kDefaults),
+       file + " is empty: " + std::string(kDefaults),
        "davudizevurazidiz: settings file " + file + " is empty; " + std::string(kDefaults)},
   };
   for (const auto& c : cases) {

@@ -657,10 +657,15 @@ TEST_F(ServicoInstalado, ASettingsFileThatCannotBeReadStopsTheStartAndOnlyAnAbse
     if (igual == std::string::npos) continue;
     ambiente.push_back(platform::Settings::environmentName(linha.substr(0, igual)) + "=" + linha.substr(igual + 3));
   }
+  // The machine's own /etc/korvo stays out of it.
+  korvo::testing::TempDir sistema;
+  ambiente.push_back(std::string(platform::Settings::kSystemFolderVariable) + "=" + sistema.path().string());
   iniciar(ambiente);
   ASSERT_TRUE(iniciado()) << erros();
   EXPECT_FALSE(saiu()) << erros();
-  EXPECT_NE(erros().find("no settings file " + conf.string() + "; the built-in defaults apply"), std::string::npos)
+  EXPECT_NE(erros().find("no settings file " + conf.string() + " nor " +
+                         (sistema.path() / "davudizevurazidiz.conf").string() + "; the built-in defaults apply"),
+            std::string::npos)
       << erros();
   sinal(SIGTERM);
   EXPECT_EQ(esperarSaida(), 0);
