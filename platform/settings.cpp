@@ -446,4 +446,30 @@ std::string Settings::environmentName(std::string_view key) {
 
 std::span<const SettingDefinition> Settings::definitions() { return kDefinitions; }
 
+std::string Settings::commentedTemplate() {
+  std::string text =
+      "# Settings of davudizevurazidiz, the credit-query integration service.\n"
+      "#\n"
+      "# Every setting is below at its built-in default, commented out: take away the\n"
+      "# \"# \" in front of a key to set it. An environment variable wins over this file\n"
+      "# (DAVUDIZEVURAZIDIZ_ and the key in upper case, dots as underscores). This file\n"
+      "# holds passwords: only root may read it (mode 0600). `davudizevurazidiz --check`\n"
+      "# names the file it read and checks every value.\n";
+  for (const auto& definition : kDefinitions) {
+    text += "\n# " + std::string(definition.meaning);
+    if (definition.kind == SettingKind::integer) {
+      text += " (" + std::to_string(definition.minimum) + " to " + std::to_string(definition.maximum) + ")";
+    }
+    text += "\n# " + std::string(definition.key) + " =";
+    if (definition.secret) {
+      text += "\n";
+      continue;
+    }
+    const std::string value(definition.defaultValue);
+    const bool quoted = value != trimAsciiBlanks(value) || value.starts_with('"');
+    text += value.empty() ? "\n" : " " + (quoted ? "\"" + value + "\"" : value) + "\n";
+  }
+  return text;
+}
+
 }  // namespace korvo::platform

@@ -187,6 +187,12 @@ class Settings {
   static std::string environmentName(std::string_view key);
   static std::span<const SettingDefinition> definitions();
 
+  // A settings file that sets nothing: every key commented out at its
+  // default, under a line on what it does and what it accepts; a secret's
+  // line carries no value, for the technician to set one. The file the
+  // Debian package installs.
+  static std::string commentedTemplate();
+
  private:
   // Answers how many settings the text sets.
   std::size_t applyFileText(std::string_view text, const std::string& origin);

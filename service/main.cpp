@@ -30,8 +30,8 @@ using korvo::service::TKorvoDavudizevuRazidiz;
 namespace platform = korvo::platform;
 
 constexpr std::string_view kUsage =
-    "Usage: davudizevurazidiz [--install | --uninstall | --check [--json] | --unit [PATH] | --help |\n"
-    "                          --version]\n"
+    "Usage: davudizevurazidiz [--install | --uninstall | --check [--json] | --unit [PATH] |\n"
+    "                          --settings-template | --help | --version]\n"
     "\n"
     "Credit-query integration service of the store: answers the family's point-of-sale\n"
     "and back-office programs over DataSnap (HTTP REST and TCP) with customer credit\n"
@@ -64,6 +64,9 @@ constexpr std::string_view kUsage =
     "               print the unit that --install writes, for the program at\n"
     "               PATH (an absolute path; default: this one), as the settings\n"
     "               shape it (service_manager.watchdog_sec, the connection caps)\n"
+    "  --settings-template\n"
+    "               print a settings file that sets nothing: every setting\n"
+    "               commented out at its default, with what it does\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -195,7 +198,8 @@ int main(int argc, char** argv) {
   if (argc > 1) arguments.assign(argv + 1, argv + argc);
   const std::string_view option = arguments.empty() ? "" : arguments[0];
   const bool known = option.empty() || option == "--install" || option == "--uninstall" || option == "--check" ||
-                     option == "--unit" || option == "--help" || option == "--version";
+                     option == "--unit" || option == "--settings-template" || option == "--help" ||
+                     option == "--version";
   // "--check --json" and "--unit PATH" are the pairs; every other option stands alone.
   const bool json = option == "--check" && arguments.size() > 1 && arguments[1] == "--json";
   const bool unitPath = option == "--unit" && arguments.size() > 1;
@@ -213,6 +217,10 @@ int main(int argc, char** argv) {
   platform::firebird::loadClientLibrary();
   if (option == "--help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (option == "--settings-template") {
+    std::cout << platform::Settings::commentedTemplate();
     return 0;
   }
   if (option == "--version") {

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/error.h"
@@ -274,6 +276,36 @@ TEST(SettingsNames, TheSystemFolderIsEtcKorvoUnlessTheEnvironmentNamesAnother) {
   EXPECT_EQ(Settings::systemFolder(elsewhere), fs::path("/srv/loja"));
   // The variable names no setting, and the load does not take it for one.
   EXPECT_NO_THROW(Settings::load("/nonexistent/davudizevurazidiz.conf", elsewhere));
+}
+
+// The template sets nothing as it stands, names every key once, and each
+// value taken out of its comment is the default again.
+TEST_F(SettingsFile, TheCommentedTemplateSetsNothingAndEachLineUncommentedIsTheDefault) {
+  const auto text = Settings::commentedTemplate();
+  EXPECT_TRUE(Settings::load(write(text), {}).fileEmpty());
+  std::string uncommented;
+  std::size_t keys = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find(" =");
+    if (!line.starts_with("# ") || equals == std::string::npos || line.find(' ', 2) != equals) continue;
+    ++keys;
+    const auto key = line.substr(2, equals - 2);
+    const auto definitions = Settings::definitions();
+    const auto definition =
+        std::find_if(definitions.begin(), definitions.end(), [&](const SettingDefinition& d) { return d.key == key; });
+    ASSERT_NE(definition, definitions.end()) << line;
+    if (!definition->secret)
+      uncommented += line.substr(2) + "\n";
+    else
+      EXPECT_EQ(line, "# " + key + " =") << "a secret's value is left to the technician";
+  }
+  EXPECT_EQ(keys, Settings::definitions().size());
+  const auto loaded = Settings::load(write(uncommented), {});
+  EXPECT_FALSE(loaded.fileEmpty());
+  for (const auto& definition : Settings::definitions()) {
+    EXPECT_EQ(loaded.text(definition.key), definition.defaultValue) << definition.key;
+  }
 }
 
 TEST(SettingsNames, EnvironmentNameIsPrefixedUpperCaseWithUnderscores) {
