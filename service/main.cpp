@@ -20,6 +20,7 @@
 #include "platform/service_application.h"
 #include "platform/settings.h"
 #include "platform/systemd_unit.h"
+#include "service/build_version.h"
 #include "service/descriptor_budget.h"
 #include "service/self_check.h"
 #include "service/service_module.h"

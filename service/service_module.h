@@ -21,7 +21,7 @@
 #include "platform/settings.h"
 #include "servermethods/call_gate.h"
 #include "servermethods/integrador_dependencias.h"
-#include "service/build_version.h"
+#include "service/system_version.h"
 #include "util/log_korvo.h"
 #include "util/sistema.h"
 

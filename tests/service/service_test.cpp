@@ -32,6 +32,7 @@
 #include "platform/settings.h"
 #include "platform/sqlite.h"
 #include "service/build_version.h"
+#include "service/system_version.h"
 #include "tests/support/blackhole_listener.h"
 #include "tests/support/file_text.h"
 #include "tests/support/loopback.h"
