@@ -170,7 +170,8 @@ class ServicoInstalado : public ::testing::Test {
       }
       const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fd, 2);
-      ::chdir("/");  // the program must find its files beside itself, not here
+      // The program must find its files beside itself, not here.
+      if (::chdir("/") != 0) ::_exit(126);
       ::execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), variaveis.data());
       ::_exit(127);
     }
