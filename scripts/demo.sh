@@ -29,6 +29,8 @@
 # service's ports (by default free loopback ports are chosen).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=scripts/lib/demo_store.sh
+source "$root/scripts/lib/demo_store.sh"
 
 scale="${KORVO_DEMO_SCALE:-1}"
 demo="${KORVO_DEMO_DIR:-}"
@@ -84,15 +86,6 @@ mkdir -p "$demo/service" "$demo/cloud" "$demo/registry"
 install -d -o firebird -g firebird -m 0750 "$demo/erp" 2> /dev/null || install -d -m 0777 "$demo/erp"
 
 service_pid="" cloud_pid="" firebird_started=false handed_over=false succeeded=false
-
-stop_process() {  # pid: TERM, then wait for it (bounded), then KILL
-  local pid=$1
-  [[ -n $pid ]] && kill -0 "$pid" 2> /dev/null || return 0
-  kill -TERM "$pid" 2> /dev/null || true
-  for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2> /dev/null && kill -KILL "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null || true
-}
 
 clean_up() {
   $handed_over && return 0
@@ -204,18 +197,8 @@ SQL
 # --- the cloud document server ---------------------------------------------
 
 step "Starting the stand-in cloud document server on loopback (figures of branches 2 and 3: tests/cloud_server/figures-demo.json)"
-setsid "$root/build/tests/cloud_server/korvo_cloud_test_server" --figures "$root/tests/cloud_server/figures-demo.json" \
-  --listen 127.0.0.1 --http-port 0 --tcp-port 0 --user "$cloud_user" --password "$cloud_password" \
-  < /dev/null > "$demo/cloud/output.log" 2>&1 &
-cloud_pid=$!
-cloud_port=""
-for _ in $(seq 1 100); do
-  cloud_port=$(sed -n 's/^TServerMethods on .*: HTTP \([0-9]*\), TCP [0-9]*$/\1/p' "$demo/cloud/output.log")
-  [[ -n $cloud_port ]] && break
-  kill -0 "$cloud_pid" 2> /dev/null || { cat "$demo/cloud/output.log" >&2; die "the cloud test server ended"; }
-  sleep 0.1
-done
-[[ -n $cloud_port ]] || die "the cloud test server did not start"
+start_cloud_stand_in "$root/build" "$root" "$demo/cloud/output.log" "$cloud_user" "$cloud_password" ||
+  { cat "$demo/cloud/output.log" >&2; die "the cloud test server did not start"; }
 note "$(cat "$demo/cloud/output.log") (pid $cloud_pid)"
 
 # --- the service -----------------------------------------------------------
@@ -228,15 +211,6 @@ cp "$root/build/service/davudizevurazidiz" "$service"
 # The folder the HTTP service serves files from (remote.web_root's default).
 install -d -m 0755 "$service_dir/www"
 
-# A loopback port that nothing listens on now; a start that loses the race
-# to another program is retried with other ports.
-free_port() {
-  local port
-  while :; do
-    port=$((20000 + RANDOM % 12000))
-    (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null || { echo "$port"; return; }
-  done
-}
 write_settings() {
   cat > "$service_dir/davudizevurazidiz.conf" << CONF
 # Demo settings; every key is described in docs/settings.md.
@@ -281,14 +255,7 @@ note "schema version now $(sqlite3 "$database" "SELECT max(VERSAO) FROM VERSAO;"
 
 step "Writing the demo rows as the family's other programs would: the service row and the serving station"
 for attempt in 1 2 3 4 5; do
-  sqlite3 "$database" << SQL
-INSERT OR REPLACE INTO SERVICO (CODIGO, SISTEMA, SERVICO, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S', 'S');
-DELETE FROM ESTACAO;
-INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, ARQ_FDB, MAC, MAQUINA, IPLOCAL, PORTA,
-  WEBDODODODO, SERVER_WEBDODODODO, PORTA_WEBDODODODO, DATASNAP_SERVER, DATASNAP_PORTA)
-  VALUES ('DEMO', 1, 1, '$erp', '00:00:00:00:00:00', '127.0.0.1', '127.0.0.1', 3050,
-          'S', '127.0.0.1', $http_port, '127.0.0.1', $cloud_port);
-SQL
+  write_demo_rows "$database" "$erp" "$http_port" "$cloud_port"
   if [[ $attempt == 1 ]]; then
     sqlite3 -header -column "$database" \
       "SELECT CODIGO, SISTEMA, SERVICO, EXECUTAR FROM SERVICO WHERE CODIGO = 9;" | sed 's/^/       /'
