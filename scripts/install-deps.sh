@@ -20,6 +20,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
   wrk nginx-light procps curl jq openssl sslscan
+  # the Debian package: debhelper builds it, lintian checks it
+  debhelper lintian
   # the web-service client tests: a strict XML parser and a SOAP server of spyne;
   # the metrics tests: a Prometheus text parser
   libxml2-utils python3-spyne python3-prometheus-client
