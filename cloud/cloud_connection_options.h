@@ -33,7 +33,7 @@ struct CloudConnectionOptions {
   std::size_t poolSize = 16;
   std::chrono::milliseconds idleTimeout{30000};
   // Every connection is TLS, verified by this, when set.
-  std::shared_ptr<platform::net::ClientTls> tls;
+  std::shared_ptr<platform::net::ClientTls> tls = {};
 
   // Throws korvo::Error naming the setting when one is out of its range, or
   // when the authorities of cloud.tls_ca_file cannot be read.

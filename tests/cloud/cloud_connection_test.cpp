@@ -30,12 +30,10 @@ using korvo::testing::errorOf;
 class CloudConnectionTest : public ::testing::TestWithParam<CloudTransport> {
  protected:
   CloudConnectionOptions options() const {
-    CloudConnectionOptions options;
-    options.transport = GetParam();
-    options.timeout = 5000ms;
-    options.user = server_.options().user;
-    options.password = server_.options().password;
-    return options;
+    return {.transport = GetParam(),
+            .timeout = 5000ms,
+            .user = server_.options().user,
+            .password = server_.options().password};
   }
   std::uint16_t port() const { return GetParam() == CloudTransport::Rest ? server_.httpPort() : server_.tcpPort(); }
   std::unique_ptr<ConexaoMongoWebService> open(CloudConnectionOptions with) {

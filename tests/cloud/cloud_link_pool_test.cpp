@@ -39,13 +39,11 @@ class CloudLinkPoolTest : public ::testing::TestWithParam<CloudTransport> {
   explicit CloudLinkPoolTest(CloudTestServer::Options serverOptions = {}) : server_(std::move(serverOptions)) {}
 
   CloudConnectionOptions options() const {
-    CloudConnectionOptions options;
-    options.transport = GetParam();
-    options.timeout = 2000ms;
-    options.user = server_.options().user;
-    options.password = server_.options().password;
-    options.poolSize = 4;
-    return options;
+    return {.transport = GetParam(),
+            .timeout = 2000ms,
+            .user = server_.options().user,
+            .password = server_.options().password,
+            .poolSize = 4};
   }
   std::uint16_t port() const { return GetParam() == CloudTransport::Rest ? server_.httpPort() : server_.tcpPort(); }
 

@@ -21,6 +21,9 @@ class ErpDatabase {
   ErpDatabase& operator=(const ErpDatabase&) = delete;
 
   const std::string& connectionText() const { return options_.database; }
+  // The file as its server names it: the connection text after "host/port:",
+  // what a station's ARQ_FDB holds.
+  std::string filePath() const { return options_.database.substr(options_.database.find(':') + 1); }
   // Login and code page of the test server, "DATABASE" set to this database.
   const platform::firebird::ConnectionOptions& options() const { return options_; }
 

@@ -118,8 +118,7 @@ class IntegradorErpTest : public ::testing::Test {
     station.datasnapPorta = cloudPart_.httpPort();
     station.maquina = servidorFirebird_.host;
     station.porta = servidorFirebird_.port;
-    const auto& text = banco_->connectionText();
-    station.file = text.substr(text.find(':') + 1);
+    station.file = banco_->filePath();
     return station;
   }
   // The ERP connection text the station gives, as conectarERP logs it.

@@ -64,10 +64,9 @@ class ServicoNoJournal : public ::testing::Test {
     settings_.set(platform::setting::kCloudUser, cloud_.options().user);
     settings_.set(platform::setting::kCloudPassword, cloud_.options().password);
 
-    const auto& text = banco_->connectionText();
-    korvo::testing::writeStoreConfiguration(dir_.path(),
-                                            {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                                             text.substr(text.find(':') + 1), cloud_.httpPort()});
+    korvo::testing::writeStoreConfiguration(
+        dir_.path(), {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port), banco_->filePath(),
+                      cloud_.httpPort()});
   }
 
   // A cloud password with characters that travel percent-encoded.

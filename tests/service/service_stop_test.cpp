@@ -64,10 +64,9 @@ class ServicoParando : public ::testing::Test {
     // The configuration database as the family's other programs leave it:
     // one serving station on this test's ERP database, HTTP port chosen by
     // the system.
-    const auto& text = banco_->connectionText();
-    korvo::testing::writeStoreConfiguration(dir_.path(),
-                                            {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port),
-                                             text.substr(text.find(':') + 1), cloudPart_.httpPort()});
+    korvo::testing::writeStoreConfiguration(
+        dir_.path(), {servidorFirebird_.host, static_cast<std::uint16_t>(servidorFirebird_.port), banco_->filePath(),
+                      cloudPart_.httpPort()});
   }
 
   void TearDown() override {
