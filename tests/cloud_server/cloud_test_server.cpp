@@ -159,7 +159,7 @@ std::string CloudTestServer::answer(const std::string& method, const std::vector
   std::optional<std::string> figures;
   {
     std::unique_lock lock(mutex_);
-    calls_.push_back({method, parameters});
+    if (options_.recordCalls) calls_.push_back({method, parameters});
     if (auto it = scripts_.find(method); it != scripts_.end()) what = it->second;
     figures = figures_;
     ++inProgress_;

@@ -43,8 +43,8 @@ struct CloudCall {
 // A stand-in for the chain's cloud document server, on our own remote-method
 // server: it publishes the class TServerMethods with the 25 methods of the
 // cloud client over DataSnap REST and our TCP transport on loopback ports
-// chosen by the system, records every call with its parameters, and answers
-// what a test scripted per method.
+// chosen by the system, records every call with its parameters (unless told
+// not to), and answers what a test scripted per method.
 //
 // Built-in answers: EchoString its input, ReverseString its input reversed
 // (by bytes), Ping "Pong", the DsProvider methods their OwnerData, every
@@ -70,6 +70,10 @@ class CloudTestServer {
     // Figures read before the server listens, so that no call ever meets a
     // server without them (see loadFigures).
     std::filesystem::path figuresFile;
+    // Whether calls() keeps every call with its parameters. A load of tens of
+    // thousands of calls would grow the test process by kilobytes per call,
+    // which a memory figure taken there would blame on the service.
+    bool recordCalls = true;
   };
 
   CloudTestServer();
@@ -88,6 +92,7 @@ class CloudTestServer {
   void setFigures(const std::string& json);
   void loadFigures(const std::filesystem::path& file);
 
+  // Empty when the options record no calls.
   std::vector<CloudCall> calls() const;
   std::vector<CloudCall> callsOf(const std::string& method) const;
   // Calls in progress now, and the most ever in progress at once.

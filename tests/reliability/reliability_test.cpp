@@ -87,10 +87,13 @@ struct Pedido {
 };
 
 // A demo store and the service in this process.
-// The stand-in cloud with the figures of the other branches.
+// The stand-in cloud with the figures of the other branches. It keeps no
+// record of the calls: the load's memory figure is this process's, and the
+// record would grow it by about 2 KB per cloud call.
 CloudTestServer::Options nuvemComNumeros() {
   CloudTestServer::Options opcoes;
   opcoes.figuresFile = KORVO_CLOUD_FIGURES;
+  opcoes.recordCalls = false;
   return opcoes;
 }
 
