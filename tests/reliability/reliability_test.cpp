@@ -125,9 +125,7 @@ class Loja : public ::testing::Test {
     settings_.set(platform::setting::kCloudTimeoutMs, "2000");
     settings_.set(platform::setting::kDatabaseBusyTimeout, "1000");
 
-    const auto& text = banco_->connectionText();
-    writeStoreConfiguration(dir_.path(),
-                            {"127.0.0.1", portaFirebird_, text.substr(text.find(':') + 1), cloudPart_->httpPort()});
+    writeStoreConfiguration(dir_.path(), {"127.0.0.1", portaFirebird_, banco_->filePath(), cloudPart_->httpPort()});
 
     servico_ = std::make_unique<service::TKorvoDavudizevuRazidiz>(settings_, dir_.path().string() + "/");
     servico_->start();
