@@ -30,14 +30,15 @@ free_port() {
 # port). Fails, with the server's output in OUTPUT, when it does not start
 # within ten seconds.
 start_cloud_stand_in() {
-  local build_dir=$1 root=$2 output=$3 user=$4 password=$5
-  setsid "$build_dir/tests/cloud_server/korvo_cloud_test_server" --figures "$root/tests/cloud_server/figures-demo.json" \
-    --listen 127.0.0.1 --http-port 0 --tcp-port 0 --user "$user" --password "$password" \
-    < /dev/null > "$output" 2>&1 &
+  local cloud_build=$1 cloud_root=$2 cloud_output=$3 cloud_login=$4 cloud_secret=$5
+  setsid "$cloud_build/tests/cloud_server/korvo_cloud_test_server" \
+    --figures "$cloud_root/tests/cloud_server/figures-demo.json" \
+    --listen 127.0.0.1 --http-port 0 --tcp-port 0 --user "$cloud_login" --password "$cloud_secret" \
+    < /dev/null > "$cloud_output" 2>&1 &
   cloud_pid=$!
   cloud_port=""
   for _ in $(seq 1 100); do
-    cloud_port=$(sed -n 's/^TServerMethods on .*: HTTP \([0-9]*\), TCP [0-9]*$/\1/p' "$output" 2> /dev/null || true)
+    cloud_port=$(sed -n 's/^TServerMethods on .*: HTTP \([0-9]*\), TCP [0-9]*$/\1/p' "$cloud_output" 2> /dev/null || true)
     [[ -n $cloud_port ]] && return 0
     kill -0 "$cloud_pid" 2> /dev/null || return 1
     sleep 0.1
@@ -51,13 +52,14 @@ start_cloud_stand_in() {
 # service "S") whose ERP is ERP_FILE on the loopback Firebird server, which
 # serves on HTTP_PORT and reaches the cloud on CLOUD_PORT.
 write_demo_rows() {
-  local database=$1 erp=$2 http_port=$3 cloud_port=$4
-  sqlite3 "$database" << SQL
+  # Names of their own: a caller may hold the usual ones read-only.
+  local rows_database=$1 rows_erp=$2 rows_http_port=$3 rows_cloud_port=$4
+  sqlite3 "$rows_database" << SQL
 INSERT OR REPLACE INTO SERVICO (CODIGO, SISTEMA, SERVICO, EXECUTAR) VALUES (9, 'INTEGRADOR SERVICE', 'S', 'S');
 DELETE FROM ESTACAO;
 INSERT INTO ESTACAO (CONTRATO, FILIAL, PLATAFORMA, ARQ_FDB, MAC, MAQUINA, IPLOCAL, PORTA,
   WEBDODODODO, SERVER_WEBDODODODO, PORTA_WEBDODODODO, DATASNAP_SERVER, DATASNAP_PORTA)
-  VALUES ('DEMO', 1, 1, '$erp', '00:00:00:00:00:00', '127.0.0.1', '127.0.0.1', 3050,
-          'S', '127.0.0.1', $http_port, '127.0.0.1', $cloud_port);
+  VALUES ('DEMO', 1, 1, '$rows_erp', '00:00:00:00:00:00', '127.0.0.1', '127.0.0.1', 3050,
+          'S', '127.0.0.1', $rows_http_port, '127.0.0.1', $rows_cloud_port);
 SQL
 }
