@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "platform/error.h"
 
@@ -18,11 +19,13 @@ CloudConnectionOptions keepingSome(CloudConnectionOptions options) {
 }  // namespace
 
 CloudLinkPool::CloudLinkPool(CloudConnectionOptions options)
-    : options_(keepingSome(std::move(options))), reaper_([this](const std::stop_token& stop) { reap(stop); }) {}
+    : options_(keepingSome(std::move(options))) {}
 
 CloudLinkPool::~CloudLinkPool() {
-  reaper_.request_stop();
-  reaper_.join();
+  if (reaper_.joinable()) {
+    reaper_.request_stop();
+    reaper_.join();
+  }
   std::vector<std::unique_ptr<CloudLink>> idle;
   for (auto& [server, state] : servers_) {
     for (auto& entry : state.idle) idle.push_back(std::move(entry.link));
@@ -74,6 +77,23 @@ void CloudLinkPool::giveBack(std::unique_ptr<CloudLink> link) noexcept {
     connections_ += traffic.connections;
     resent_ += traffic.resent;
     const auto state = servers_.find(link->server());
+    // The reaper starts with the first idle connection: a pool that never
+    // keeps one (a session that never calls the cloud) costs no thread.
+    if (!reaper_.joinable()) {
+      try {
+        reaper_ = std::jthread([this](const std::stop_token& stop) { reap(stop); });
+      } catch (const std::system_error&) {
+        // No thread to retire it in time: not kept.
+        --state->second.open;
+        forgetIfUnused(state);
+        link->abandon();
+        link.reset();
+      }
+    }
+    if (!link) {
+      linkFreed_.notify_one();
+      return;
+    }
     // Every link handed out is counted in its server's entry until it comes back.
     state->second.idle.push_back({std::move(link), Clock::now()});
     ++returns_;

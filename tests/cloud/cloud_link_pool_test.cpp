@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 #include <vector>
@@ -190,6 +191,21 @@ TEST(CloudLinkPool, AServerStartedAnewIsAskedOnANewSession) {
 // Calls that wait for a full pool while the connections they wait on fail
 // to connect: the waiters must find the server's place in the pool still
 // there (every take ends with the refusal or with the wait's end).
+// Each remote session that makes its TIntegrador without the host's shared
+// factory gets a pool of its own; a thread per pool made a thread start and a
+// join of every Basic-authenticated REST request.
+TEST(CloudLinkPool, APoolThatKeepsNoConnectionCostsNoThread) {
+  const auto threads = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+  };
+  const auto before = threads();
+  std::vector<std::shared_ptr<CloudLinkPool>> pools;
+  for (int made = 0; made < 100; ++made) pools.push_back(std::make_shared<CloudLinkPool>(CloudConnectionOptions{}));
+  EXPECT_EQ(threads(), before);
+}
+
 TEST(CloudLinkPool, CallsWaitingOnConnectionsThatFailToConnectEndCleanly) {
   std::uint16_t closed = 0;
   {
