@@ -18,8 +18,7 @@ CloudConnectionOptions keepingSome(CloudConnectionOptions options) {
 
 }  // namespace
 
-CloudLinkPool::CloudLinkPool(CloudConnectionOptions options)
-    : options_(keepingSome(std::move(options))) {}
+CloudLinkPool::CloudLinkPool(CloudConnectionOptions options) : options_(keepingSome(std::move(options))) {}
 
 CloudLinkPool::~CloudLinkPool() {
   if (reaper_.joinable()) {
