@@ -212,11 +212,34 @@ stop_service
 expect "the previous program serves again" grep -q "Servidor WebServiceDodoDodo --> True" "$log"
 for file in "${kept[@]}"; do before[$file]=$(digest "$file"); done
 
+# --- an upgrade whose settings template changed ------------------------------
+
+# dpkg asks before it replaces an edited conffile whose packaged copy changed
+# too. An unattended roll-out answers with --force-confold, as the service
+# guide says: the technician's file stays, the new template goes beside it.
+# The second package with one more line in its template stands for such a
+# version.
+third_version="$second_version.1"
+step "apt-get -o Dpkg::Options::=--force-confold install ./${package}_${third_version}_*.deb (its template changed)"
+unpacked="$scratch/third"
+dpkg-deb -R "$second_deb" "$unpacked"
+echo "# A setting this version adds." >> "$unpacked/etc/korvo/davudizevurazidiz.conf"
+sed -i "s/^Version: .*/Version: $third_version/" "$unpacked/DEBIAN/control"
+(cd "$unpacked" && find . -type f ! -path './DEBIAN/*' -printf '%P\0' | sort -z | xargs -0 md5sum) \
+  > "$unpacked/DEBIAN/md5sums"
+third_deb="$scratch/${package}_${third_version}_$(dpkg --print-architecture).deb"
+dpkg-deb --root-owner-group --build "$unpacked" "$third_deb" > /dev/null
+apt_get -o Dpkg::Options::=--force-confold install "$third_deb"
+expect "installed: $third_version" same_text "$(status_of)" "install ok installed $third_version"
+expect "the edited settings stay, the new template beside them as .dpkg-dist" \
+  same_text "$(find /etc/korvo -mindepth 1 | sort)" "$settings"$'\n'"$settings.dpkg-dist"
+expect "the settings, raviduda.sqlite, the log, www/ and the sibling's file are byte for byte as they were" unchanged
+
 # --- remove -----------------------------------------------------------------
 
 step "apt-get remove $package"
 apt_get remove "$package"
-expect "removed, its configuration kept" same_text "$(status_of)" "deinstall ok config-files $first_version"
+expect "removed, its configuration kept" same_text "$(status_of)" "deinstall ok config-files $third_version"
 expect "the program and the unit are gone" test ! -e "$program" -a ! -e "/lib/systemd/system/$unit"
 expect "nothing can start it: its enablement names no unit" test ! -e "/etc/systemd/system/multi-user.target.wants/$unit"
 expect "the registry key is gone" test ! -e "$key"
@@ -227,7 +250,7 @@ expect "the settings, raviduda.sqlite, the log, www/ and the sibling's file stay
 step "apt-get purge $package"
 apt_get purge "$package"
 expect "purged" same_text "$(status_of)" "not installed"
-expect "the settings are gone, and /etc/korvo with them" test ! -e /etc/korvo
+expect "the settings and the template beside them are gone, and /etc/korvo with them" test ! -e /etc/korvo
 expect "the unit's enablement is gone" test ! -L "/etc/systemd/system/multi-user.target.wants/$unit" -a \
   ! -L /etc/systemd/system/Korvodavudizevurazidiz.service -a \
   ! -e "/var/lib/systemd/deb-systemd-helper-enabled/$unit.dsh-also"
