@@ -46,6 +46,8 @@ done
 # far it is from the start of the history and which commit it is, so that a
 # later build is a higher package version.
 if ! $suffix_given; then
+  git -C "$root" rev-parse --git-dir > /dev/null 2>&1 ||
+    die "$root is not a git checkout, so this build's place between releases is unknown: give --version-suffix ('' for a release)"
   project_version=$(sed -n 's/^project(davudizevurazidiz VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
   if git -C "$root" describe --exact-match --tags --match "v$project_version" HEAD > /dev/null 2>&1; then
     suffix=""
