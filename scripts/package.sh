@@ -81,14 +81,20 @@ stage="$out/stage"
 rm -rf "$stage"
 mkdir -p "$stage"
 cp -r "$root/packaging/debian" "$stage/debian"
-commit=$(git -C "$root" rev-parse --short=7 HEAD)
+if git -C "$root" rev-parse --git-dir > /dev/null 2>&1; then
+  built_from="commit $(git -C "$root" rev-parse --short=7 HEAD)"
+  built_at=$(git -C "$root" log -1 --format=%ct HEAD)
+else
+  built_from="a source tree outside git"
+  built_at=${SOURCE_DATE_EPOCH:-$(date +%s)}
+fi
 maintainer=$(sed -n 's/^Maintainer: //p' "$stage/debian/control")
 cat > "$stage/debian/changelog" << CHANGELOG
 davudizevurazidiz ($version) unstable; urgency=medium
 
-  * Build of commit $commit.
+  * Build of $built_from.
 
- -- $maintainer  $(date -R -d "@$(git -C "$root" log -1 --format=%ct HEAD)")
+ -- $maintainer  $(date -R -d "@$built_at")
 CHANGELOG
 
 mkdir -p "$out"
