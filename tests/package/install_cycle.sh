@@ -16,7 +16,8 @@
 # Firebird server (started here when it does not answer). Without systemd as
 # the init system (a container, CI) the maintainer scripts start nothing, as
 # apt users expect there; the test starts the installed program itself where
-# systemd would.
+# systemd would. With systemd, it checks that they started the unit, then
+# stops it, so that its own starts have the folder to themselves.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build_dir="$(cd "${1:-$root/build}" && pwd)"
@@ -69,6 +70,14 @@ trap clean_up EXIT
 trap 'exit 130' INT TERM
 
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get "$@" -y -q > "$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; return 1; }; }
+# apt-get install ARGUMENTS..., and what the maintainer scripts start.
+apt_install() {
+  apt_get install "$@"
+  if [[ -d /run/systemd/system ]]; then
+    expect "its maintainer scripts started the unit" systemctl is-active --quiet "$unit"
+    systemctl stop "$unit"
+  fi
+}
 status_of() { dpkg-query -W -f='${Status} ${Version}' "$package" 2> /dev/null || echo "not installed"; }
 digest() { sha256sum "$@" | cut -d' ' -f1; }
 same_text() { [[ $1 == "$2" ]] || { printf '    expected: %s\n    found:    %s\n' "$2" "$1"; return 1; }; }
@@ -97,7 +106,7 @@ echo "  (packaging took $((SECONDS - started)) s)"
 # --- install ----------------------------------------------------------------
 
 step "apt-get install ./$(basename "$first_deb")"
-apt_get install "$first_deb"
+apt_install "$first_deb"
 expect "installed: $first_version" same_text "$(status_of)" "install ok installed $first_version"
 expect "the program is $product/davudizevurazidiz and prints the package's version" \
   same_text "$("$program" --version | cut -d' ' -f2)" "$first_version"
@@ -188,7 +197,7 @@ unchanged() {  # every file of `kept` still has its digest
 # --- upgrade ----------------------------------------------------------------
 
 step "apt-get install ./$(basename "$second_deb") (the upgrade)"
-apt_get install "$second_deb"
+apt_install "$second_deb"
 expect "installed: $second_version" same_text "$(status_of)" "install ok installed $second_version"
 expect "the new program is in place" same_text "$("$program" --version | cut -d' ' -f2)" "$second_version"
 expect "the edited settings, raviduda.sqlite, the log, www/ and the sibling's file are byte for byte as they were" unchanged
@@ -204,7 +213,7 @@ for file in "${kept[@]}"; do before[$file]=$(digest "$file"); done
 # --- back to the previous package -------------------------------------------
 
 step "apt-get install --allow-downgrades ./$(basename "$first_deb") (going back)"
-apt_get install --allow-downgrades "$first_deb"
+apt_install --allow-downgrades "$first_deb"
 expect "installed: $first_version again" same_text "$(status_of)" "install ok installed $first_version"
 expect "the settings, raviduda.sqlite, the log, www/ and the sibling's file are byte for byte as they were" unchanged
 start_service || die "the previous program did not start again (above)"
@@ -229,7 +238,7 @@ sed -i "s/^Version: .*/Version: $third_version/" "$unpacked/DEBIAN/control"
   > "$unpacked/DEBIAN/md5sums"
 third_deb="$scratch/${package}_${third_version}_$(dpkg --print-architecture).deb"
 dpkg-deb --root-owner-group --build "$unpacked" "$third_deb" > /dev/null
-apt_get -o Dpkg::Options::=--force-confold install "$third_deb"
+apt_install -o Dpkg::Options::=--force-confold "$third_deb"
 expect "installed: $third_version" same_text "$(status_of)" "install ok installed $third_version"
 expect "the edited settings stay, the new template beside them as .dpkg-dist" \
   same_text "$(find /etc/korvo -mindepth 1 | sort)" "$settings"$'\n'"$settings.dpkg-dist"
