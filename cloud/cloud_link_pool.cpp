@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <set>
-#include <system_error>
 
 #include "platform/error.h"
 
@@ -53,6 +52,17 @@ std::unique_ptr<CloudLink> CloudLinkPool::take(const CloudServer& server) {
     ++reused_;
     return link;
   }
+  // The reaper starts with the first connection made: a pool that never
+  // makes one (a session that never calls the cloud) costs no thread. A
+  // thread that cannot be started fails the call, as a failed connect does.
+  if (!reaper_.joinable()) {
+    try {
+      reaper_ = std::jthread([this](const std::stop_token& stop) { reap(stop); });
+    } catch (...) {
+      forgetIfUnused(state);
+      throw;
+    }
+  }
   ++state->second.open;
   ++made_;
   lock.unlock();
@@ -76,23 +86,6 @@ void CloudLinkPool::giveBack(std::unique_ptr<CloudLink> link) noexcept {
     connections_ += traffic.connections;
     resent_ += traffic.resent;
     const auto state = servers_.find(link->server());
-    // The reaper starts with the first idle connection: a pool that never
-    // keeps one (a session that never calls the cloud) costs no thread.
-    if (!reaper_.joinable()) {
-      try {
-        reaper_ = std::jthread([this](const std::stop_token& stop) { reap(stop); });
-      } catch (const std::system_error&) {
-        // No thread to retire it in time: not kept.
-        --state->second.open;
-        forgetIfUnused(state);
-        link->abandon();
-        link.reset();
-      }
-    }
-    if (!link) {
-      linkFreed_.notify_one();
-      return;
-    }
     // Every link handed out is counted in its server's entry until it comes back.
     state->second.idle.push_back({std::move(link), Clock::now()});
     ++returns_;

@@ -28,9 +28,10 @@ namespace korvo::cloud {
 // open to one server at once, in use or idle; a call that finds them all in
 // use waits for one to come back, within options.timeout. A connection left
 // idle for options.idleTimeout is retired by the pool's own thread (started
-// when the first connection goes idle, so that a pool that keeps none costs
-// no thread): its server session ended, its socket closed. The most recently used idle
-// connection is taken first, so that the rest age out when calls are few.
+// with the first connection, so that a pool that makes none costs no
+// thread): its server session ended, its socket closed. The most recently
+// used idle connection is taken first, so that the rest age out when calls
+// are few.
 //
 // Thread-safe. Owned (shared) by the connection components that borrow from
 // it, so it outlives every connection it handed out; its destructor retires
@@ -95,7 +96,7 @@ class CloudLinkPool {
   std::uint64_t connections_ = 0;
   std::uint64_t resent_ = 0;
   std::uint64_t returns_ = 0;  // giveBack() calls, for the reaper to notice
-  std::jthread reaper_;        // started by the first giveBack()
+  std::jthread reaper_;        // started by the first take() that makes a connection
 };
 
 }  // namespace korvo::cloud

@@ -188,9 +188,6 @@ TEST(CloudLinkPool, AServerStartedAnewIsAskedOnANewSession) {
   }
 }
 
-// Calls that wait for a full pool while the connections they wait on fail
-// to connect: the waiters must find the server's place in the pool still
-// there (every take ends with the refusal or with the wait's end).
 // Each remote session that makes its TIntegrador without the host's shared
 // factory gets a pool of its own; a thread per pool made a thread start and a
 // join of every Basic-authenticated REST request.
@@ -206,6 +203,9 @@ TEST(CloudLinkPool, APoolThatKeepsNoConnectionCostsNoThread) {
   EXPECT_EQ(threads(), before);
 }
 
+// Calls that wait for a full pool while the connections they wait on fail
+// to connect: the waiters must find the server's place in the pool still
+// there (every take ends with the refusal or with the wait's end).
 TEST(CloudLinkPool, CallsWaitingOnConnectionsThatFailToConnectEndCleanly) {
   std::uint16_t closed = 0;
   {
