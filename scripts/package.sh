@@ -45,8 +45,10 @@ done
 # A release is a commit tagged with its version; every other build says how
 # far it is from the start of the history and which commit it is, so that a
 # later build is a higher package version.
+in_git=false
+git -C "$root" rev-parse --git-dir > /dev/null 2>&1 && in_git=true
 if ! $suffix_given; then
-  git -C "$root" rev-parse --git-dir > /dev/null 2>&1 ||
+  $in_git ||
     die "$root is not a git checkout, so this build's place between releases is unknown: give --version-suffix ('' for a release)"
   project_version=$(sed -n 's/^project(davudizevurazidiz VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
   if git -C "$root" describe --exact-match --tags --match "v$project_version" HEAD > /dev/null 2>&1; then
@@ -81,7 +83,7 @@ stage="$out/stage"
 rm -rf "$stage"
 mkdir -p "$stage"
 cp -r "$root/packaging/debian" "$stage/debian"
-if git -C "$root" rev-parse --git-dir > /dev/null 2>&1; then
+if $in_git; then
   built_from="commit $(git -C "$root" rev-parse --short=7 HEAD)"
   built_at=$(git -C "$root" log -1 --format=%ct HEAD)
 else
